@@ -1,0 +1,26 @@
+# bayside_library(NAME [DEPS lib...] [PUBLIC_DEPS lib...] [SOURCES dir-or-files...])
+# Builds every .cpp of the calling folder (recursively) into one shared library.
+# Shared, so that the component types a library registers from static
+# initialisers are always there in every program that links it.
+function(bayside_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  add_library(${name} SHARED ${srcs} ${hdrs})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# bayside_test(NAME LIBS lib...): one GoogleTest program from the calling folder's .cpp files.
+function(bayside_test name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} bayside_testing GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE BAYSIDE_DATA_DIR="${BAYSIDE_DATA_DIR}"
+    BAYSIDE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  include(GoogleTest)
+  gtest_discover_tests(${name} WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+    PROPERTIES ENVIRONMENT "BAYSIDE_DATA=${BAYSIDE_DATA_DIR};ALSOFT_DRIVERS=null"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,39 @@
+#pragma once
+// A component with per-frame hooks: Start before its first update, Update every
+// frame, FixedUpdate every physics step, LateUpdate after all frame updates, and
+// the contact, trigger, animator and GUI hooks.
+#include "engine/object/Component.h"
+
+namespace engine {
+
+class Collider;
+struct Collision;
+
+class Behaviour : public Component {
+ public:
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void LateUpdate() {}
+
+  virtual void OnCollisionEnter(const Collision&) {}
+  virtual void OnCollisionStay(const Collision&) {}
+  virtual void OnCollisionExit(const Collision&) {}
+  virtual void OnTriggerEnter(Collider*) {}
+  virtual void OnTriggerStay(Collider*) {}
+  virtual void OnTriggerExit(Collider*) {}
+  // Root motion of an animator on the same object: when a behaviour overrides this,
+  // the animator hands it the motion instead of moving the transform.
+  virtual void OnAnimatorMove() {}
+  virtual void OnAnimatorIK(int /*layer*/) {}
+  virtual void OnGUI() {}
+
+  bool started() const { return started_; }
+
+ private:
+  friend class World;
+  bool started_ = false;
+  bool queuedForStart_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,101 @@
+#pragma once
+// The pose of a scene object and its place in the hierarchy.
+#include "engine/math/Types.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class SceneObject;
+
+enum class Space { World, Self };
+
+class Transform {
+ public:
+  explicit Transform(SceneObject* owner) : owner_(owner) {}
+
+  SceneObject* gameObject() const { return owner_; }
+
+  // Local pose.
+  const Vector3& localPosition() const { return localPosition_; }
+  const Quaternion& localRotation() const { return localRotation_; }
+  const Vector3& localScale() const { return localScale_; }
+  void SetLocalPosition(const Vector3& p);
+  void SetLocalRotation(const Quaternion& q);
+  void SetLocalScale(const Vector3& s);
+  Vector3 localEulerAngles() const;
+  void SetLocalEulerAngles(const Vector3& degrees);
+
+  // World pose.
+  Vector3 position() const;
+  Quaternion rotation() const;
+  Vector3 lossyScale() const;
+  void SetPosition(const Vector3& p);
+  void SetRotation(const Quaternion& q);
+  void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
+  Vector3 eulerAngles() const;
+  void SetEulerAngles(const Vector3& degrees);
+
+  Vector3 forward() const;
+  Vector3 right() const;
+  Vector3 up() const;
+  void SetForward(const Vector3& dir);
+  void SetUp(const Vector3& dir);
+
+  Matrix4x4 localToWorldMatrix() const;
+  Matrix4x4 worldToLocalMatrix() const;
+
+  Vector3 TransformPoint(const Vector3& p) const;
+  Vector3 InverseTransformPoint(const Vector3& p) const;
+  Vector3 TransformDirection(const Vector3& d) const;  // rotation only
+  Vector3 InverseTransformDirection(const Vector3& d) const;
+  Vector3 TransformVector(const Vector3& v) const;  // rotation and scale
+  Vector3 InverseTransformVector(const Vector3& v) const;
+
+  void Translate(const Vector3& delta, Space space = Space::Self);
+  void Rotate(const Vector3& eulerDegrees, Space space = Space::Self);
+  void Rotate(const Vector3& axis, float degrees, Space space = Space::Self);
+  void RotateAround(const Vector3& point, const Vector3& axis, float degrees);
+  void LookAt(const Vector3& target, const Vector3& worldUp = Vector3(0, 1, 0));
+
+  // Hierarchy.
+  Transform* parent() const { return parent_; }
+  Transform* root() const;
+  // worldPositionStays: keep the world pose (true) or keep the local values (false).
+  void SetParent(Transform* newParent, bool worldPositionStays = true);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int index) const;
+  const std::vector<Transform*>& children() const { return children_; }
+  // A direct child by name, or a path of names separated by '/'.
+  Transform* Find(std::string_view path) const;
+  // A descendant at any depth, breadth first.
+  Transform* FindDeep(std::string_view name) const;
+  bool IsChildOf(const Transform* other) const;  // true for itself too
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling();
+  void DetachChildren();
+  // The names from the root down, joined with '/'.
+  std::string Path() const;
+
+  // Raised by every write of this transform or of any parent: lets the physics
+  // and render sides notice a teleport.
+  std::uint64_t ChangeStamp() const;
+
+ private:
+  friend class SceneObject;
+  friend class World;
+  void Touch();
+  SceneObject* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vector3 localPosition_{0, 0, 0};
+  Quaternion localRotation_{1, 0, 0, 0};
+  Vector3 localScale_{1, 1, 1};
+  std::uint64_t stamp_ = 0;
+};
+
+}  // namespace engine
