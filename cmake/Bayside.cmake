@@ -24,3 +24,13 @@ function(bayside_test name)
     PROPERTIES ENVIRONMENT "BAYSIDE_DATA=${BAYSIDE_DATA_DIR};ALSOFT_DRIVERS=null"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# bayside_link_if_present(TARGET lib...): links the libraries that exist so far
+# (facilities land one by one).
+function(bayside_link_if_present target)
+  foreach(lib ${ARGN})
+    if(TARGET ${lib})
+      target_link_libraries(${target} PUBLIC ${lib})
+    endif()
+  endforeach()
+endfunction()
