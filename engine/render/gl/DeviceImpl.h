@@ -1,0 +1,36 @@
+#pragma once
+// The device's GL state. Private to the render facility.
+#include "engine/render/Device.h"
+#include "engine/render/Texture.h"
+
+#include <string>
+#include <vector>
+
+namespace engine::render {
+
+
+struct Device::Impl {
+  void* window = nullptr;
+  void* context = nullptr;
+  std::string rendererName;
+  bool reversedZ = false;  // clip control present: depth runs 1 (near) to 0 (far) in a float buffer
+
+  // The frame is drawn into an off-screen colour + float depth target, then
+  // copied to the window; screenshots read that target.
+  unsigned frameFbo = 0, frameColor = 0, frameDepth = 0;
+  int frameWidth = 0, frameHeight = 0;
+
+  std::vector<Texture::GpuHandle> pendingReleases;
+
+  bool Init();
+  void Shutdown();
+  void Release(const Texture::GpuHandle& h);
+  void FlushReleases();
+  unsigned Upload(const Texture& t);
+  void EnsureFrameTarget(int width, int height);
+  void BindTarget(const Texture* target, int windowWidth, int windowHeight);
+  std::vector<std::uint8_t> ReadPixels(int width, int height) const;
+  void BlitToWindow(int width, int height);
+};
+
+}  // namespace engine::render
