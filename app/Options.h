@@ -1,0 +1,23 @@
+#pragma once
+// The command line of the bayside executable.
+#include <cstdint>
+#include <string>
+
+namespace bayside {
+
+struct Options {
+  bool headless = false;
+  bool help = false;
+  std::string scene;
+  int frames = -1;  // -1: until quit
+  std::string replayFile, dumpFile, prefsFile, dataDir, screenshotFile;
+  std::uint64_t seed = 12345;
+};
+
+// Throws std::runtime_error for an unknown option or a missing or bad value.
+Options ParseOptions(int argc, char** argv);
+const char* Usage();
+// The scene the play command starts with.
+std::string DefaultScene();
+
+}  // namespace bayside
