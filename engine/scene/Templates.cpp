@@ -233,6 +233,12 @@ SceneObject* CloneInactive(const SceneObject* original, Scene* scene, Transform*
 
 }  // namespace scene
 
+// "$template" references in fields resolve through the store.
+[[maybe_unused]] static const bool lookupInstalled = [] {
+  reflect::SetTemplateLookup([](const std::string& name) { return Templates::Find(name); });
+  return true;
+}();
+
 SceneObject* Templates::Find(const std::string& name) {
   auto& s = TheStore();
   if (auto it = s.byName.find(name); it != s.byName.end()) {

@@ -1,0 +1,248 @@
+#include "engine/object/Layers.h"
+#include "engine/object/World.h"
+#include "engine/runtime/Runtime.h"
+#include "tests/testing/Testing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> journal;
+
+class Recorder : public Behaviour {
+ public:
+  explicit Recorder(std::string tag = "") : tag_(std::move(tag)) {}
+  void Awake() override { Note("Awake"); }
+  void OnEnable() override { Note("OnEnable"); }
+  void Start() override { Note("Start"); }
+  void Update() override { Note("Update"); }
+  void FixedUpdate() override { Note("FixedUpdate"); }
+  void LateUpdate() override { Note("LateUpdate"); }
+  void OnDisable() override { Note("OnDisable"); }
+  void OnDestroy() override { Note("OnDestroy"); }
+  void Note(const char* h) { journal.push_back((tag_.empty() ? gameObject()->name : tag_) + ":" + h); }
+
+ private:
+  std::string tag_;
+};
+
+struct Thrower : Behaviour {
+  int updates = 0;
+  void Update() override {
+    ++updates;
+    throw std::runtime_error("boom");
+  }
+};
+
+struct Counter : Behaviour {
+  int updates = 0;
+  void Update() override { ++updates; }
+};
+
+struct IMarker {
+  virtual ~IMarker() = default;
+  virtual int Mark() = 0;
+};
+struct Marked : Behaviour, IMarker {
+  int Mark() override { return 7; }
+};
+
+class ObjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override { journal.clear(); }
+  Runtime rt;
+  World& w = rt.world();
+};
+
+bool Near(const Vector3& a, const Vector3& b, float eps = 1e-4f) { return glm::length(a - b) < eps; }
+
+TEST_F(ObjectTest, WorldPoseComposesThroughParents) {
+  SceneObject* parent = w.CreateObject("Parent");
+  parent->transform()->SetPosition({10, 0, 0});
+  parent->transform()->SetEulerAngles({0, 90, 0});
+  parent->transform()->SetLocalScale({2, 2, 2});
+  SceneObject* child = w.CreateObject("Child", parent->transform());
+  child->transform()->SetLocalPosition({0, 0, 1});
+  // Yaw 90 turns +z toward +x; the parent's scale doubles the offset.
+  EXPECT_TRUE(Near(child->transform()->position(), {12, 0, 0}));
+  EXPECT_TRUE(Near(child->transform()->forward(), {1, 0, 0}));
+  EXPECT_TRUE(Near(parent->transform()->InverseTransformPoint({12, 0, 0}), {0, 0, 1}));
+
+  // Keeping the world pose on re-parenting, or keeping the local values.
+  SceneObject* other = w.CreateObject("Other");
+  other->transform()->SetPosition({0, 5, 0});
+  child->transform()->SetParent(other->transform(), true);
+  EXPECT_TRUE(Near(child->transform()->position(), {12, 0, 0}));
+  child->transform()->SetParent(parent->transform(), false);
+  EXPECT_TRUE(Near(child->transform()->localPosition(), {12, -5, 0}));
+}
+
+TEST_F(ObjectTest, LookAtAndFindByPath) {
+  SceneObject* a = w.CreateObject("A");
+  SceneObject* b = w.CreateObject("B", a->transform());
+  SceneObject* c = w.CreateObject("C", b->transform());
+  EXPECT_EQ(a->transform()->Find("B/C"), c->transform());
+  EXPECT_EQ(a->transform()->Find("B/X"), nullptr);
+  EXPECT_EQ(a->transform()->FindDeep("C"), c->transform());
+  EXPECT_EQ(w.Find("A/B/C"), c);
+  EXPECT_EQ(c->transform()->Path(), "A/B/C");
+  a->transform()->LookAt({5, 0, 0});
+  EXPECT_NEAR(a->transform()->eulerAngles().y, 90, 1e-3);
+  // A parent cannot become its own descendant's child.
+  a->transform()->SetParent(c->transform());
+  EXPECT_EQ(a->transform()->parent(), nullptr);
+}
+
+TEST_F(ObjectTest, InactiveObjectComponentsWaitForFirstActivation) {
+  SceneObject* o = w.CreateObject("O");
+  o->SetActive(false);
+  auto* r = o->AddComponent<Recorder>();
+  EXPECT_EQ(o->GetComponent<Recorder>(), r);  // exists and can be found
+  EXPECT_TRUE(journal.empty());
+  o->SetActive(true);
+  EXPECT_EQ(journal, (std::vector<std::string>{"O:Awake", "O:OnEnable"}));
+  o->SetActive(false);
+  o->SetActive(true);
+  EXPECT_EQ(journal, (std::vector<std::string>{"O:Awake", "O:OnEnable", "O:OnDisable", "O:OnEnable"}));
+}
+
+TEST_F(ObjectTest, DeactivatingAParentDisablesChildrenAndDisabledComponentsStayQuiet) {
+  SceneObject* p = w.CreateObject("P");
+  SceneObject* c = w.CreateObject("C", p->transform());
+  c->AddComponent<Recorder>();
+  auto* quiet = c->AddComponent<Recorder>("Q");
+  quiet->SetEnabled(false);
+  journal.clear();
+  p->SetActive(false);
+  EXPECT_FALSE(c->activeInHierarchy());
+  EXPECT_TRUE(c->activeSelf());
+  EXPECT_EQ(journal, (std::vector<std::string>{"C:OnDisable"}));
+  journal.clear();
+  p->SetActive(true);
+  quiet->SetEnabled(true);
+  EXPECT_EQ(journal, (std::vector<std::string>{"C:OnEnable", "Q:OnEnable"}));
+}
+
+TEST_F(ObjectTest, StartComesBeforeTheFirstUpdateAndOrderFollowsExecutionOrder) {
+  struct Early : Recorder {
+    Early() : Recorder("Early") {}
+  };
+  World::SetExecutionOrder(typeid(Early), -10);
+  SceneObject* o = w.CreateObject("O");
+  o->AddComponent<Recorder>("Late1");
+  o->AddComponent<Early>();
+  o->AddComponent<Recorder>("Late2");
+  journal.clear();
+  rt.Step(0.02f);  // exactly one fixed step; nobody has started, so nobody gets it
+  EXPECT_EQ(journal, (std::vector<std::string>{"Late1:Start", "Early:Start", "Late2:Start", "Early:Update",
+                                                "Late1:Update", "Late2:Update", "Early:LateUpdate",
+                                                "Late1:LateUpdate", "Late2:LateUpdate"}));
+  journal.clear();
+  rt.Step(0.02f);
+  EXPECT_EQ(journal.front(), "Early:FixedUpdate");
+}
+
+TEST_F(ObjectTest, DestructionIsDeferredToTheEndOfTheFrame) {
+  SceneObject* p = w.CreateObject("P");
+  SceneObject* c = w.CreateObject("C", p->transform());
+  c->AddComponent<Recorder>();
+  Ref<SceneObject> pr(p), cr(c);
+  journal.clear();
+  Destroy(p);
+  EXPECT_TRUE(pr);  // still there during the frame
+  rt.Step();
+  EXPECT_FALSE(pr);
+  EXPECT_FALSE(cr);  // children go with it
+  EXPECT_EQ(journal, (std::vector<std::string>{"C:Start", "C:Update", "C:LateUpdate", "C:OnDisable", "C:OnDestroy"}));
+  EXPECT_EQ(w.Find("C"), nullptr);
+}
+
+TEST_F(ObjectTest, DestroyingOneComponentKeepsTheObject) {
+  SceneObject* o = w.CreateObject("O");
+  auto* r = o->AddComponent<Recorder>();
+  Ref<Recorder> ref(r);
+  journal.clear();
+  Destroy(r);
+  EXPECT_EQ(o->GetComponent<Recorder>(), nullptr);  // no longer found
+  rt.Step();
+  EXPECT_FALSE(ref);
+  EXPECT_TRUE(o->Alive());
+  EXPECT_EQ(journal.back(), "O:OnDestroy");
+}
+
+TEST_F(ObjectTest, AnExceptionInAHookIsLoggedWithTheObjectAndTheLoopGoesOn) {
+  testing_support::LogCapture log;
+  engine::log::SetConsoleLevel(engine::log::Level::Error);
+  SceneObject* bad = w.CreateObject("Bad");
+  auto* t = bad->AddComponent<Thrower>();
+  auto* c = w.CreateObject("Good")->AddComponent<Counter>();
+  rt.StepFrames(3);
+  engine::log::SetConsoleLevel(engine::log::Level::Debug);
+  EXPECT_EQ(t->updates, 3);
+  EXPECT_EQ(c->updates, 3);
+  EXPECT_TRUE(log.Contains(engine::log::Level::Error, "Bad: exception in Update: boom"));
+}
+
+TEST_F(ObjectTest, ComponentLookupsHonourInactiveAndInterfaces) {
+  SceneObject* root = w.CreateObject("Root");
+  SceneObject* kid = w.CreateObject("Kid", root->transform());
+  auto* m = kid->AddComponent<Marked>();
+  kid->SetActive(false);
+  EXPECT_EQ(root->GetComponentInChildren<Marked>(), nullptr);
+  EXPECT_EQ(root->GetComponentInChildren<Marked>(true), m);
+  EXPECT_EQ(kid->GetComponentInParent<Marked>(), m);
+  EXPECT_EQ(kid->GetComponent<IMarker>()->Mark(), 7);
+  EXPECT_EQ(w.FindObjectOfType<Marked>(), nullptr);
+  EXPECT_EQ(w.FindObjectOfType<Marked>(true), m);
+  std::vector<IMarker*> all;
+  w.FindObjectsOfType<IMarker>(all, true);
+  EXPECT_EQ(all.size(), 1u);
+}
+
+TEST_F(ObjectTest, BehaviourEnabledDuringUpdateStartsNextFrame) {
+  struct Spawner : Behaviour {
+    bool done = false;
+    void Update() override {
+      if (done) return;
+      done = true;
+      World::Get().CreateObject("Spawned")->AddComponent<Recorder>();
+    }
+  };
+  w.CreateObject("S")->AddComponent<Spawner>();
+  rt.Step();
+  EXPECT_EQ(journal, (std::vector<std::string>{"Spawned:Awake", "Spawned:OnEnable"}));
+  rt.Step();
+  EXPECT_EQ(journal[2], "Spawned:Start");
+  EXPECT_EQ(journal[3], "Spawned:Update");
+}
+
+TEST_F(ObjectTest, KeptObjectsSurviveRemovingTheirScene) {
+  Scene* s = w.CreateScene("Level");
+  s->isLoaded = true;
+  w.SetActiveScene(s);
+  SceneObject* keep = w.CreateObject("Keep");
+  SceneObject* gone = w.CreateObject("Gone");
+  Ref<SceneObject> kr(keep), gr(gone);
+  w.DontDestroyOnLoad(keep);
+  w.RemoveScene(s);
+  EXPECT_TRUE(kr);
+  EXPECT_FALSE(gr);
+  EXPECT_EQ(keep->scene(), w.persistentScene());
+}
+
+TEST(Layers, MissingNamesGiveMinusOneAndNeverShift) {
+  Layers::ResetDefaults();
+  Layers::SetName(21, "MiniMap");
+  EXPECT_EQ(Layers::NameToLayer("MiniMap"), 21);
+  EXPECT_EQ(Layers::NameToLayer("Nope"), -1);
+  EXPECT_FALSE(Layers::InMask(-1, 0xFFFFFFFFu));
+  EXPECT_FALSE(Layers::InMask(32, 0xFFFFFFFFu));
+  EXPECT_EQ(Layers::GetMask({"MiniMap", "Nope"}), 1u << 21);
+  Layers::ResetDefaults();
+}
+
+}  // namespace
