@@ -1,0 +1,177 @@
+#include "engine/reflect/Registry.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/Dump.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Templates.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+struct Widget : Behaviour {
+  int size = 0;
+  std::string label;
+  Ref<SceneObject> other;
+  Ref<Widget> buddy;
+  bool awakeSawOther = false;
+  void Awake() override { awakeSawOther = static_cast<bool>(other); }
+};
+
+}  // namespace
+
+ENGINE_REFLECT_AS(Widget, engine::Behaviour, "SceneTestWidget") {
+  t.Field("size", &Widget::size).Field("label", &Widget::label).Field("other", &Widget::other).Field("buddy", &Widget::buddy);
+}
+
+namespace {
+
+Json Scene1() {
+  return Json::parse(R"({ "name": "One", "objects": [
+    { "name": "A", "components": [ { "type": "SceneTestWidget", "size": 1, "other": { "$object": "B/C" } } ] },
+    { "name": "B", "children": [ { "name": "C", "components": [ { "type": "SceneTestWidget", "label": "c" } ] } ] } ] })");
+}
+
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SceneManager::RegisterScene("One", Scene1());
+    SceneManager::RegisterScene("Two", Json::parse(R"({ "objects": [ { "name": "Z" } ] })"));
+  }
+  Runtime rt;
+};
+
+TEST_F(SceneTest, ReferencesResolveBeforeAnyHookRuns) {
+  Scene* s = SceneManager::LoadNow("One");
+  ASSERT_NE(s, nullptr);
+  auto* a = World::Get().Find("A")->GetComponent<Widget>();
+  EXPECT_TRUE(a->awakeSawOther);
+  EXPECT_EQ(a->other->name, "C");
+  EXPECT_EQ(SceneManager::GetActiveScene()->name, "One");
+}
+
+TEST_F(SceneTest, SynchronousLoadTakesEffectAtTheEndOfTheFrame) {
+  SceneManager::LoadNow("One");
+  std::vector<std::string> loaded, unloaded;
+  SceneManager::AddSceneLoaded([&](const std::string& n) { loaded.push_back(n); });
+  SceneManager::AddSceneUnloaded([&](const std::string& n) { unloaded.push_back(n); });
+  SceneManager::LoadScene("Two");
+  EXPECT_TRUE(SceneManager::IsLoaded("One"));
+  EXPECT_FALSE(SceneManager::IsLoaded("Two"));
+  rt.Step();
+  EXPECT_FALSE(SceneManager::IsLoaded("One"));
+  EXPECT_TRUE(SceneManager::IsLoaded("Two"));
+  EXPECT_EQ(loaded, (std::vector<std::string>{"Two"}));
+  EXPECT_EQ(unloaded, (std::vector<std::string>{"One"}));
+  EXPECT_EQ(World::Get().Find("A"), nullptr);
+  EXPECT_THROW(SceneManager::LoadScene("Missing"), std::runtime_error);
+}
+
+TEST_F(SceneTest, AdditiveAndBackgroundLoadsWithProgress) {
+  SceneManager::LoadNow("One");
+  auto op = SceneManager::LoadSceneAsync("Two", LoadSceneMode::Additive);
+  op->allowSceneActivation = false;
+  std::vector<float> progress;
+  for (int i = 0; i < 4; ++i) {
+    rt.Step();
+    progress.push_back(op->progress);
+  }
+  EXPECT_EQ(progress, (std::vector<float>{0.3f, 0.9f, 0.9f, 0.9f}));
+  EXPECT_FALSE(op->isDone);
+  EXPECT_EQ(World::Get().Find("Z"), nullptr);  // built but not active yet
+  op->allowSceneActivation = true;
+  rt.Step();
+  EXPECT_TRUE(op->isDone);
+  EXPECT_TRUE(SceneManager::IsLoaded("One"));
+  EXPECT_TRUE(SceneManager::IsLoaded("Two"));
+  EXPECT_NE(World::Get().Find("Z"), nullptr);
+  EXPECT_EQ(SceneManager::GetActiveScene()->name, "One");  // an additive load keeps the active scene
+
+  auto un = SceneManager::UnloadSceneAsync("Two");
+  rt.Step();
+  EXPECT_TRUE(un->isDone);
+  EXPECT_FALSE(SceneManager::IsLoaded("Two"));
+}
+
+TEST_F(SceneTest, KeptObjectsSurviveASingleLoad) {
+  SceneManager::LoadNow("One");
+  SceneObject* a = World::Get().Find("A");
+  World::Get().DontDestroyOnLoad(a);
+  SceneManager::LoadScene("Two");
+  rt.Step();
+  EXPECT_EQ(World::Get().Find("A"), a);
+}
+
+TEST_F(SceneTest, CopiesAreNamedAndTheirInnerReferencesPointIntoTheCopy) {
+  SceneObject* t = Templates::Register("Pair", Json::parse(R"({ "name": "Pair",
+      "components": [ { "type": "SceneTestWidget", "size": 5, "other": { "$object": "Inner" },
+                        "buddy": { "$object": "Inner" } } ],
+      "children": [ { "name": "Inner", "components": [ { "type": "SceneTestWidget" } ] } ] })"));
+  EXPECT_FALSE(t->activeInHierarchy());  // templates never wake
+  SceneObject* copy = Instantiate(t, Vector3(1, 2, 3), math::Identity());
+  EXPECT_EQ(copy->name, "Pair(Clone)");
+  EXPECT_TRUE(copy->activeInHierarchy());
+  auto* w = copy->GetComponent<Widget>();
+  EXPECT_EQ(w->size, 5);
+  EXPECT_EQ(w->other.Get(), copy->transform()->Find("Inner")->gameObject());
+  EXPECT_EQ(w->buddy.Get(), copy->transform()->Find("Inner")->gameObject()->GetComponent<Widget>());
+  EXPECT_EQ(copy->transform()->position(), Vector3(1, 2, 3));
+  // A copy of a copy: the suffix shows it was made at run time.
+  EXPECT_EQ(Instantiate(copy)->name, "Pair(Clone)(Clone)");
+}
+
+struct BadCase {
+  const char* name;
+  const char* scene;
+  const char* expected;  // part of the error text
+};
+
+class SceneDataErrors : public ::testing::TestWithParam<BadCase> {
+ protected:
+  Runtime rt;
+};
+
+TEST_P(SceneDataErrors, NameTheFileTheObjectAndTheField) {
+  SceneManager::RegisterScene("Bad", Json::parse(GetParam().scene));
+  try {
+    SceneManager::LoadNow("Bad");
+    FAIL() << "expected an error";
+  } catch (const reflect::DataError& e) {
+    EXPECT_NE(std::string(e.what()).find(GetParam().expected), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("scenes/Bad.json"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(SceneManager::IsLoaded("Bad"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneDataErrors,
+    ::testing::Values(
+        BadCase{"UnknownField", R"({"objects":[{"name":"X","components":[{"type":"SceneTestWidget","colour":1}]}]})",
+                "object \"X\": field \"SceneTestWidget.colour\": no such field"},
+        BadCase{"WrongType", R"({"objects":[{"name":"X","components":[{"type":"SceneTestWidget","size":"big"}]}]})",
+                "field \"SceneTestWidget.size\": expected a number"},
+        BadCase{"NotWhole", R"({"objects":[{"name":"X","components":[{"type":"SceneTestWidget","size":1.5}]}]})",
+                "expected a whole number"},
+        BadCase{"MissingTemplate", R"({"objects":[{"template":"NoSuchTemplate"}]})", "missing template \"NoSuchTemplate\""},
+        BadCase{"UnknownType", R"({"objects":[{"name":"X","components":[{"type":"NoSuchType"}]}]})",
+                "unknown component type \"NoSuchType\""},
+        BadCase{"BadReference", R"({"objects":[{"name":"X","components":[{"type":"SceneTestWidget","other":{"$object":"Nowhere"}}]}]})",
+                "no object at \"Nowhere\""},
+        BadCase{"UnknownKey", R"({"objects":[{"name":"X","colour":"red"}]})", "field \"colour\": unknown key"},
+        BadCase{"UnknownLayer", R"({"objects":[{"name":"X","layer":"Nope"}]})", "unknown layer \"Nope\""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(SceneTest, DumpListsObjectsWithPoseAndFields) {
+  SceneManager::LoadNow("One");
+  World::Get().Find("B")->transform()->SetPosition({4, 5, 6});
+  Json d = scene::DumpWorld();
+  EXPECT_EQ(d["scenes"], Json::array({"One"}));
+  ASSERT_EQ(d["objects"].size(), 3u);
+  EXPECT_EQ(d["objects"][2]["path"], "B/C");
+  EXPECT_EQ(d["objects"][2]["position"], Json::array({4.0, 5.0, 6.0}));
+  EXPECT_EQ(d["objects"][0]["components"][0]["fields"]["other"], Json({{"$object", "B/C"}}));
+  EXPECT_EQ(d["objects"][0]["components"][0]["type"], "SceneTestWidget");
+}
+
+}  // namespace
