@@ -5,12 +5,6 @@
 
 namespace engine::render {
 
-ScreenRect ScreenRect::Intersect(const ScreenRect& o) const {
-  const float x0 = std::max(x, o.x), y0 = std::max(y, o.y);
-  const float x1 = std::min(xMax(), o.xMax()), y1 = std::min(yMax(), o.yMax());
-  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
-}
-
 std::uint32_t PackColor(const Color& c) {
   auto b = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
   return b(c.r) | (b(c.g) << 8) | (b(c.b) << 16) | (b(c.a) << 24);

@@ -14,6 +14,7 @@
 //   Draw2D::Submit(&batch, canvasSortOrder);   // from a Draw2D prepare listener
 #include "engine/math/Color.h"
 #include "engine/math/Types.h"
+#include "engine/render/Geometry.h"
 #include "engine/render/Texture.h"
 
 #include <cstdint>
@@ -23,17 +24,6 @@
 namespace engine::render {
 
 class Material;
-
-// A rectangle in pixels: x, y of its bottom-left corner, width, height.
-struct ScreenRect {
-  float x = 0, y = 0, width = 0, height = 0;
-  float xMax() const { return x + width; }
-  float yMax() const { return y + height; }
-  bool Contains(const Vector2& p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
-  // The overlap of two rectangles (zero-sized when they do not meet).
-  ScreenRect Intersect(const ScreenRect& o) const;
-  bool operator==(const ScreenRect&) const = default;
-};
 
 struct Vertex2D {
   Vector2 position;

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int Run(const std::string& args) {
+int RunBayside(const std::string& args) {
   const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + BAYSIDE_EXE + " " + args + " >/dev/null 2>&1";
   const int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -24,7 +24,7 @@ fs::path Temp(const char* name) { return fs::temp_directory_path() / (std::strin
 
 TEST(Bayside, HeadlessFramesAndDump) {
   const fs::path dump = Temp("dump.json");
-  ASSERT_EQ(Run("--headless --scene Sandbox --frames 30 --dump " + dump.string()), 0);
+  ASSERT_EQ(RunBayside("--headless --scene Sandbox --frames 30 --dump " + dump.string()), 0);
   std::ifstream in(dump);
   std::stringstream s;
   s << in.rdbuf();
@@ -36,13 +36,13 @@ TEST(Bayside, HeadlessFramesAndDump) {
 }
 
 TEST(Bayside, BadScenesAndOptionsExitWithTwo) {
-  EXPECT_EQ(Run("--headless --scene NoSuchScene --frames 1"), 2);
-  EXPECT_EQ(Run("--headless --scene ../data/scenes/Sandbox --frames 1"), 2);
-  EXPECT_EQ(Run("--frames lots"), 2);
-  EXPECT_EQ(Run("--no-such-option"), 2);
+  EXPECT_EQ(RunBayside("--headless --scene NoSuchScene --frames 1"), 2);
+  EXPECT_EQ(RunBayside("--headless --scene ../data/scenes/Sandbox --frames 1"), 2);
+  EXPECT_EQ(RunBayside("--frames lots"), 2);
+  EXPECT_EQ(RunBayside("--no-such-option"), 2);
   const fs::path bad = Temp("bad-replay.json");
   std::ofstream(bad) << R"({ "events": [ { "frame": -1, "key": "W", "down": true } ] })";
-  EXPECT_EQ(Run("--headless --scene Sandbox --frames 1 --replay " + bad.string()), 2);
+  EXPECT_EQ(RunBayside("--headless --scene Sandbox --frames 1 --replay " + bad.string()), 2);
   fs::remove(bad);
 }
 
