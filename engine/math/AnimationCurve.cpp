@@ -1,9 +1,9 @@
 #include "engine/math/AnimationCurve.h"
 
-#include "engine/math/Scalar.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "engine/math/Scalar.h"
 
 namespace engine {
 
@@ -29,16 +29,20 @@ void AnimationCurve::SetKeys(std::vector<Keyframe> keys) {
   std::stable_sort(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
   keys_.clear();
   for (const Keyframe& k : keys) {
-    if (!keys_.empty() && keys_.back().time == k.time) keys_.back() = k;
-    else keys_.push_back(k);
+    if (!keys_.empty() && keys_.back().time == k.time)
+      keys_.back() = k;
+    else
+      keys_.push_back(k);
   }
 }
 
 int AnimationCurve::AddKey(const Keyframe& key) {
-  auto it = std::lower_bound(keys_.begin(), keys_.end(), key.time,
-                             [](const Keyframe& k, float t) { return k.time < t; });
-  if (it != keys_.end() && it->time == key.time) *it = key;
-  else it = keys_.insert(it, key);
+  auto it =
+      std::lower_bound(keys_.begin(), keys_.end(), key.time, [](const Keyframe& k, float t) { return k.time < t; });
+  if (it != keys_.end() && it->time == key.time)
+    *it = key;
+  else
+    it = keys_.insert(it, key);
   return static_cast<int>(it - keys_.begin());
 }
 
@@ -72,9 +76,12 @@ namespace {
 float Wrap(float t, float first, float last, WrapMode mode) {
   const float len = last - first;
   switch (mode) {
-    case WrapMode::Loop: return first + math::Repeat(t - first, len);
-    case WrapMode::PingPong: return first + math::PingPong(t - first, len);
-    case WrapMode::Clamp: break;
+    case WrapMode::Loop:
+      return first + math::Repeat(t - first, len);
+    case WrapMode::PingPong:
+      return first + math::PingPong(t - first, len);
+    case WrapMode::Clamp:
+      break;
   }
   return math::Clamp(t, first, last);
 }
@@ -85,17 +92,19 @@ float AnimationCurve::Evaluate(float t) const {
   if (keys_.size() == 1 || std::isnan(t)) return keys_.front().value;
   const float first = keys_.front().time, last = keys_.back().time;
   const float asked = t;
-  if (t < first) t = Wrap(t, first, last, preWrapMode);
-  else if (t > last) t = Wrap(t, first, last, postWrapMode);
+  if (t < first)
+    t = Wrap(t, first, last, preWrapMode);
+  else if (t > last)
+    t = Wrap(t, first, last, postWrapMode);
   // An infinite time has no place in a repeat; it reads as the nearer end.
   if (std::isnan(t)) t = asked < first ? first : last;
   // The segment whose end key is the first one after t (the last segment at t = last).
-  auto hi = std::upper_bound(keys_.begin() + 1, keys_.end() - 1, t,
-                             [](float x, const Keyframe& k) { return x < k.time; });
+  auto hi =
+      std::upper_bound(keys_.begin() + 1, keys_.end() - 1, t, [](float x, const Keyframe& k) { return x < k.time; });
   const Keyframe& k0 = *(hi - 1);
   const Keyframe& k1 = *hi;
   const float dt = k1.time - k0.time;
-  if (std::isinf(k0.outTangent) || std::isinf(k1.inTangent)) return k0.value;
+  if (std::isinf(k0.outTangent) || std::isinf(k1.inTangent)) return t >= k1.time ? k1.value : k0.value;
   const float s = math::Clamp((t - k0.time) / dt, 0.0f, 1.0f);
   const float s2 = s * s, s3 = s2 * s;
   const float m0 = k0.outTangent * dt, m1 = k1.inTangent * dt;

@@ -8,9 +8,7 @@ namespace engine {
 
 void Bounds::Encapsulate(const Vector3& p) { SetMinMax(glm::min(min(), p), glm::max(max(), p)); }
 
-void Bounds::Encapsulate(const Bounds& b) {
-  SetMinMax(glm::min(min(), b.min()), glm::max(max(), b.max()));
-}
+void Bounds::Encapsulate(const Bounds& b) { SetMinMax(glm::min(min(), b.min()), glm::max(max(), b.max())); }
 
 bool Bounds::Contains(const Vector3& p) const {
   const Vector3 lo = min(), hi = max();

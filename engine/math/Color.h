@@ -36,7 +36,9 @@ struct Color {
   static Color LerpUnclamped(const Color& x, const Color& y, float t) {
     return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
   }
-  static Color Lerp(const Color& x, const Color& y, float t) { return LerpUnclamped(x, y, t < 0 ? 0 : (t > 1 ? 1 : t)); }
+  static Color Lerp(const Color& x, const Color& y, float t) {
+    return LerpUnclamped(x, y, t < 0 ? 0 : (t > 1 ? 1 : t));
+  }
 };
 
 }  // namespace engine

@@ -1,9 +1,9 @@
 #include "engine/math/Gradient.h"
 
-#include "engine/math/Scalar.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "engine/math/Scalar.h"
 
 namespace engine {
 
@@ -23,7 +23,8 @@ V Sample(const std::vector<K>& keys, float t, GradientMode mode, V fallback, Get
   return va + (vb - va) * s;
 }
 
-template <class K> void Order(std::vector<K>& keys) {
+template <class K>
+void Order(std::vector<K>& keys) {
   for (K& k : keys) k.time = math::Clamp01(k.time);
   std::stable_sort(keys.begin(), keys.end(), [](const K& a, const K& b) { return a.time < b.time; });
 }

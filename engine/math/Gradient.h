@@ -1,8 +1,8 @@
 #pragma once
 // Colour gradients over 0..1: colour keys and alpha keys, blended or stepped.
-#include "engine/math/Color.h"
-
 #include <vector>
+
+#include "engine/math/Color.h"
 
 namespace engine {
 

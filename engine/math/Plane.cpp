@@ -1,8 +1,8 @@
 #include "engine/math/Plane.h"
 
-#include "engine/math/Vectors.h"
-
 #include <cmath>
+
+#include "engine/math/Vectors.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
 #include "engine/math/Quaternions.h"
 
+#include <algorithm>
+
 #include "engine/math/Scalar.h"
 #include "engine/math/Vectors.h"
-
-#include <algorithm>
 
 namespace engine::math {
 

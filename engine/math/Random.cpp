@@ -1,9 +1,9 @@
 #include "engine/math/Random.h"
 
-#include "engine/math/Scalar.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "engine/math/Scalar.h"
 
 namespace engine {
 
@@ -52,9 +52,9 @@ std::uint32_t Random::NextUInt() {
   return result;
 }
 
-float Random::Value() {
-  return static_cast<float>(NextUInt() >> 8) / static_cast<float>(kSteps);
-}
+float Random::ToValue(std::uint32_t bits) { return static_cast<float>(bits >> 8) / static_cast<float>(kSteps); }
+
+float Random::Value() { return ToValue(NextUInt()); }
 
 float Random::Range(float min, float max) {
   const float v = Value();
@@ -67,8 +67,8 @@ int Random::Range(int min, int max) {
   if (min == max) return min;
   const bool down = max < min;
   const std::int64_t lo = down ? static_cast<std::int64_t>(max) + 1 : min;
-  const std::uint32_t span = static_cast<std::uint32_t>(down ? static_cast<std::int64_t>(min) - max
-                                                             : static_cast<std::int64_t>(max) - min);
+  const std::uint32_t span =
+      static_cast<std::uint32_t>(down ? static_cast<std::int64_t>(min) - max : static_cast<std::int64_t>(max) - min);
   // Multiply-shift with rejection: uniform over 0..span-1 without modulo bias.
   std::uint64_t m = static_cast<std::uint64_t>(NextUInt()) * span;
   std::uint32_t low = static_cast<std::uint32_t>(m);

@@ -2,10 +2,10 @@
 // A seedable random source. The same seed gives the same sequence on every
 // machine, so headless runs and replays repeat exactly. The runtime seeds the
 // global source from its options; components draw from Random::Global().
-#include "engine/math/Types.h"
-
 #include <array>
 #include <cstdint>
+
+#include "engine/math/Types.h"
 
 namespace engine {
 
@@ -38,6 +38,8 @@ class Random {
   Quaternion Rotation();
   // 32 random bits.
   std::uint32_t NextUInt();
+  // The 0..1 value that 32 random bits stand for: all zeros give 0, all ones 1.
+  static float ToValue(std::uint32_t bits);
 
   static Random& Global();
 

@@ -1,8 +1,8 @@
 #include "engine/math/Rect.h"
 
-#include "engine/math/Scalar.h"
-
 #include <algorithm>
+
+#include "engine/math/Scalar.h"
 
 namespace engine {
 

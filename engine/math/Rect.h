@@ -7,7 +7,9 @@ namespace engine {
 struct Rect {
   float x = 0, y = 0, width = 0, height = 0;
 
-  static Rect MinMaxRect(float xmin, float ymin, float xmax, float ymax) { return {xmin, ymin, xmax - xmin, ymax - ymin}; }
+  static Rect MinMaxRect(float xmin, float ymin, float xmax, float ymax) {
+    return {xmin, ymin, xmax - xmin, ymax - ymin};
+  }
 
   float xMin() const { return x; }
   float yMin() const { return y; }
@@ -19,11 +21,20 @@ struct Rect {
   Vector2 min() const { return {xMin(), yMin()}; }
   Vector2 max() const { return {xMax(), yMax()}; }
   // Moving one edge keeps the opposite edge where it is.
-  void SetXMin(float v) { width += x - v; x = v; }
-  void SetYMin(float v) { height += y - v; y = v; }
+  void SetXMin(float v) {
+    width += x - v;
+    x = v;
+  }
+  void SetYMin(float v) {
+    height += y - v;
+    y = v;
+  }
   void SetXMax(float v) { width = v - x; }
   void SetYMax(float v) { height = v - y; }
-  void SetCenter(const Vector2& c) { x = c.x - width * 0.5f; y = c.y - height * 0.5f; }
+  void SetCenter(const Vector2& c) {
+    x = c.x - width * 0.5f;
+    y = c.y - height * 0.5f;
+  }
 
   // Half-open (min edges in, max edges out), so rectangles that share an edge never
   // both hold a point. A rectangle with a negative size is read as its mirror.

@@ -1,8 +1,8 @@
 #include "engine/math/Scalar.h"
 
-#include "engine/log/Log.h"
-
 #include <algorithm>
+
+#include "engine/log/Log.h"
 
 namespace engine::math {
 
@@ -82,8 +82,7 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
   return out;
 }
 
-float SmoothDampAngle(float current, float target, float& velocity, float smoothTime, float maxSpeed,
-                      float deltaTime) {
+float SmoothDampAngle(float current, float target, float& velocity, float smoothTime, float maxSpeed, float deltaTime) {
   return SmoothDamp(current, current + DeltaAngle(current, target), velocity, smoothTime, maxSpeed, deltaTime);
 }
 

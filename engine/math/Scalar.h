@@ -1,10 +1,10 @@
 #pragma once
 // Scalar helpers: clamping, interpolation, angles in degrees, stepping and
 // critically damped smoothing. Angles are degrees unless a name says radians.
-#include "engine/math/Types.h"
-
 #include <cmath>
 #include <limits>
+
+#include "engine/math/Types.h"
 
 namespace engine::math {
 

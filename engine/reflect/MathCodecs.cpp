@@ -72,9 +72,12 @@ WrapMode ReadWrap(const Json& j, ReadContext& c) {
 
 const char* WrapName(WrapMode m) {
   switch (m) {
-    case WrapMode::Loop: return "Loop";
-    case WrapMode::PingPong: return "PingPong";
-    case WrapMode::Clamp: break;
+    case WrapMode::Loop:
+      return "Loop";
+    case WrapMode::PingPong:
+      return "PingPong";
+    case WrapMode::Clamp:
+      break;
   }
   return "Clamp";
 }
@@ -220,9 +223,12 @@ void Codec<Gradient>::Read(const Json& j, Gradient& v, ReadContext& c) {
   if (j.contains("mode")) {
     FieldPart p(c, ".mode");
     const Json& m = j["mode"];
-    if (m == "Blend") mode = GradientMode::Blend;
-    else if (m == "Fixed") mode = GradientMode::Fixed;
-    else c.Fail("expected \"Blend\" or \"Fixed\"");
+    if (m == "Blend")
+      mode = GradientMode::Blend;
+    else if (m == "Fixed")
+      mode = GradientMode::Fixed;
+    else
+      c.Fail("expected \"Blend\" or \"Fixed\"");
   }
   Gradient g(std::move(colors), std::move(alphas), mode);
   v = std::move(g);

@@ -24,19 +24,23 @@
 
 namespace engine::reflect {
 
-template <> struct Codec<AnimationCurve> {
+template <>
+struct Codec<AnimationCurve> {
   static void Read(const Json& j, AnimationCurve& v, ReadContext& c);
   static Json Write(const AnimationCurve& v, const WriteContext&);
 };
-template <> struct Codec<Gradient> {
+template <>
+struct Codec<Gradient> {
   static void Read(const Json& j, Gradient& v, ReadContext& c);
   static Json Write(const Gradient& v, const WriteContext&);
 };
-template <> struct Codec<Rect> {
+template <>
+struct Codec<Rect> {
   static void Read(const Json& j, Rect& v, ReadContext& c);
   static Json Write(const Rect& v, const WriteContext&);
 };
-template <> struct Codec<Bounds> {
+template <>
+struct Codec<Bounds> {
   static void Read(const Json& j, Bounds& v, ReadContext& c);
   static Json Write(const Bounds& v, const WriteContext&);
 };
