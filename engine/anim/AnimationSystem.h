@@ -1,0 +1,30 @@
+#pragma once
+// Evaluates every enabled animator and legacy clip player of the world: those in
+// the Normal and UnscaledTime modes in Phase::Animate, those in AnimatePhysics in
+// each fixed step, before the physics step moves their bodies (the service runs
+// ahead of physics in that phase). Tests without a runtime call these directly.
+namespace engine {
+class Animator;
+class Animation;
+}
+
+namespace engine::anim {
+
+class AnimationSystem {
+ public:
+  // Phase::Animate: scaled frame time (unscaled for UnscaledTime animators).
+  static void AnimateFrame();
+  // Phase::FixedStep: the fixed step for AnimatePhysics animators.
+  static void AnimateFixedStep();
+  static int liveAnimatorCount();
+
+ private:
+  friend class engine::Animator;
+  friend class engine::Animation;
+  static void Add(Animator* a);
+  static void Remove(Animator* a);
+  static void Add(Animation* a);
+  static void Remove(Animation* a);
+};
+
+}  // namespace engine::anim

@@ -1,0 +1,37 @@
+#include "engine/anim/Assets.h"
+
+#include "engine/app/Application.h"
+#include "engine/reflect/Codec.h"
+
+#include <map>
+
+namespace engine::anim {
+namespace {
+std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>>& Cache() {
+  static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache;
+  return cache;
+}
+}  // namespace
+
+Json Assets::ReadJson(const std::string& path) {
+  auto text = app::Resources::LoadText(path);
+  if (!text) throw reflect::DataError(path + ": no such file under data/");
+  try {
+    return Json::parse(*text);
+  } catch (const std::exception& e) {
+    throw reflect::DataError(path + ": not valid JSON (" + e.what() + ")");
+  }
+}
+
+void Assets::Clear() { Cache().clear(); }
+
+std::shared_ptr<const void> Assets::Find(std::type_index type, const std::string& path) {
+  auto it = Cache().find({type, path});
+  return it == Cache().end() ? nullptr : it->second;
+}
+
+void Assets::Store(std::type_index type, const std::string& path, std::shared_ptr<const void> asset) {
+  Cache()[{type, path}] = std::move(asset);
+}
+
+}  // namespace engine::anim

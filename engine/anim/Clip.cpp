@@ -1,0 +1,194 @@
+#include "engine/anim/Clip.h"
+
+#include "engine/anim/Assets.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+size_t Segment(const std::vector<float>& times, float t) {
+  // Index of the last key at or before t (clips have few keys; the search is cheap).
+  auto it = std::upper_bound(times.begin(), times.end(), t);
+  return it == times.begin() ? 0 : static_cast<size_t>(it - times.begin()) - 1;
+}
+
+void ReadKeys(const Json& j, std::vector<float>& times, std::vector<Vector3>& values, reflect::ReadContext& c) {
+  if (!j.is_array()) c.Fail("expected a list of keys [seconds, x, y, z]");
+  for (const Json& k : j) {
+    if (!k.is_array() || k.size() != 4) c.Fail("a key is [seconds, x, y, z]");
+    for (const Json& n : k)
+      if (!n.is_number()) c.Fail("keys hold numbers");
+    const float t = k[0].get<float>();
+    if (!times.empty() && t < times.back()) c.Fail("keys must be in time order");
+    times.push_back(t);
+    values.emplace_back(k[1].get<float>(), k[2].get<float>(), k[3].get<float>());
+  }
+}
+
+void ReadVector(const Json& j, VectorKeys& out, reflect::ReadContext& c) { ReadKeys(j, out.times, out.values, c); }
+
+void ReadRotation(const Json& j, RotationKeys& out, reflect::ReadContext& c) {
+  std::vector<Vector3> euler;
+  ReadKeys(j, out.times, euler, c);
+  for (auto& e : euler) {
+    Quaternion q = math::Euler(e);
+    // Neighbouring keys on the same hemisphere, so sampling takes the short way.
+    if (!out.values.empty() && glm::dot(out.values.back(), q) < 0) q = -q;
+    out.values.push_back(q);
+  }
+}
+
+reflect::Arg ReadArg(const Json& e, reflect::ReadContext& c) {
+  if (e.contains("int")) {
+    if (!e["int"].is_number_integer()) c.Fail("\"int\" must be a whole number");
+    return e["int"].get<int>();
+  }
+  if (e.contains("float")) {
+    if (!e["float"].is_number()) c.Fail("\"float\" must be a number");
+    return e["float"].get<float>();
+  }
+  if (e.contains("string")) {
+    if (!e["string"].is_string()) c.Fail("\"string\" must be a text");
+    return e["string"].get<std::string>();
+  }
+  return std::monostate{};
+}
+
+}  // namespace
+
+Vector3 VectorKeys::Sample(float t) const {
+  if (times.empty()) return Vector3(0);
+  if (t <= times.front()) return values.front();
+  if (t >= times.back()) return values.back();
+  const size_t i = Segment(times, t);
+  const float span = times[i + 1] - times[i];
+  const float s = span > 0 ? (t - times[i]) / span : 1.0f;
+  return glm::mix(values[i], values[i + 1], s);
+}
+
+Quaternion RotationKeys::Sample(float t) const {
+  if (times.empty()) return Quaternion(1, 0, 0, 0);
+  if (t <= times.front()) return values.front();
+  if (t >= times.back()) return values.back();
+  const size_t i = Segment(times, t);
+  const float span = times[i + 1] - times[i];
+  const float s = span > 0 ? (t - times[i]) / span : 1.0f;
+  return glm::slerp(values[i], values[i + 1], s);
+}
+
+RootDelta AnimationClip::RootBetween(float t0, float t1) const {
+  const Vector3 p0 = rootPosition.Sample(t0), p1 = rootPosition.Sample(t1);
+  const Quaternion r0 = rootRotation.Sample(t0), r1 = rootRotation.Sample(t1);
+  const Quaternion inv = glm::inverse(r0);
+  return {inv * (p1 - p0), glm::normalize(inv * r1)};
+}
+
+RootDelta AnimationClip::RootMotion(double from, double to) const {
+  if (!hasRootMotion() || from == to || !std::isfinite(from) || !std::isfinite(to)) return {};
+  const float len = length > 0 ? length : 1.0f;
+  if (!loop) {
+    const double a = std::clamp(from, 0.0, 1.0), b = std::clamp(to, 0.0, 1.0);
+    return RootBetween(static_cast<float>(a * len), static_cast<float>(b * len));
+  }
+  // Walk the passes between the two times: the rest of the first pass, the whole
+  // passes, the start of the last; backward play walks them in reverse.
+  RootDelta total;
+  double t = from;
+  if (to > from) {
+    while (t < to) {
+      const double pass = std::floor(t);
+      const double end = std::min(to, pass + 1.0);
+      total = total.Then(RootBetween(static_cast<float>((t - pass) * len), static_cast<float>((end - pass) * len)));
+      t = end;
+    }
+  } else {
+    while (t > to) {
+      const double pass = std::ceil(t) - 1.0;
+      const double end = std::max(to, pass);
+      total = total.Then(RootBetween(static_cast<float>((t - pass) * len), static_cast<float>((end - pass) * len)));
+      t = end;
+    }
+  }
+  return total;
+}
+
+std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std::string& file) {
+  reflect::ReadContext c;
+  c.file = file;
+  if (!j.is_object()) c.Fail("a clip is a JSON object");
+  auto clip = std::make_shared<AnimationClip>();
+  for (auto& [key, v] : j.items()) {
+    c.field = key;
+    if (key == "name") {
+      if (!v.is_string()) c.Fail("expected a text");
+      clip->name = v.get<std::string>();
+    } else if (key == "length") {
+      if (!v.is_number() || v.get<float>() < 0) c.Fail("expected a length in seconds");
+      clip->length = v.get<float>();
+    } else if (key == "loop") {
+      if (!v.is_boolean()) c.Fail("expected true or false");
+      clip->loop = v.get<bool>();
+    } else if (key == "wrapMode") {
+      reflect::Codec<ClipWrapMode>::Read(v, clip->wrapMode, c);
+      if (clip->wrapMode == ClipWrapMode::Loop || clip->wrapMode == ClipWrapMode::PingPong) clip->loop = true;
+    } else if (key == "tracks") {
+      if (!v.is_array()) c.Fail("expected a list of tracks");
+      for (const Json& t : v) {
+        if (!t.is_object() || !t.contains("bone") || !t["bone"].is_string()) c.Fail("a track needs a \"bone\" path");
+        BoneTrack track;
+        track.bone = t["bone"].get<std::string>();
+        for (auto& [tk, tv] : t.items()) {
+          c.field = "tracks/" + track.bone + "/" + tk;
+          if (tk == "bone") continue;
+          if (tk == "position") ReadVector(tv, track.position, c);
+          else if (tk == "rotation") ReadRotation(tv, track.rotation, c);
+          else if (tk == "scale") ReadVector(tv, track.scale, c);
+          else c.Fail("unknown track channel (position, rotation or scale)");
+        }
+        clip->tracks.push_back(std::move(track));
+      }
+    } else if (key == "rootMotion") {
+      if (!v.is_object()) c.Fail("expected {\"position\": [...], \"rotation\": [...]}");
+      for (auto& [rk, rv] : v.items()) {
+        c.field = "rootMotion/" + rk;
+        if (rk == "position") ReadVector(rv, clip->rootPosition, c);
+        else if (rk == "rotation") ReadRotation(rv, clip->rootRotation, c);
+        else c.Fail("unknown root-motion channel (position or rotation)");
+      }
+    } else if (key == "events") {
+      if (!v.is_array()) c.Fail("expected a list of events");
+      for (const Json& e : v) {
+        if (!e.is_object() || !e.contains("function") || !e["function"].is_string())
+          c.Fail("an event needs a \"function\" name");
+        if (!e.contains("time") || !e["time"].is_number()) c.Fail("an event needs a normalized \"time\"");
+        AnimationEvent ev{e["time"].get<float>(), e["function"].get<std::string>(), ReadArg(e, c)};
+        if (ev.time < 0 || ev.time > 1) c.Fail("event times are normalized, 0 to 1");
+        clip->events.push_back(std::move(ev));
+      }
+      std::stable_sort(clip->events.begin(), clip->events.end(),
+                       [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    } else {
+      c.Fail("unknown clip key");
+    }
+  }
+  if (clip->name.empty()) {
+    const auto slash = file.find_last_of('/');
+    std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+    clip->name = base.substr(0, base.find('.'));
+  }
+  return clip;
+}
+
+std::shared_ptr<const AnimationClip> AnimationClip::Load(const std::string& path) {
+  return anim::Assets::Get<AnimationClip>(path, [](const Json& j, const std::string& file) {
+    return std::shared_ptr<const AnimationClip>(FromJson(j, file));
+  });
+}
+
+}  // namespace engine
+
+ENGINE_ENUM(engine::ClipWrapMode, {"Default", engine::ClipWrapMode::Default}, {"Once", engine::ClipWrapMode::Once},
+            {"Loop", engine::ClipWrapMode::Loop}, {"PingPong", engine::ClipWrapMode::PingPong},
+            {"ClampForever", engine::ClipWrapMode::ClampForever});

@@ -1,0 +1,112 @@
+#include "engine/anim/IK.h"
+
+#include "engine/object/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::anim {
+namespace {
+constexpr float kTiny = 1e-5f;
+
+Vector3 AnyPerpendicular(const Vector3& u) {
+  const Vector3 axis = std::abs(u.y) < 0.9f ? Vector3(0, 1, 0) : Vector3(1, 0, 0);
+  return glm::normalize(glm::cross(u, axis));
+}
+
+Vector3 Orthogonal(const Vector3& v, const Vector3& u) { return v - u * glm::dot(v, u); }
+}  // namespace
+
+Quaternion FromToRotation(const Vector3& a, const Vector3& b) {
+  const float la = glm::length(a), lb = glm::length(b);
+  if (la < kTiny || lb < kTiny) return Quaternion(1, 0, 0, 0);
+  const Vector3 na = a / la, nb = b / lb;
+  const float d = std::clamp(glm::dot(na, nb), -1.0f, 1.0f);
+  if (d > 1.0f - 1e-7f) return Quaternion(1, 0, 0, 0);
+  if (d < -1.0f + 1e-6f) return glm::angleAxis(math::Pi, AnyPerpendicular(na));
+  return glm::normalize(glm::angleAxis(std::acos(d), glm::normalize(glm::cross(na, nb))));
+}
+
+void SolveTwoBone(Transform* upper, Transform* mid, Transform* end, const TwoBoneGoal& g) {
+  if (!upper || !mid || !end) return;
+  const float pw = std::clamp(g.positionWeight, 0.0f, 1.0f);
+  if (pw > 0) {
+    const Vector3 a = upper->position(), b = mid->position(), c = end->position();
+    const Vector3 target = glm::mix(c, g.position, pw);
+    const float l1 = glm::length(b - a), l2 = glm::length(c - b);
+    const Vector3 at = target - a;
+    const float dist = glm::length(at);
+    if (l1 > kTiny && l2 > kTiny && dist > kTiny && std::isfinite(dist)) {
+      const Vector3 u = at / dist;
+      const float lo = std::abs(l1 - l2) + 1e-4f, hi = l1 + l2 - 1e-4f;
+      const float d = std::clamp(dist, std::min(lo, hi), hi);
+      // Bend side: toward the hint when given, else the limb's present bend.
+      Vector3 bendFrom = b;
+      const float hw = std::clamp(g.hintWeight, 0.0f, 1.0f);
+      if (hw > 0) bendFrom = glm::mix(b, g.hint, hw);
+      Vector3 bend = Orthogonal(bendFrom - a, u);
+      if (glm::length(bend) < kTiny) bend = Orthogonal(b - a, u);
+      if (glm::length(bend) < kTiny) bend = Orthogonal(c - b, u);
+      bend = glm::length(bend) < kTiny ? AnyPerpendicular(u) : glm::normalize(bend);
+      const float cosA = std::clamp((l1 * l1 + d * d - l2 * l2) / (2 * l1 * d), -1.0f, 1.0f);
+      const float sinA = std::sqrt(std::max(0.0f, 1 - cosA * cosA));
+      const Vector3 midGoal = a + l1 * (cosA * u + sinA * bend);
+      const Vector3 endGoal = a + u * d;
+      upper->SetRotation(FromToRotation(b - a, midGoal - a) * upper->rotation());
+      const Vector3 b2 = mid->position(), c2 = end->position();
+      mid->SetRotation(FromToRotation(c2 - b2, endGoal - b2) * mid->rotation());
+    }
+  }
+  const float rw = std::clamp(g.rotationWeight, 0.0f, 1.0f);
+  if (rw > 0) end->SetRotation(glm::slerp(end->rotation(), glm::normalize(g.rotation), rw));
+}
+
+namespace {
+// The direction from the bone to the target, held within maxAngle of forward.
+Vector3 ClampedDirection(const Vector3& from, const Vector3& target, const Vector3& forward, float maxAngle) {
+  Vector3 dir = target - from;
+  if (glm::length(dir) < kTiny) return Vector3(0);
+  dir = glm::normalize(dir);
+  const float angle = std::acos(std::clamp(glm::dot(forward, dir), -1.0f, 1.0f));
+  if (angle <= maxAngle) return dir;
+  if (maxAngle <= 0) return forward;
+  const Quaternion full = FromToRotation(forward, dir);
+  return glm::normalize(glm::slerp(Quaternion(1, 0, 0, 0), full, maxAngle / angle) * forward);
+}
+
+void TurnToward(const LookAtBone& b, const Vector3& target, const Vector3& forward, float maxAngle, float fraction) {
+  if (!b.bone || fraction <= 0) return;
+  const Vector3 want = ClampedDirection(b.bone->position(), target, forward, maxAngle);
+  if (glm::length(want) < kTiny) return;
+  const Quaternion rot = b.bone->rotation();
+  const Vector3 facing = rot * b.localForward;
+  const Quaternion turn = FromToRotation(facing, want);
+  b.bone->SetRotation(glm::slerp(Quaternion(1, 0, 0, 0), turn, std::min(fraction, 1.0f)) * rot);
+}
+}  // namespace
+
+void SolveLookAt(std::span<const LookAtBone> body, const LookAtBone& head, std::span<const LookAtBone> eyes,
+                 const Vector3& target, const LookAtWeights& w, const Vector3& characterForward) {
+  const float weight = std::clamp(w.weight, 0.0f, 1.0f);
+  if (weight <= 0 || !std::isfinite(target.x + target.y + target.z)) return;
+  Vector3 forward = glm::length(characterForward) > kTiny ? glm::normalize(characterForward) : Vector3(0, 0, 1);
+  const float maxAngle = (1.0f - std::clamp(w.clamp, 0.0f, 1.0f)) * math::Pi;
+  // The body's share is spread over its bones, lowest first; each takes its part
+  // of what is left, so together they turn the body by the body weight.
+  const float bodyShare = std::clamp(w.body, 0.0f, 1.0f) * weight;
+  int n = 0;
+  for (auto& b : body)
+    if (b.bone) ++n;
+  int k = 0;
+  for (auto& b : body) {
+    if (!b.bone) continue;
+    const float part = bodyShare / static_cast<float>(n);
+    const float left = 1.0f - part * static_cast<float>(k);
+    TurnToward(b, target, forward, maxAngle, left > 0 ? part / left : 0);
+    ++k;
+  }
+  TurnToward(head, target, forward, maxAngle, std::clamp(w.head, 0.0f, 1.0f) * weight);
+  for (auto& e : eyes) TurnToward(e, target, forward, maxAngle, std::clamp(w.eyes, 0.0f, 1.0f) * weight);
+}
+
+}  // namespace engine::anim

@@ -1,0 +1,103 @@
+#include "tests/engine/anim/AnimFixture.h"
+
+#include "engine/anim/AnimationSystem.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/time/Time.h"
+
+namespace anim_test {
+namespace {
+
+const char* kWalker = R"({
+  "parameters": [ { "name": "Turn", "type": "Bool" } ],
+  "layers": [ { "name": "Base", "states": [
+    { "name": "Walk", "clip": "anim/test/walk.json",
+      "transitions": [ { "to": "Turn", "conditions": [ { "parameter": "Turn" } ], "duration": 0 } ] },
+    { "name": "Turn", "clip": "anim/test/turn.json" } ] } ] })";
+
+// Takes the motion itself, as a body-driving controller does.
+class MoveHandler : public engine::Behaviour, public engine::IAnimatorMoveHandler {
+ public:
+  engine::Vector3 total{0, 0, 0};
+  int calls = 0;
+  void OnAnimatorMove() override {
+    total += GetComponent<engine::Animator>()->deltaPosition();
+    ++calls;
+  }
+};
+
+using RootMotion = AnimatorFixture;
+
+TEST_F(RootMotion, WalkingMovesTheObjectByTheClipsDistanceAcrossLoops) {
+  Make(kWalker);
+  animator->applyRootMotion = true;
+  actor->transform()->SetRotation(engine::math::Euler(0, 90, 0));  // facing +x
+  Step(2.0f);
+  const engine::Vector3 p = actor->transform()->position();
+  EXPECT_NEAR(p.x, 3.0f, 1e-3f);
+  EXPECT_NEAR(p.z, 0.0f, 1e-3f);
+  EXPECT_NEAR(animator->velocity().x, 1.5f, 1e-3f);
+
+  animator->speed = 2;
+  Step(1.0f);
+  EXPECT_NEAR(actor->transform()->position().x, 6.0f, 2e-3f) << "twice the speed, twice the distance";
+}
+
+TEST_F(RootMotion, TurningMotionComposesInTheStartFrame) {
+  Make(kWalker);
+  animator->applyRootMotion = true;
+  animator->SetBool("Turn", true);
+  animator->Evaluate(0);
+  Step(1.0f);
+  const engine::Vector3 p = actor->transform()->position();
+  EXPECT_NEAR(p.z, 1.0f, 1e-3f);
+  EXPECT_NEAR(p.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(engine::math::EulerAngles(actor->transform()->rotation()).y, 90.0f, 0.05f);
+}
+
+TEST_F(RootMotion, AMoveHandlerTakesTheMotionInsteadOfTheTransform) {
+  Make(kWalker);
+  animator->applyRootMotion = true;
+  auto* handler = actor->AddComponent<MoveHandler>();
+  Step(1.0f);
+  EXPECT_EQ(handler->calls, 60);
+  EXPECT_NEAR(handler->total.z, 1.5f, 1e-3f);
+  EXPECT_NEAR(glm::length(actor->transform()->position()), 0, 1e-6f);
+
+  handler->SetEnabled(false);
+  Step(1.0f);
+  EXPECT_NEAR(actor->transform()->position().z, 1.5f, 1e-3f) << "a disabled handler hands the motion back";
+}
+
+TEST(AnimatorService, UpdateModesPickTheirClock) {
+  engine::Runtime rt;
+  engine::World& w = engine::World::Get();
+  auto make = [&](engine::AnimatorUpdateMode mode) {
+    auto* o = w.CreateObject("Walker");
+    auto* a = o->AddComponent<engine::Animator>();
+    a->updateMode = mode;
+    a->applyRootMotion = true;
+    a->SetRuntimeAnimatorController(std::make_shared<engine::PlainController>(
+        engine::AnimatorController::FromJson(engine::Json::parse(kWalker), "fixture")));
+    return o->transform();
+  };
+  engine::Transform* normal = make(engine::AnimatorUpdateMode::Normal);
+  engine::Transform* physics = make(engine::AnimatorUpdateMode::AnimatePhysics);
+  engine::Transform* unscaled = make(engine::AnimatorUpdateMode::UnscaledTime);
+
+  engine::Time::SetTimeScale(0);
+  rt.StepFrames(60);
+  EXPECT_NEAR(normal->position().z, 0, 1e-6f);
+  EXPECT_NEAR(physics->position().z, 0, 1e-6f) << "no fixed steps while paused";
+  EXPECT_NEAR(unscaled->position().z, 1.5f, 0.01f);
+
+  engine::Time::SetTimeScale(1);
+  rt.StepSeconds(1.0f);
+  EXPECT_NEAR(normal->position().z, 1.5f, 0.03f);
+  EXPECT_NEAR(physics->position().z, 1.5f, 0.03f);
+  EXPECT_EQ(engine::anim::AnimationSystem::liveAnimatorCount(), 3);
+  normal->gameObject()->SetActive(false);
+  EXPECT_EQ(engine::anim::AnimationSystem::liveAnimatorCount(), 2);
+}
+
+}  // namespace
+}  // namespace anim_test
