@@ -1,0 +1,201 @@
+#pragma once
+// The typed profile store over the preferences store. Every value lives under
+// "v1_3_" + its name as a compact JSON text naming its type (see
+// DorvoSerializier), and every write is flushed at once. Arrays are a length
+// value (name + "Length") plus one value per element (name + index).
+//
+//   int q = BaseProfile::ResolveValue<int>("QualityLevel", 6);
+//   BaseProfile::StoreValue(loadout, "Loadout");
+#include "core/AppPreferences.h"
+#include "core/DorvoSerializier.h"
+
+#include "engine/json/Serializer.h"
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+// The profile names of the system settings, which a new game leaves in place.
+enum class SystemSettingsList { QualityLevel = 0, FarClipPlane = 1, SoundVolume = 2, MusicVolume = 3, PerformanceDetected = 4 };
+
+class BaseProfile {
+ public:
+  static constexpr const char* SerializationPrefix = "v1_3_";
+  static constexpr const char* ArrayLengthInteline = "Length";
+  // Where an unreadable stored text is kept before the default replaces it.
+  static constexpr const char* UnreadableSuffix = "_unreadable";
+
+  class NullValueStoredExeption : public std::exception {};
+
+  static std::string Key(std::string_view name) { return SerializationPrefix + std::string(name); }
+
+  template <class T> static void StoreValue(const T& value, std::string_view key) {
+    AppPreferences::SetString(Key(key), DorvoSerializier::JSONSerialize(value));
+    AppPreferences::Save();
+  }
+
+  // The stored value; a missing or unreadable one gives the default, which is
+  // stored (an unreadable text is first kept under the key + "_unreadable").
+  // A readable value of another type is left alone: a warning, and the default.
+  template <class T> static T ResolveValue(std::string_view key, const T& defaultValue) {
+    const std::string text = AppPreferences::GetString(Key(key), "");
+    std::string failure;
+    try {
+      const engine::json::Boxed value = DorvoSerializier::JSONDeserialize(text);
+      if (IsConvertible(value)) {
+        if constexpr (IsPlain<T>()) return To<T>(value);
+        else return WrongType(key, value.type, defaultValue);
+      }
+      if (value.content.isNull()) {
+        StoreValue(defaultValue, key);
+        return defaultValue;
+      }
+      if constexpr (IsPlain<T>()) {
+        return WrongType(key, value.type, defaultValue);
+      } else {
+        if (!value.type.empty() && value.type != engine::json::Traits<T>::Name())
+          return WrongType(key, value.type, defaultValue);
+        return engine::json::FromNode<T>(value.content);
+      }
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+    KeepUnreadable(key, text, failure);
+    StoreValue(defaultValue, key);
+    return defaultValue;
+  }
+
+  // The stored value, or nothing (logged) when none can be read; writes nothing.
+  template <class T> static std::optional<T> ResolveValueWitoutDefault(std::string_view key) {
+    try {
+      const engine::json::Boxed value = DorvoSerializier::JSONDeserialize(AppPreferences::GetString(Key(key), ""));
+      return Read<T>(value);
+    } catch (const std::exception&) {
+      engine::log::Info("BaseProfile: Error loading value with key = {}", Key(key));
+      return std::nullopt;
+    }
+  }
+
+  // The stored value; throws NullValueStoredExeption when nothing readable is stored.
+  template <class T> static T GetValue(std::string_view key) {
+    if (!AppPreferences::HasKey(Key(key))) throw NullValueStoredExeption();
+    try {
+      const engine::json::Boxed value = DorvoSerializier::JSONDeserialize(AppPreferences::GetString(Key(key), ""));
+      if (value.content.isNull()) throw NullValueStoredExeption();
+      if (auto v = Read<T>(value)) return *v;
+    } catch (const NullValueStoredExeption&) {
+      throw;
+    } catch (const std::exception&) {
+    }
+    throw NullValueStoredExeption();
+  }
+
+  // Converts a stored primitive, text or enumeration value: numbers between
+  // numeric types (rounding half to even), texts parsed as numbers, an
+  // enumeration only to its own type. Throws engine::json::ConversionError.
+  template <class T> static T To(const engine::json::Boxed& value);
+
+  static bool HasKey(std::string_view key) { return AppPreferences::HasKey(Key(key)); }
+  static void ClearValue(std::string_view key) { AppPreferences::DeleteKey(Key(key)); }
+
+  template <class T> static void StoreArray(const std::vector<T>& values, std::string_view key) {
+    const std::string name(key);
+    StoreValue(static_cast<int>(values.size()), name + ArrayLengthInteline);
+    for (size_t i = 0; i < values.size(); ++i) StoreValue(values[i], name + std::to_string(i));
+  }
+  // Nothing for a length of 0 (which is stored when missing); elements that
+  // cannot be read are logged and left out.
+  template <class T> static std::optional<std::vector<T>> ResolveArray(std::string_view key) {
+    const std::string name(key);
+    const int n = ResolveValue<int>(name + ArrayLengthInteline, 0);
+    if (n == 0) return std::nullopt;
+    std::vector<T> out;
+    for (int i = 0; i < n; ++i)
+      if (auto v = ResolveValueWitoutDefault<T>(name + std::to_string(i))) out.push_back(std::move(*v));
+    return out;
+  }
+  static void ClearArray(std::string_view key);
+  template <class T> static void StoreLastElementOfArray(const T& value, std::string_view key) {
+    const std::string name(key);
+    const int n = ResolveValue<int>(name + ArrayLengthInteline, 0);
+    StoreValue(n + 1, name + ArrayLengthInteline);
+    StoreValue(value, name + std::to_string(n));
+  }
+
+  // The new game: clears the profile but keeps the system settings.
+  static void ClearBaseProfileWithoutSystemSettings();
+  // The full wipe.
+  static void ClearProfile();
+
+  static float SoundVolume();
+  static void SetSoundVolume(float v);
+  static float MusicVolume();
+  static void SetMusicVolume(float v);
+  static bool SkipTraining();
+  static void SetSkipTraining(bool v);
+
+  // Other subsystems take part in the new game: the profile names they own
+  // (character stats, weapon names, quest values) and their clear steps, which
+  // run in the order of NewGameStep.
+  enum class NewGameStep { CompletedTrainings, BoughtItems, Loadout, PlayerRelations, PlayerInfo, SurvivalRoulette,
+                           WaveRoulette, ArenaTutorial };
+  static void AddNewGameNames(const std::string& owner, std::vector<std::string> names);
+  static void SetNewGameStep(NewGameStep step, std::function<void()> clear);
+
+ private:
+  template <class T> static constexpr bool IsPlain() {
+    return std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string>;
+  }
+  static bool IsConvertible(const engine::json::Boxed& value);
+  static void KeepUnreadable(std::string_view key, const std::string& text, const std::string& why);
+  static void WarnWrongType(std::string_view key, const std::string& stored, const std::string& asked);
+  template <class T> static T WrongType(std::string_view key, const std::string& stored, const T& def) {
+    WarnWrongType(key, stored, engine::json::Traits<T>::Name());
+    return def;
+  }
+  template <class T> static std::optional<T> Read(const engine::json::Boxed& value) {
+    if (IsConvertible(value)) {
+      if constexpr (IsPlain<T>()) return To<T>(value);
+      else return std::nullopt;
+    }
+    if (value.content.isNull()) return std::nullopt;
+    if constexpr (IsPlain<T>()) {
+      return std::nullopt;
+    } else {
+      if (!value.type.empty() && value.type != engine::json::Traits<T>::Name()) return std::nullopt;
+      return engine::json::FromNode<T>(value.content);
+    }
+  }
+
+  // The pieces of To: the stored value as a number, a truth value or a text.
+  static std::int64_t ToInteger(const engine::json::Boxed& v, std::int64_t min, std::int64_t max);
+  static double ToDouble(const engine::json::Boxed& v);
+  static bool ToBool(const engine::json::Boxed& v);
+  static std::string ToText(const engine::json::Boxed& v);
+  static bool IsEnum(const engine::json::Boxed& v);
+};
+
+template <class T> T BaseProfile::To(const engine::json::Boxed& value) {
+  using engine::json::ConversionError;
+  if constexpr (std::is_enum_v<T>) {
+    if (value.type != engine::json::Traits<T>::Name())
+      throw ConversionError("a " + value.type + " does not convert to " + engine::json::Traits<T>::Name());
+    T v{};
+    engine::json::Reader r;
+    engine::json::Traits<T>::Read(value.content, v, r);
+    return v;
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return ToBool(value);
+  } else if constexpr (std::is_integral_v<T>) {
+    return static_cast<T>(ToInteger(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return static_cast<T>(ToDouble(value));
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return ToText(value);
+  } else {
+    static_assert(sizeof(T) == 0, "To converts to numbers, truth values, texts and enumerations");
+  }
+}
