@@ -1,0 +1,190 @@
+#include "engine/physics/detail/Callbacks.h"
+
+#include "engine/object/Layers.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/Convert.h"
+#include "engine/physics/detail/LayerMatrix.h"
+#include "engine/physics/detail/PhysicsWorld.h"
+
+#include <algorithm>
+
+namespace engine::physics::detail {
+
+Collider* ResolveCollider(const btCollisionObject* o, int childIndex) {
+  if (!o) return nullptr;
+  switch (o->getUserIndex()) {
+    case OwnerCollider: return static_cast<ColliderSlot*>(o->getUserPointer())->collider;
+    case OwnerBody: {
+      auto* bs = static_cast<BodySlot*>(o->getUserPointer());
+      if (bs->children.empty()) return nullptr;
+      if (childIndex >= 0 && static_cast<size_t>(childIndex) < bs->children.size())
+        return bs->children[static_cast<size_t>(childIndex)]->collider;
+      return bs->children[0]->collider;
+    }
+    default: return nullptr;
+  }
+}
+
+bool QueryAccepts(const Collider* c, std::uint32_t mask, QueryTriggerInteraction q) {
+  if (!c || !Layers::InMask(c->gameObject()->layer(), mask)) return false;
+  if (!c->isTrigger) return true;
+  if (q == QueryTriggerInteraction::Ignore) return false;
+  if (q == QueryTriggerInteraction::Collide) return true;
+  auto* w = PhysicsWorld::Current();
+  return w ? w->queriesHitTriggers : true;
+}
+
+bool StartsInside(const Collider* c, const Vector3& p) {
+  if (!c || dynamic_cast<const MeshCollider*>(c)) return false;
+  return glm::length(c->ClosestPoint(p) - p) < 1e-5f;
+}
+
+namespace {
+bool PassesProxy(const btBroadphaseProxy* proxy, const QueryFilter& f) {
+  auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  if (!o || o == f.ignore || o->getUserIndex() == OwnerQuery) return false;
+  if (o->getUserIndex() == OwnerCollider) {
+    const Collider* c = static_cast<const ColliderSlot*>(o->getUserPointer())->collider;
+    // A trigger riding on the ignored body belongs to it too.
+    if (f.ignore && c->simulationSlot() && c->simulationSlot()->body && c->simulationSlot()->body->body.get() == f.ignore)
+      return false;
+    return Layers::InMask(c->gameObject()->layer(), f.mask);
+  }
+  return true;
+}
+}  // namespace
+
+bool RayCallback::needsCollision(btBroadphaseProxy* proxy) const { return PassesProxy(proxy, filter_); }
+
+btScalar RayCallback::addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) {
+  const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+  Collider* c = ResolveCollider(r.m_collisionObject, child);
+  if (!QueryAccepts(c, filter_.mask, filter_.triggers)) return m_closestHitFraction;
+  const Vector3 from = FromBt(from_);
+  if (StartsInside(c, from)) return m_closestHitFraction;
+  RaycastHit h;
+  h.point = FromBt(from_.lerp(to_, r.m_hitFraction));
+  h.normal = normalInWorldSpace ? FromBt(r.m_hitNormalLocal)
+                                : FromBt(r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal);
+  if (glm::length(h.normal) > 1e-6f) h.normal = glm::normalize(h.normal);
+  h.collider = c;
+  if (all_) {
+    h.distance = r.m_hitFraction;  // scaled to metres by the caller
+    all_->push_back(h);
+    m_collisionObject = r.m_collisionObject;
+    return m_closestHitFraction;
+  }
+  if (r.m_hitFraction <= m_closestHitFraction) {
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    closest = h;
+  }
+  return m_closestHitFraction;
+}
+
+bool SweepCallback::needsCollision(btBroadphaseProxy* proxy) const { return PassesProxy(proxy, filter_); }
+
+btScalar SweepCallback::addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) {
+  const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+  Collider* c = ResolveCollider(r.m_hitCollisionObject, child);
+  if (!QueryAccepts(c, filter_.mask, filter_.triggers)) return m_closestHitFraction;
+  // Overlapping at the start is not a hit of the sweep.
+  if (r.m_hitFraction <= 1e-6f || StartsInside(c, from_)) return m_closestHitFraction;
+  RaycastHit h;
+  h.point = FromBt(r.m_hitPointLocal);
+  h.normal = normalInWorldSpace ? FromBt(r.m_hitNormalLocal)
+                                : FromBt(r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal);
+  if (glm::length(h.normal) > 1e-6f) h.normal = glm::normalize(h.normal);
+  h.distance = r.m_hitFraction * length_;
+  h.collider = c;
+  if (all_) {
+    all_->push_back(h);
+    return m_closestHitFraction;
+  }
+  if (r.m_hitFraction <= m_closestHitFraction) {
+    m_closestHitFraction = r.m_hitFraction;
+    closest = h;
+    hasHit = true;
+  }
+  return m_closestHitFraction;
+}
+
+bool OverlapCallback::needsCollision(btBroadphaseProxy* proxy) const { return PassesProxy(proxy, filter_); }
+
+btScalar OverlapCallback::addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                                          const btCollisionObjectWrapper* w1, int, int index1) {
+  if (cp.getDistance() > 0) return 0;
+  const bool selfFirst = w0->getCollisionObject() == self_;
+  const btCollisionObject* other = selfFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+  Collider* c = ResolveCollider(other, selfFirst ? index1 : index0);
+  if (!QueryAccepts(c, filter_.mask, filter_.triggers)) return 0;
+  if (std::find(out_->begin(), out_->end(), c) == out_->end()) out_->push_back(c);
+  ++count;
+  return 0;
+}
+
+namespace {
+struct PairSide {
+  int layer = 0;
+  bool trigger = false;
+  bool moving = false;  // a dynamic (not kinematic) body
+  const BodySlot* body = nullptr;
+};
+
+bool Describe(const btBroadphaseProxy* proxy, PairSide& s) {
+  auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  if (!o) return false;
+  if (o->getUserIndex() == OwnerBody) {
+    auto* bs = static_cast<const BodySlot*>(o->getUserPointer());
+    s.layer = bs->rb->gameObject()->layer();
+    s.moving = !bs->rb->isKinematic;
+    s.body = bs;
+    return true;
+  }
+  if (o->getUserIndex() == OwnerCollider) {
+    auto* cs = static_cast<const ColliderSlot*>(o->getUserPointer());
+    s.layer = cs->collider->gameObject()->layer();
+    s.trigger = cs->builtTrigger;
+    s.body = cs->body;
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+  PairSide x, y;
+  if (!Describe(a, x) || !Describe(b, y)) return false;
+  if (x.body && x.body == y.body) return false;  // a body's own trigger
+  if (!x.moving && !y.moving && !x.trigger && !y.trigger) return false;
+  // Two triggers meet only when one of them rides on a body.
+  if (x.trigger && y.trigger && !x.body && !y.body) return false;
+  return LayersCollide(x.layer, y.layer);
+}
+
+void DynamicsWorld::integrateTransforms(btScalar timeStep) {
+  if (bodies) {
+    for (BodySlot* bs : *bodies) {
+      btRigidBody* b = bs->body.get();
+      if (!b || !bs->inWorld || bs->rb->isKinematic || !b->isActive()) continue;
+      const int k = bs->rb->constraints;
+      btVector3 w = b->getAngularVelocity();
+      if (k & RigidbodyConstraints::FreezeRotation) {
+        const btQuaternion objRot = b->getWorldTransform().getRotation() * ToBt(bs->principalRot).inverse();
+        const btMatrix3x3 m(objRot);
+        for (int axis = 0; axis < 3; ++axis) {
+          if (!(k & (RigidbodyConstraints::FreezeRotationX << axis))) continue;
+          const btVector3 a = m.getColumn(axis);
+          w -= a * w.dot(a);
+        }
+      }
+      const float maxW = bs->rb->maxAngularVelocity;
+      if (maxW >= 0 && w.length2() > maxW * maxW) w *= maxW / w.length();
+      b->setAngularVelocity(w);
+    }
+  }
+  btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+}
+
+}  // namespace engine::physics::detail

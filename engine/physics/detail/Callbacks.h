@@ -1,0 +1,97 @@
+#pragma once
+// Bullet's callback classes, kept inside the facility: query filters, the pair
+// filter of the collision matrix, and the dynamics world with per-body locks.
+#include "engine/math/Types.h"
+#include "engine/physics/Queries.h"
+#include "engine/physics/detail/Slots.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace engine::physics::detail {
+
+// The collider behind a collision object and a compound child index.
+Collider* ResolveCollider(const btCollisionObject* o, int childIndex);
+// Whether a query with this mask and trigger choice sees the collider.
+bool QueryAccepts(const Collider* c, std::uint32_t mask, QueryTriggerInteraction q);
+// Whether a point lies inside the collider's shape (primitives only).
+bool StartsInside(const Collider* c, const Vector3& p);
+
+struct QueryFilter {
+  std::uint32_t mask = AllLayers;
+  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal;
+  const btCollisionObject* ignore = nullptr;  // the querying body itself
+};
+
+// Ray hits: the closest one, or all of them into a caller's buffer.
+class RayCallback : public btCollisionWorld::RayResultCallback {
+ public:
+  RayCallback(const btVector3& from, const btVector3& to, const QueryFilter& f, std::vector<RaycastHit>* all)
+      : from_(from), to_(to), filter_(f), all_(all) {
+    m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override;
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override;
+  RaycastHit closest;
+
+ private:
+  btVector3 from_, to_;
+  QueryFilter filter_;
+  std::vector<RaycastHit>* all_;
+};
+
+// Swept convex shapes: the closest hit, or all of them.
+class SweepCallback : public btCollisionWorld::ConvexResultCallback {
+ public:
+  SweepCallback(const Vector3& from, const Vector3& dir, float length, const QueryFilter& f,
+                std::vector<RaycastHit>* all)
+      : from_(from), dir_(dir), length_(length), filter_(f), all_(all) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override;
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override;
+  RaycastHit closest;
+  bool hasHit = false;
+
+ private:
+  Vector3 from_, dir_;
+  float length_;
+  QueryFilter filter_;
+  std::vector<RaycastHit>* all_;
+};
+
+// Colliders overlapping a query object.
+class OverlapCallback : public btCollisionWorld::ContactResultCallback {
+ public:
+  OverlapCallback(const btCollisionObject* self, const QueryFilter& f, std::vector<Collider*>* out)
+      : self_(self), filter_(f), out_(out) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override;
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
+                           const btCollisionObjectWrapper* w1, int part1, int index1) override;
+  int count = 0;
+
+ private:
+  const btCollisionObject* self_;
+  QueryFilter filter_;
+  std::vector<Collider*>* out_;
+};
+
+// Pairs come and go by the collision matrix of the layers of the two objects.
+class PairFilter : public btOverlapFilterCallback {
+ public:
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
+// The dynamics world, with the rotation locks about a body's own axes and the
+// angular speed limit applied after the solver and before the poses move.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  std::vector<BodySlot*>* bodies = nullptr;
+
+ protected:
+  void integrateTransforms(btScalar timeStep) override;
+};
+
+}  // namespace engine::physics::detail

@@ -1,0 +1,16 @@
+#pragma once
+// The collision matrix between the 32 layers, and the layer names from data.
+#include <cstdint>
+#include <string>
+
+namespace engine::physics::detail {
+
+bool LayersCollide(int a, int b);
+void SetLayersCollide(int a, int b, bool collide);
+std::uint32_t CollisionMaskOf(int layer);
+void ResetLayerMatrix();
+// Reads layer names and ignored pairs from a JSON text; throws reflect::DataError
+// naming the file and the entry that is wrong.
+void LoadLayerSettings(const std::string& text, const std::string& file);
+
+}  // namespace engine::physics::detail

@@ -1,0 +1,1031 @@
+#include "engine/physics/detail/PhysicsWorld.h"
+
+#include "engine/app/Application.h"
+#include "engine/log/Log.h"
+#include "engine/object/Layers.h"
+#include "engine/physics/detail/Convert.h"
+#include "engine/physics/detail/LayerMatrix.h"
+#include "engine/time/Time.h"
+
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+
+#include <algorithm>
+#include <cmath>
+
+extern ContactAddedCallback gContactAddedCallback;
+
+namespace engine::physics::detail {
+namespace {
+PhysicsWorld* current = nullptr;
+
+// Contacts this close count as touching; Bullet keeps points a little apart
+// until they break, and those must not read as a touch.
+constexpr float TouchDistance = 0.01f;
+
+bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                      const btCollisionObjectWrapper* w1, int, int index1) {
+  const Collider* a = ResolveCollider(w0->getCollisionObject(), index0);
+  const Collider* b = ResolveCollider(w1->getCollisionObject(), index1);
+  if (!a || !b) return true;
+  const auto& ma = a->material;
+  const auto& mb = b->material;
+  cp.m_combinedFriction = PhysicMaterial::Combine(ma.dynamicFriction, ma.frictionCombine, mb.dynamicFriction,
+                                                  mb.frictionCombine);
+  cp.m_combinedRestitution =
+      PhysicMaterial::Combine(ma.bounciness, ma.bounceCombine, mb.bounciness, mb.bounceCombine);
+  return true;
+}
+
+btTransform PoseOf(const Vector3& p, const Quaternion& q) { return btTransform(ToBt(q), ToBt(p)); }
+
+// The world pose of a collider's shape: its object's pose moved to its centre.
+void ColliderWorldPose(const Collider* c, Vector3& pos, Quaternion& rot) {
+  const Transform* t = c->transform();
+  pos = t->TransformPoint(c->center);
+  rot = t->rotation();
+}
+
+bool SameKey(const std::vector<float>& a, const std::vector<float>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+template <class F> void SendTo(SceneObject* o, const char* hook, F&& f) {
+  if (!o || !o->activeInHierarchy()) return;
+  // Disabled behaviours are told too, so that one can switch itself on in answer.
+  for (size_t i = 0; i < o->components().size(); ++i) {
+    auto* b = dynamic_cast<Behaviour*>(o->components()[i].get());
+    if (!b || !b->Alive()) continue;
+    World::Guard(b, hook, [&] { f(b); });
+    if (!o->activeInHierarchy()) return;
+  }
+}
+}  // namespace
+
+PhysicsWorld* PhysicsWorld::Current() { return current; }
+
+PhysicsWorld::PhysicsWorld() {
+  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  world_->bodies = &bodyList_;
+  world_->setGravity(ToBt(gravity));
+  world_->getPairCache()->setOverlapFilterCallback(&pairFilter_);
+  // Same inputs, same results: no randomised solver order.
+  world_->getSolverInfo().m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
+  gContactAddedCallback = &CombineMaterials;
+  queryObject_.setUserIndex(OwnerQuery);
+  current = this;
+
+  ResetLayerMatrix();
+  if (auto text = app::Resources::LoadText("physics/layers.json")) {
+    try {
+      LoadLayerSettings(*text, "physics/layers.json");
+    } catch (const std::exception& e) {
+      log::Error("{} The built-in layer names stay, and every layer collides with every other.", e.what());
+    }
+  } else {
+    log::Warning("physics/layers.json is missing: the built-in layer names stay, and every layer collides.");
+  }
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  for (auto& j : joints_) DropJoint(j.get());
+  for (auto& j : joints_) j->joint->slot_ = nullptr;
+  for (auto& c : colliders_) {
+    if (c->object) world_->removeCollisionObject(c->object.get());
+    c->collider->slot_ = nullptr;
+  }
+  for (auto& b : bodies_) {
+    RemoveBodyFromWorld(b.get());
+    b->rb->slot_ = nullptr;
+  }
+  for (auto* w : wheels_) w->registered_ = false;
+  joints_.clear();
+  colliders_.clear();
+  bodies_.clear();
+  if (gContactAddedCallback == &CombineMaterials) gContactAddedCallback = nullptr;
+  if (current == this) current = nullptr;
+}
+
+void PhysicsWorld::OnPhase(Phase p) {
+  if (p == Phase::FixedStep) Step(Time::fixedDeltaTime());
+}
+
+// ---------------------------------------------------------------- registration
+
+void PhysicsWorld::AddCollider(Collider* c) {
+  if (c->slot_) return;
+  auto cs = std::make_unique<ColliderSlot>();
+  cs->collider = c;
+  c->slot_ = cs.get();
+  colliders_.push_back(std::move(cs));
+  dirty_ = true;
+}
+
+void PhysicsWorld::RemoveCollider(Collider* c) {
+  ColliderSlot* cs = c->slot_;
+  if (!cs) return;
+  Detach(cs);
+  c->slot_ = nullptr;
+  std::erase_if(colliders_, [cs](auto& p) { return p.get() == cs; });
+}
+
+void PhysicsWorld::AddBody(Rigidbody* rb) {
+  if (rb->slot_) return;
+  auto bs = std::make_unique<BodySlot>();
+  bs->rb = rb;
+  rb->slot_ = bs.get();
+  bodyList_.push_back(bs.get());
+  bodies_.push_back(std::move(bs));
+  // Colliders below now belong to this body (or to a nearer one).
+  std::vector<Collider*> below;
+  rb->gameObject()->GetComponentsInChildren<Collider>(below, true);
+  for (Collider* c : below)
+    if (ColliderSlot* cs = c->slot_) {
+      Detach(cs);
+      cs->dirty = true;
+    }
+  dirty_ = true;
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody* rb) {
+  BodySlot* bs = rb->slot_;
+  if (!bs) return;
+  RemoveBodyFromWorld(bs);
+  for (auto& j : joints_)
+    if (j->a == bs->body.get() || j->b == bs->body.get()) DropJoint(j.get());
+  std::vector<ColliderSlot*> mine = bs->children;
+  mine.insert(mine.end(), bs->triggers.begin(), bs->triggers.end());
+  for (ColliderSlot* cs : mine) {
+    Detach(cs);
+    cs->dirty = true;
+  }
+  rb->slot_ = nullptr;
+  std::erase(bodyList_, bs);
+  std::erase_if(bodies_, [bs](auto& p) { return p.get() == bs; });
+  dirty_ = true;
+}
+
+void PhysicsWorld::AddJoint(Joint* j) {
+  if (j->slot_) return;
+  auto js = std::make_unique<JointSlot>();
+  js->joint = j;
+  j->slot_ = js.get();
+  joints_.push_back(std::move(js));
+  dirty_ = true;
+}
+
+void PhysicsWorld::RemoveJoint(Joint* j) {
+  JointSlot* js = j->slot_;
+  if (!js) return;
+  DropJoint(js);
+  j->slot_ = nullptr;
+  std::erase_if(joints_, [js](auto& p) { return p.get() == js; });
+}
+
+void PhysicsWorld::MarkJointDirty(Joint* j) {
+  if (!j->slot_) return;
+  j->slot_->dirty = true;
+  dirty_ = true;
+}
+
+void PhysicsWorld::AddWheel(WheelCollider* w) {
+  if (w->registered_) return;
+  w->registered_ = true;
+  wheels_.push_back(w);
+}
+
+void PhysicsWorld::RemoveWheel(WheelCollider* w) {
+  if (!w->registered_) return;
+  w->registered_ = false;
+  w->grounded_ = false;
+  std::erase(wheels_, w);
+}
+
+BodySlot* PhysicsWorld::FindBodyFor(const Component* c) const {
+  for (const Transform* t = c->transform(); t; t = t->parent())
+    if (auto* rb = t->gameObject()->GetComponent<Rigidbody>(); rb && rb->slot_) return rb->slot_;
+  return nullptr;
+}
+
+Rigidbody* PhysicsWorld::BodyOf(const Collider* c) const {
+  if (c->slot_ && c->slot_->body) return c->slot_->body->rb;
+  BodySlot* bs = FindBodyFor(c);
+  return bs ? bs->rb : nullptr;
+}
+
+Rigidbody* PhysicsWorld::BodyOf(const WheelCollider* w) const {
+  BodySlot* bs = FindBodyFor(w);
+  return bs ? bs->rb : nullptr;
+}
+
+// ---------------------------------------------------------------- building
+
+void PhysicsWorld::BuildShape(ColliderSlot* cs) {
+  Collider* c = cs->collider;
+  cs->key.clear();
+  c->ShapeKey(cs->key);
+  const Vector3 s = glm::abs(c->transform()->lossyScale());
+  cs->key.push_back(s.x);
+  cs->key.push_back(s.y);
+  cs->key.push_back(s.z);
+  cs->shape.reset();
+  cs->meshData.reset();
+  cs->shapeConvex = true;
+  if (auto* box = dynamic_cast<BoxCollider*>(c)) {
+    const Vector3 h = glm::max(glm::abs(box->size) * s * 0.5f, Vector3(1e-3f));
+    cs->shape = std::make_unique<btBoxShape>(ToBt(h));
+    cs->volume = 8 * h.x * h.y * h.z;
+  } else if (auto* sph = dynamic_cast<SphereCollider*>(c)) {
+    const float r = std::max(std::abs(sph->radius) * std::max({s.x, s.y, s.z}), 1e-3f);
+    cs->shape = std::make_unique<btSphereShape>(r);
+    cs->volume = 4.0f / 3.0f * math::Pi * r * r * r;
+  } else if (auto* cap = dynamic_cast<CapsuleCollider*>(c)) {
+    const int d = std::clamp(cap->direction, 0, 2);
+    const float across = d == 0 ? std::max(s.y, s.z) : d == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
+    const float r = std::max(std::abs(cap->radius) * across, 1e-3f);
+    const float h = std::max(std::abs(cap->height) * s[d], 2 * r);
+    const float cyl = h - 2 * r;
+    if (d == 0) cs->shape = std::make_unique<btCapsuleShapeX>(r, cyl);
+    else if (d == 1) cs->shape = std::make_unique<btCapsuleShape>(r, cyl);
+    else cs->shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
+    cs->volume = math::Pi * r * r * (cyl + 4.0f / 3.0f * r);
+  } else if (auto* mesh = dynamic_cast<MeshCollider*>(c)) {
+    const size_t tris = mesh->triangles.size() / 3;
+    if (mesh->vertices.empty() || tris == 0) {
+      log::Warning("{}: the mesh collider has no triangles and takes no part in physics", c->name());
+      return;
+    }
+    for (int idx : mesh->triangles)
+      if (idx < 0 || static_cast<size_t>(idx) >= mesh->vertices.size()) {
+        log::Error("{}: the mesh collider's triangle list names vertex {}, but the mesh has {}", c->name(), idx,
+                   mesh->vertices.size());
+        return;
+      }
+    Vector3 lo(1e30f), hi(-1e30f);
+    for (auto& v : mesh->vertices) {
+      lo = glm::min(lo, v * s);
+      hi = glm::max(hi, v * s);
+    }
+    const Vector3 ext = glm::max(hi - lo, Vector3(1e-3f));
+    cs->volume = ext.x * ext.y * ext.z;
+    // A body that moves needs a convex shape; a concave one only suits static and kinematic use.
+    Rigidbody* rb = BodyOf(c);
+    const bool convex = mesh->convex || (rb && !rb->isKinematic);
+    if (convex) {
+      auto hull = std::make_unique<btConvexHullShape>();
+      for (auto& v : mesh->vertices) hull->addPoint(ToBt(v * s), false);
+      hull->recalcLocalAabb();
+      hull->setMargin(0.01f);
+      cs->shape = std::move(hull);
+    } else {
+      cs->meshVertices.resize(mesh->vertices.size() * 3);
+      for (size_t i = 0; i < mesh->vertices.size(); ++i) {
+        const Vector3 v = mesh->vertices[i] * s;
+        cs->meshVertices[i * 3] = v.x;
+        cs->meshVertices[i * 3 + 1] = v.y;
+        cs->meshVertices[i * 3 + 2] = v.z;
+      }
+      cs->meshIndices.assign(mesh->triangles.begin(), mesh->triangles.begin() + static_cast<long>(tris * 3));
+      cs->meshData = std::make_unique<btTriangleIndexVertexArray>(
+          static_cast<int>(tris), cs->meshIndices.data(), 3 * static_cast<int>(sizeof(int)),
+          static_cast<int>(mesh->vertices.size()), cs->meshVertices.data(), 3 * static_cast<int>(sizeof(btScalar)));
+      cs->shape = std::make_unique<btBvhTriangleMeshShape>(cs->meshData.get(), true);
+      cs->shapeConvex = false;
+    }
+  }
+}
+
+void PhysicsWorld::Attach(ColliderSlot* cs) {
+  cs->dirty = false;
+  Collider* c = cs->collider;
+  BuildShape(cs);
+  if (!cs->shape) return;
+  cs->builtTrigger = c->isTrigger;
+  cs->stamp = c->transform()->ChangeStamp();
+  BodySlot* bs = FindBodyFor(c);
+  if (bs && !c->isTrigger) {
+    cs->body = bs;
+    bs->children.push_back(cs);
+    MarkBodyDirty(bs);
+    return;
+  }
+  cs->body = bs;
+  if (bs) bs->triggers.push_back(cs);
+  cs->object = std::make_unique<btCollisionObject>();
+  btCollisionObject* o = cs->object.get();
+  o->setCollisionShape(cs->shape.get());
+  Vector3 p;
+  Quaternion q;
+  ColliderWorldPose(c, p, q);
+  o->setWorldTransform(PoseOf(p, q));
+  o->setUserPointer(cs);
+  o->setUserIndex(OwnerCollider);
+  if (c->isTrigger) {
+    o->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    // A trigger keeps testing against sleeping bodies and static colliders.
+    o->forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+  }
+  o->setFriction(c->material.dynamicFriction);
+  o->setRestitution(c->material.bounciness);
+  world_->addCollisionObject(o);
+  if (c->isTrigger) o->forceActivationState(DISABLE_DEACTIVATION);
+}
+
+void PhysicsWorld::Detach(ColliderSlot* cs) {
+  if (cs->object) {
+    world_->removeCollisionObject(cs->object.get());
+    cs->object.reset();
+  }
+  if (BodySlot* bs = cs->body) {
+    if (std::find(bs->children.begin(), bs->children.end(), cs) != bs->children.end()) {
+      // The compound still points at this shape: take the body out before it goes.
+      MarkBodyDirty(bs);
+      std::erase(bs->children, cs);
+    }
+    std::erase(bs->triggers, cs);
+    cs->body = nullptr;
+  }
+  cs->childIndex = -1;
+}
+
+void PhysicsWorld::MarkBodyDirty(BodySlot* bs) {
+  RemoveBodyFromWorld(bs);
+  bs->dirty = true;
+  dirty_ = true;
+}
+
+void PhysicsWorld::RemoveBodyFromWorld(BodySlot* bs) {
+  if (!bs->inWorld) return;
+  for (auto& j : joints_)
+    if (j->a == bs->body.get() || j->b == bs->body.get()) DropJoint(j.get());
+  world_->removeRigidBody(bs->body.get());
+  bs->inWorld = false;
+}
+
+void PhysicsWorld::RebuildBody(BodySlot* bs) {
+  bs->dirty = false;
+  Rigidbody* rb = bs->rb;
+  Transform* t = rb->transform();
+  RemoveBodyFromWorld(bs);
+  const Vector3 objPos = t->position();
+  const Quaternion objRot = t->rotation();
+  const Quaternion invRot = glm::inverse(objRot);
+  float totalVolume = 0;
+  for (ColliderSlot* cs : bs->children) {
+    Vector3 p;
+    Quaternion q;
+    ColliderWorldPose(cs->collider, p, q);
+    cs->localPos = invRot * (p - objPos);
+    cs->localRot = invRot * q;
+    cs->stamp = cs->collider->transform()->ChangeStamp();
+    totalVolume += cs->volume;
+  }
+  Vector3 com(0), unitInertia(0.1f);
+  Quaternion principal(1, 0, 0, 0);
+  if (!bs->children.empty()) {
+    btCompoundShape tmp(false, static_cast<int>(bs->children.size()));
+    std::vector<btScalar> masses;
+    for (ColliderSlot* cs : bs->children) {
+      tmp.addChildShape(PoseOf(cs->localPos, cs->localRot), cs->shape.get());
+      masses.push_back(totalVolume > 0 ? cs->volume / totalVolume : 1.0f / static_cast<float>(bs->children.size()));
+    }
+    btTransform pt;
+    btVector3 inertia;
+    tmp.calculatePrincipalAxisTransform(masses.data(), pt, inertia);
+    com = FromBt(pt.getOrigin());
+    principal = glm::normalize(FromBt(pt.getRotation()));
+    unitInertia = glm::max(FromBt(inertia), Vector3(1e-5f));
+    // Nothing to remove from tmp: it never owned the shapes.
+  }
+  if (rb->customCenterOfMass_) com = rb->centerOfMass_;
+  if (rb->customInertiaRotation_) principal = rb->inertiaRotation_;
+  bs->comLocal = com;
+  bs->principalRot = principal;
+  bs->unitInertia = unitInertia;
+
+  const btTransform P = PoseOf(com, principal);
+  const btTransform invP = P.inverse();
+  if (bs->children.empty()) {
+    if (!bs->empty) bs->empty = std::make_unique<btEmptyShape>();
+    bs->compound.reset();
+  } else {
+    bs->compound = std::make_unique<btCompoundShape>(true, static_cast<int>(bs->children.size()));
+    for (size_t i = 0; i < bs->children.size(); ++i) {
+      ColliderSlot* cs = bs->children[i];
+      bs->compound->addChildShape(invP * PoseOf(cs->localPos, cs->localRot), cs->shape.get());
+      cs->childIndex = static_cast<int>(i);
+    }
+  }
+  btCollisionShape* shape = bs->compound ? static_cast<btCollisionShape*>(bs->compound.get()) : bs->empty.get();
+  const btTransform world = PoseOf(objPos, objRot) * P;
+  if (!bs->body) {
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, shape, btVector3(1, 1, 1));
+    bs->body = std::make_unique<btRigidBody>(info);
+    bs->body->setUserPointer(bs);
+    bs->body->setUserIndex(OwnerBody);
+    bs->body->setWorldTransform(world);
+    bs->body->setInterpolationWorldTransform(world);
+    bs->body->setLinearVelocity(ToBt(rb->pendingVelocity_));
+    bs->body->setAngularVelocity(ToBt(rb->pendingAngularVelocity_));
+  } else {
+    bs->body->setCollisionShape(shape);
+    bs->body->setWorldTransform(world);
+    bs->body->setInterpolationWorldTransform(world);
+  }
+  bs->body->setDamping(0, 0);
+  bs->body->setSleepingThresholds(0.2f, 0.25f);
+  bs->stamp = t->ChangeStamp();
+  bs->builtKinematic = rb->isKinematic;
+  world_->addRigidBody(bs->body.get());
+  bs->inWorld = true;
+  bs->builtMass = -1;
+  RefreshMassProps(bs);
+  for (auto& j : joints_)
+    if (!j->constraint) j->dirty = true;
+}
+
+void PhysicsWorld::RefreshMassProps(BodySlot* bs) {
+  Rigidbody* rb = bs->rb;
+  btRigidBody* b = bs->body.get();
+  if (!b) return;
+  if (rb->isKinematic != bs->builtKinematic) {
+    MarkBodyDirty(bs);
+    return;
+  }
+  const bool kin = rb->isKinematic;
+  const float m = kin ? 0.0f : std::max(rb->mass, 1e-4f);
+  Vector3 inertia = rb->customInertia_ ? rb->inertia_ : bs->unitInertia * m;
+  int flags = b->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+  if (kin) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  else flags &= ~btCollisionObject::CF_KINEMATIC_OBJECT;
+  b->setCollisionFlags(flags);
+  b->setMassProps(m, kin ? btVector3(0, 0, 0) : ToBt(inertia));
+  const int k = rb->constraints;
+  if (!kin) {
+    // Locks about the body's own axes: exact when those are the principal axes;
+    // the world also strips the locked spin every step for the general case.
+    const bool aligned = std::abs(std::abs(bs->principalRot.w) - 1.0f) < 1e-4f;
+    btVector3 inv = b->getInvInertiaDiagLocal();
+    if ((k & RigidbodyConstraints::FreezeRotation) == RigidbodyConstraints::FreezeRotation) inv.setZero();
+    else if (aligned) {
+      if (k & RigidbodyConstraints::FreezeRotationX) inv.setX(0);
+      if (k & RigidbodyConstraints::FreezeRotationY) inv.setY(0);
+      if (k & RigidbodyConstraints::FreezeRotationZ) inv.setZ(0);
+    }
+    b->setInvInertiaDiagLocal(inv);
+  }
+  b->setLinearFactor(btVector3(k & RigidbodyConstraints::FreezePositionX ? 0.f : 1.f,
+                               k & RigidbodyConstraints::FreezePositionY ? 0.f : 1.f,
+                               k & RigidbodyConstraints::FreezePositionZ ? 0.f : 1.f));
+  b->setAngularFactor((k & RigidbodyConstraints::FreezeRotation) == RigidbodyConstraints::FreezeRotation ? 0.0f
+                                                                                                        : 1.0f);
+  b->updateInertiaTensor();
+  if (rb->useGravity) {
+    b->setFlags(b->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    b->setGravity(ToBt(gravity));
+  } else {
+    b->setFlags(b->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    b->setGravity(btVector3(0, 0, 0));
+  }
+  const int ccd = static_cast<int>(rb->collisionDetectionMode);
+  if (rb->collisionDetectionMode != CollisionDetectionMode::Discrete) {
+    btVector3 lo, hi;
+    b->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+    const btVector3 ext = (hi - lo) * 0.5f;
+    const float r = std::max(0.01f, std::min({ext.x(), ext.y(), ext.z()}));
+    b->setCcdMotionThreshold(r * 0.5f);
+    b->setCcdSweptSphereRadius(r * 0.8f);
+  } else {
+    b->setCcdMotionThreshold(0);
+    b->setCcdSweptSphereRadius(0);
+  }
+  if (kin) b->forceActivationState(DISABLE_DEACTIVATION);
+  else if (b->getActivationState() == DISABLE_DEACTIVATION || bs->builtMass < 0) b->forceActivationState(ACTIVE_TAG);
+  bs->builtMass = rb->mass;
+  bs->builtConstraints = k;
+  bs->builtGravity = rb->useGravity;
+  bs->builtCcd = ccd;
+}
+
+void PhysicsWorld::RebuildBodyNow(BodySlot* bs) {
+  Flush();
+  MarkBodyDirty(bs);
+  Flush();
+}
+
+void PhysicsWorld::TeleportBody(BodySlot* bs) {
+  btRigidBody* b = bs->body.get();
+  if (!b) return;
+  const Transform* t = bs->rb->transform();
+  const btTransform world = PoseOf(t->position(), t->rotation()) * PoseOf(bs->comLocal, bs->principalRot);
+  b->setWorldTransform(world);
+  // A kinematic body keeps its last pose for interpolation, so the solver sees
+  // the move as a velocity and pushes what is in the way.
+  if (!bs->rb->isKinematic) {
+    b->setInterpolationWorldTransform(world);
+    b->activate(true);
+  }
+  if (bs->inWorld) world_->updateSingleAabb(b);
+  bs->stamp = t->ChangeStamp();
+  for (ColliderSlot* cs : bs->children) cs->stamp = cs->collider->transform()->ChangeStamp();
+}
+
+void PhysicsWorld::DropJoint(JointSlot* js) {
+  if (js->constraint) {
+    world_->removeConstraint(js->constraint.get());
+    js->constraint.reset();
+  }
+  js->a = js->b = nullptr;
+  js->dirty = true;
+  dirty_ = true;
+}
+
+namespace {
+// A rotation whose x axis is `x` and whose y axis is as near `y` as it can be.
+Quaternion Basis(Vector3 x, Vector3 y) {
+  x = glm::length(x) > 1e-6f ? glm::normalize(x) : Vector3(1, 0, 0);
+  y = y - x * glm::dot(x, y);
+  if (glm::length(y) < 1e-6f) {
+    y = std::abs(x.y) < 0.9f ? Vector3(0, 1, 0) : Vector3(1, 0, 0);
+    y = y - x * glm::dot(x, y);
+  }
+  y = glm::normalize(y);
+  const Vector3 z = glm::cross(x, y);
+  return glm::quat_cast(glm::mat3(x, y, z));
+}
+}  // namespace
+
+void PhysicsWorld::BuildJoint(JointSlot* js) {
+  Joint* j = js->joint;
+  Rigidbody* ra = j->GetComponent<Rigidbody>();
+  if (!ra || !ra->slot_ || !ra->slot_->inWorld) return;
+  Rigidbody* rb2 = j->connectedBody.Get();
+  if (rb2 && (!rb2->slot_ || !rb2->slot_->inWorld)) return;
+  js->dirty = false;
+  BodySlot* A = ra->slot_;
+  // Frame in A's object space. Bullet's hinge turns about the frame's z axis,
+  // the cone-twist joint twists about its x axis.
+  Quaternion rotA;
+  if (auto* ch = dynamic_cast<CharacterJoint*>(j)) rotA = Basis(j->axis, ch->swingAxis);
+  else rotA = Quaternion(1, 0, 0, 0);
+  if (dynamic_cast<HingeJoint*>(j)) {
+    const Vector3 ax = glm::length(j->axis) > 1e-6f ? glm::normalize(j->axis) : Vector3(1, 0, 0);
+    Vector3 helper = std::abs(ax.y) < 0.9f ? Vector3(0, 1, 0) : Vector3(1, 0, 0);
+    Vector3 x = glm::normalize(glm::cross(helper, ax));
+    Vector3 y = glm::cross(ax, x);
+    rotA = glm::quat_cast(glm::mat3(x, y, ax));
+  }
+  const Transform* ta = ra->transform();
+  const btTransform objFrameA = PoseOf(j->anchor, rotA);
+  const btTransform frameA = PoseOf(A->comLocal, A->principalRot).inverse() * objFrameA;
+  const btTransform worldFrame = PoseOf(ta->position(), ta->rotation()) * objFrameA;
+  if (!js->haveFrameB) {
+    btTransform fb = worldFrame;
+    if (rb2) fb = PoseOf(rb2->transform()->position(), rb2->transform()->rotation()).inverse() * worldFrame;
+    js->framePosB = FromBt(fb.getOrigin());
+    js->frameRotB = FromBt(fb.getRotation());
+    js->haveFrameB = true;
+  }
+  btTransform frameB = PoseOf(js->framePosB, js->frameRotB);
+  if (rb2) frameB = PoseOf(rb2->slot_->comLocal, rb2->slot_->principalRot).inverse() * frameB;
+  btRigidBody& bodyA = *A->body;
+  btRigidBody& bodyB = rb2 ? *rb2->slot_->body : btTypedConstraint::getFixedBody();
+  if (auto* h = dynamic_cast<HingeJoint*>(j)) {
+    auto c = std::make_unique<btHingeConstraint>(bodyA, bodyB, frameA, frameB);
+    if (h->useLimits) c->setLimit(h->limits.min * math::Deg2Rad, h->limits.max * math::Deg2Rad, 0.9f, 0.3f, 1.0f);
+    else c->setLimit(1, -1);
+    if (h->useMotor)
+      c->enableAngularMotor(true, h->motor.targetVelocity * math::Deg2Rad, h->motor.force * Time::fixedDeltaTime());
+    js->constraint = std::move(c);
+  } else if (auto* ch = dynamic_cast<CharacterJoint*>(j)) {
+    // Bullet's twist limit is symmetric: centre the frames on the middle of the range.
+    const float lo = ch->lowTwistLimit.limit, hi = ch->highTwistLimit.limit;
+    const float mid = (lo + hi) * 0.5f * math::Deg2Rad;
+    const btTransform turn(btQuaternion(btVector3(1, 0, 0), mid));
+    auto c = std::make_unique<btConeTwistConstraint>(bodyA, bodyB, frameA * turn, frameB);
+    c->setLimit(std::max(ch->swing2Limit.limit, 1.0f) * math::Deg2Rad,
+                std::max(ch->swing1Limit.limit, 1.0f) * math::Deg2Rad,
+                std::max((hi - lo) * 0.5f, 1.0f) * math::Deg2Rad, 0.8f, 0.3f, 1.0f);
+    js->constraint = std::move(c);
+  } else {
+    js->constraint = std::make_unique<btFixedConstraint>(bodyA, bodyB, frameA, frameB);
+  }
+  world_->addConstraint(js->constraint.get(), !j->enableCollision);
+  js->a = &bodyA;
+  js->b = rb2 ? &bodyB : nullptr;
+  bodyA.activate(true);
+  if (rb2) bodyB.activate(true);
+}
+
+void PhysicsWorld::Flush() {
+  if (!dirty_) return;
+  dirty_ = false;
+  for (size_t i = 0; i < colliders_.size(); ++i) {
+    ColliderSlot* cs = colliders_[i].get();
+    if (!cs->dirty) continue;
+    Detach(cs);
+    Attach(cs);
+  }
+  for (BodySlot* bs : bodyList_)
+    if (bs->dirty) RebuildBody(bs);
+  for (auto& j : joints_)
+    if (j->dirty) {
+      DropJoint(j.get());
+      BuildJoint(j.get());
+    }
+  // Building may have marked things again (a body that changed kind); settle now.
+  bool again = false;
+  for (BodySlot* bs : bodyList_) again |= bs->dirty;
+  if (again) {
+    for (BodySlot* bs : bodyList_)
+      if (bs->dirty) RebuildBody(bs);
+  }
+  // Joints whose bodies are not in the simulation yet stay marked; each step retries them.
+  dirty_ = false;
+}
+
+// ---------------------------------------------------------------- the step
+
+void PhysicsWorld::SyncIn(float dt) {
+  // Shape and kind changes made through the fields.
+  for (auto& up : colliders_) {
+    ColliderSlot* cs = up.get();
+    if (cs->dirty) continue;
+    Collider* c = cs->collider;
+    keyScratch_.clear();
+    c->ShapeKey(keyScratch_);
+    const Vector3 s = glm::abs(c->transform()->lossyScale());
+    keyScratch_.push_back(s.x);
+    keyScratch_.push_back(s.y);
+    keyScratch_.push_back(s.z);
+    if (!cs->shape || c->isTrigger != cs->builtTrigger || !SameKey(keyScratch_, cs->key)) {
+      if (!cs->shape && SameKey(keyScratch_, cs->key)) continue;  // still nothing to build
+      Detach(cs);
+      cs->dirty = true;
+      dirty_ = true;
+    }
+  }
+  for (BodySlot* bs : bodyList_)
+    if (bs->body && bs->rb->isKinematic != bs->builtKinematic) MarkBodyDirty(bs);
+  for (auto& j : joints_)
+    if (j->dirty) dirty_ = true;
+  Flush();
+  if (world_->getGravity() != ToBt(gravity)) {
+    world_->setGravity(ToBt(gravity));
+    for (BodySlot* bs : bodyList_) bs->builtMass = -2;
+  }
+
+  for (BodySlot* bs : bodyList_) {
+    Rigidbody* rb = bs->rb;
+    btRigidBody* b = bs->body.get();
+    if (!b || !bs->inWorld) continue;
+    if (rb->mass != bs->builtMass || rb->constraints != bs->builtConstraints || rb->useGravity != bs->builtGravity ||
+        static_cast<int>(rb->collisionDetectionMode) != bs->builtCcd)
+      RefreshMassProps(bs);
+    Transform* t = rb->transform();
+    if (t->ChangeStamp() != bs->stamp) TeleportBody(bs);
+    // A child collider moved against its body.
+    for (ColliderSlot* cs : bs->children) {
+      const Transform* ct = cs->collider->transform();
+      if (ct == t || ct->ChangeStamp() == cs->stamp) continue;
+      cs->stamp = ct->ChangeStamp();
+      Vector3 p;
+      Quaternion q;
+      ColliderWorldPose(cs->collider, p, q);
+      const Quaternion inv = glm::inverse(t->rotation());
+      const Vector3 lp = inv * (p - t->position());
+      const Quaternion lq = inv * q;
+      if (glm::length(lp - cs->localPos) > 1e-5f || std::abs(glm::dot(lq, cs->localRot)) < 1 - 1e-6f) {
+        cs->localPos = lp;
+        cs->localRot = lq;
+        if (bs->compound && cs->childIndex >= 0)
+          bs->compound->updateChildTransform(cs->childIndex,
+                                             PoseOf(bs->comLocal, bs->principalRot).inverse() * PoseOf(lp, lq));
+      }
+    }
+    if (rb->isKinematic) {
+      if (rb->hasMoveTarget_ || rb->hasRotateTarget_) {
+        const Vector3 p = rb->hasMoveTarget_ ? rb->moveTarget_ : t->position();
+        const Quaternion q = rb->hasRotateTarget_ ? rb->rotateTarget_ : t->rotation();
+        t->SetPositionAndRotation(p, q);
+        b->setWorldTransform(PoseOf(p, q) * PoseOf(bs->comLocal, bs->principalRot));
+        bs->stamp = t->ChangeStamp();
+        for (ColliderSlot* cs : bs->children) cs->stamp = cs->collider->transform()->ChangeStamp();
+      }
+      rb->hasMoveTarget_ = rb->hasRotateTarget_ = false;
+    } else {
+      if (rb->hasMoveTarget_ || rb->hasRotateTarget_) {
+        t->SetPositionAndRotation(rb->hasMoveTarget_ ? rb->moveTarget_ : t->position(),
+                                  rb->hasRotateTarget_ ? rb->rotateTarget_ : t->rotation());
+        TeleportBody(bs);
+        rb->hasMoveTarget_ = rb->hasRotateTarget_ = false;
+      }
+      const float m = std::max(rb->mass, 1e-4f);
+      const btVector3 dv = ToBt((rb->force_ / m + rb->accel_) * dt + rb->impulse_ / m + rb->velocityChange_);
+      const btVector3 angularMomentum = ToBt(rb->torque_ * dt + rb->angularImpulse_);
+      const btVector3 dw = b->getInvInertiaTensorWorld() * angularMomentum * b->getAngularFactor() +
+                           ToBt(rb->angularAccel_ * dt + rb->angularVelocityChange_);
+      if (!dv.fuzzyZero() || !dw.fuzzyZero()) {
+        b->activate(true);
+        b->setLinearVelocity(b->getLinearVelocity() + dv * b->getLinearFactor());
+        b->setAngularVelocity(b->getAngularVelocity() + dw);
+      }
+      // Drag as a per-step fraction of the speed, the way the tuning data expects it.
+      if (rb->drag > 0) b->setLinearVelocity(b->getLinearVelocity() * std::max(0.0f, 1 - rb->drag * dt));
+      if (rb->angularDrag > 0)
+        b->setAngularVelocity(b->getAngularVelocity() * std::max(0.0f, 1 - rb->angularDrag * dt));
+      if (rb->sleepRequested_) {
+        b->setLinearVelocity(btVector3(0, 0, 0));
+        b->setAngularVelocity(btVector3(0, 0, 0));
+        b->setActivationState(ISLAND_SLEEPING);
+      }
+    }
+    rb->sleepRequested_ = false;
+    rb->force_ = rb->torque_ = rb->accel_ = rb->angularAccel_ = Vector3(0);
+    rb->impulse_ = rb->angularImpulse_ = rb->velocityChange_ = rb->angularVelocityChange_ = Vector3(0);
+    bs->preVelocity = FromBt(b->getLinearVelocity());
+    bs->preAngular = FromBt(b->getAngularVelocity());
+  }
+
+  for (auto& up : colliders_) {
+    ColliderSlot* cs = up.get();
+    if (!cs->object) continue;
+    const Transform* ct = cs->collider->transform();
+    if (cs->body && cs->body->body) {
+      // A trigger riding on a body follows it.
+      const Transform* t = cs->body->rb->transform();
+      Vector3 p;
+      Quaternion q;
+      ColliderWorldPose(cs->collider, p, q);
+      (void)t;
+      cs->object->setWorldTransform(PoseOf(p, q));
+      world_->updateSingleAabb(cs->object.get());
+      cs->stamp = ct->ChangeStamp();
+    } else if (ct->ChangeStamp() != cs->stamp) {
+      Vector3 p;
+      Quaternion q;
+      ColliderWorldPose(cs->collider, p, q);
+      cs->object->setWorldTransform(PoseOf(p, q));
+      world_->updateSingleAabb(cs->object.get());
+      cs->stamp = ct->ChangeStamp();
+    }
+  }
+}
+
+void PhysicsWorld::SyncOut() {
+  for (BodySlot* bs : bodyList_) {
+    btRigidBody* b = bs->body.get();
+    if (!b || !bs->inWorld || bs->rb->isKinematic) continue;
+    if (b->getActivationState() == ISLAND_SLEEPING) continue;
+    const btTransform obj = b->getWorldTransform() * PoseOf(bs->comLocal, bs->principalRot).inverse();
+    Transform* t = bs->rb->transform();
+    t->SetPositionAndRotation(FromBt(obj.getOrigin()), glm::normalize(FromBt(obj.getRotation())));
+    bs->stamp = t->ChangeStamp();
+    for (ColliderSlot* cs : bs->children) cs->stamp = cs->collider->transform()->ChangeStamp();
+  }
+}
+
+void PhysicsWorld::Step(float dt) {
+  if (dt <= 0) return;
+  SyncIn(dt);
+  StepWheels(dt);
+  world_->stepSimulation(dt, 0);
+  SyncOut();
+  GatherContacts();
+  Dispatch();
+}
+
+// ---------------------------------------------------------------- contacts
+
+void PhysicsWorld::GatherContacts() {
+  current_.clear();
+  const int n = dispatcher_->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    const int np = m->getNumContacts();
+    int first = -1;
+    for (int k = 0; k < np && first < 0; ++k)
+      if (m->getContactPoint(k).getDistance() < TouchDistance) first = k;
+    if (first < 0) continue;
+    const btManifoldPoint& p0 = m->getContactPoint(first);
+    Collider* c0 = ResolveCollider(m->getBody0(), p0.m_index0);
+    Collider* c1 = ResolveCollider(m->getBody1(), p0.m_index1);
+    if (!c0 || !c1 || c0 == c1) continue;
+    const bool swap = c0->GetInstanceID() > c1->GetInstanceID();
+    Collider* a = swap ? c1 : c0;
+    Collider* b = swap ? c0 : c1;
+    current_.emplace_back();
+    PairContact& pc = current_.back();
+    pc.key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a->GetInstanceID())) << 32) |
+             static_cast<std::uint32_t>(b->GetInstanceID());
+    pc.a = a;
+    pc.b = b;
+    pc.trigger = a->isTrigger || b->isTrigger;
+    const float sign = swap ? -1.0f : 1.0f;  // Bullet's normal points from body 1 to body 0
+    for (int k = first; k < np; ++k) {
+      const btManifoldPoint& p = m->getContactPoint(k);
+      if (p.getDistance() >= TouchDistance) continue;
+      const Vector3 normal = FromBt(p.m_normalWorldOnB) * sign;
+      pc.impulseOnA += normal * p.getAppliedImpulse();
+      if (pc.pointCount < 4) {
+        ContactPoint& cp = pc.points[pc.pointCount++];
+        cp.point = FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
+        cp.normal = normal;
+        cp.separation = p.getDistance();
+        cp.thisCollider = a;
+        cp.otherCollider = b;
+      }
+    }
+    const ColliderSlot* sa = a->slot_;
+    const ColliderSlot* sb = b->slot_;
+    const Vector3 va = sa && sa->body ? sa->body->preVelocity : Vector3(0);
+    const Vector3 vb = sb && sb->body ? sb->body->preVelocity : Vector3(0);
+    pc.relVelA = vb - va;
+  }
+  std::sort(current_.begin(), current_.end(), [](const PairContact& x, const PairContact& y) { return x.key < y.key; });
+  // Several manifolds of one pair (compound children) make one contact.
+  size_t w = 0;
+  for (size_t r = 0; r < current_.size(); ++r) {
+    if (w > 0 && current_[w - 1].key == current_[r].key) {
+      PairContact& into = current_[w - 1];
+      into.impulseOnA += current_[r].impulseOnA;
+      for (int k = 0; k < current_[r].pointCount && into.pointCount < 4; ++k)
+        into.points[into.pointCount++] = current_[r].points[k];
+      continue;
+    }
+    if (w != r) current_[w] = current_[r];
+    ++w;
+  }
+  current_.resize(w);
+
+  eventCount_ = 0;
+  auto push = [&](Event::Kind kind, const PairContact& pc) {
+    if (eventCount_ == events_.size()) events_.emplace_back();
+    Event& e = events_[eventCount_++];
+    e.kind = kind;
+    e.trigger = pc.trigger;
+    e.pair = pc;
+  };
+  size_t i = 0, j = 0;
+  while (i < current_.size() || j < previous_.size()) {
+    if (j == previous_.size() || (i < current_.size() && current_[i].key < previous_[j].key)) {
+      push(Event::Enter, current_[i++]);
+    } else if (i == current_.size() || previous_[j].key < current_[i].key) {
+      const PairContact& gone = previous_[j++];
+      Collider* a = gone.a.Get();
+      Collider* b = gone.b.Get();
+      // A collider that left the simulation (deactivated, disabled, destroyed) says no goodbye.
+      if (a && b && a->slot_ && b->slot_) {
+        push(Event::Exit, gone);
+        Event& e = events_[eventCount_ - 1];
+        e.pair.pointCount = 0;
+        e.pair.impulseOnA = Vector3(0);
+      }
+    } else {
+      push(Event::Stay, current_[i++]);
+      ++j;
+    }
+  }
+  previous_.swap(current_);
+}
+
+void PhysicsWorld::Dispatch() {
+  static const char* const triggerHooks[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"};
+  static const char* const collisionHooks[] = {"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"};
+  for (size_t i = 0; i < eventCount_; ++i) {
+    Event& e = events_[i];
+    Collider* a = e.pair.a.Get();
+    Collider* b = e.pair.b.Get();
+    if (!a || !b) continue;
+    const int kind = static_cast<int>(e.kind);
+    if (e.trigger) {
+      auto call = [kind](Behaviour* r, Collider* other) {
+        if (kind == 0) r->OnTriggerEnter(other);
+        else if (kind == 1) r->OnTriggerStay(other);
+        else r->OnTriggerExit(other);
+      };
+      Ref<Collider> ra = a, rb = b;
+      auto tell = [&](Collider* self, Ref<Collider>& otherRef) {
+        SceneObject* own = self->gameObject();
+        Rigidbody* body = self->slot_ && self->slot_->body ? self->slot_->body->rb : nullptr;
+        Ref<SceneObject> bodyObj = body ? body->gameObject() : nullptr;
+        SendTo(own, triggerHooks[kind], [&](Behaviour* r) {
+          if (Collider* o = otherRef.Get()) call(r, o);
+        });
+        if (SceneObject* bo = bodyObj.Get(); bo && bo != own)
+          SendTo(bo, triggerHooks[kind], [&](Behaviour* r) {
+            if (Collider* o = otherRef.Get()) call(r, o);
+          });
+      };
+      tell(a, rb);
+      if (Collider* bb = rb.Get()) tell(bb, ra);
+      continue;
+    }
+    auto fill = [&](Collision& c, Collider* self, Collider* other, float sign) {
+      c.collider = other;
+      c.rigidbody = other->slot_ && other->slot_->body ? other->slot_->body->rb : nullptr;
+      c.gameObject = other->gameObject();
+      c.transform = other->transform();
+      c.relativeVelocity = e.pair.relVelA * sign;
+      c.impulse = e.pair.impulseOnA * sign;
+      c.contacts.resize(static_cast<size_t>(e.pair.pointCount));
+      for (int k = 0; k < e.pair.pointCount; ++k) {
+        ContactPoint cp = e.pair.points[k];
+        cp.normal *= sign;
+        cp.thisCollider = self;
+        cp.otherCollider = other;
+        c.contacts[static_cast<size_t>(k)] = cp;
+      }
+    };
+    auto call = [kind](Behaviour* r, const Collision& c) {
+      if (kind == 0) r->OnCollisionEnter(c);
+      else if (kind == 1) r->OnCollisionStay(c);
+      else r->OnCollisionExit(c);
+    };
+    auto receiver = [](Collider* c) -> SceneObject* {
+      if (c->slot_ && c->slot_->body) return c->slot_->body->rb->gameObject();
+      return c->gameObject();
+    };
+    Ref<Collider> ra = a, rb = b;
+    Ref<SceneObject> recvB = receiver(b);
+    fill(collisionA_, a, b, 1.0f);
+    fill(collisionB_, b, a, -1.0f);
+    SendTo(receiver(a), collisionHooks[kind], [&](Behaviour* r) { call(r, collisionA_); });
+    if (ra.Get() && rb.Get()) SendTo(recvB.Get(), collisionHooks[kind], [&](Behaviour* r) { call(r, collisionB_); });
+  }
+  eventCount_ = 0;
+}
+
+// ---------------------------------------------------------------- queries
+
+bool PhysicsWorld::RayClosest(const Vector3& from, const Vector3& dir, float length, const QueryFilter& f,
+                              RaycastHit& hit) {
+  Flush();
+  const btVector3 a = ToBt(from), b = ToBt(from + dir * length);
+  RayCallback cb(a, b, f, nullptr);
+  world_->rayTest(a, b, cb);
+  if (!cb.hasHit()) return false;
+  hit = cb.closest;
+  hit.distance = cb.m_closestHitFraction * length;
+  return true;
+}
+
+int PhysicsWorld::RayAll(const Vector3& from, const Vector3& dir, float length, const QueryFilter& f,
+                         std::vector<RaycastHit>& hits) {
+  Flush();
+  hits.clear();
+  const btVector3 a = ToBt(from), b = ToBt(from + dir * length);
+  RayCallback cb(a, b, f, &hits);
+  world_->rayTest(a, b, cb);
+  for (auto& h : hits) h.distance *= length;
+  return static_cast<int>(hits.size());
+}
+
+bool PhysicsWorld::Sweep(const btConvexShape& shape, const Quaternion& rot, const Vector3& from, const Vector3& dir,
+                         float length, const QueryFilter& f, RaycastHit* closest, std::vector<RaycastHit>* all) {
+  Flush();
+  if (all) all->clear();
+  SweepCallback cb(from, dir, length, f, all);
+  world_->convexSweepTest(&shape, PoseOf(from, rot), PoseOf(from + dir * length, rot), cb, 0.0f);
+  if (closest && cb.hasHit) *closest = cb.closest;
+  return all ? !all->empty() : cb.hasHit;
+}
+
+int PhysicsWorld::Overlap(btCollisionShape& shape, const Vector3& pos, const Quaternion& rot, const QueryFilter& f,
+                          std::vector<Collider*>& out) {
+  Flush();
+  out.clear();
+  queryObject_.setCollisionShape(&shape);
+  queryObject_.setWorldTransform(PoseOf(pos, rot));
+  OverlapCallback cb(&queryObject_, f, &out);
+  world_->contactTest(&queryObject_, cb);
+  return static_cast<int>(out.size());
+}
+
+btSphereShape& PhysicsWorld::QuerySphere(float r) {
+  qSphere_.emplace(std::max(r, 1e-4f));
+  return *qSphere_;
+}
+
+btBoxShape& PhysicsWorld::QueryBox(const Vector3& h) {
+  qBox_.emplace(ToBt(glm::max(glm::abs(h), Vector3(1e-4f))));
+  return *qBox_;
+}
+
+btCapsuleShape& PhysicsWorld::QueryCapsule(float r, float height) {
+  qCapsule_.emplace(std::max(r, 1e-4f), std::max(height, 0.0f));
+  return *qCapsule_;
+}
+
+}  // namespace engine::physics::detail
+
+ENGINE_SERVICE("physics", 100,
+               [](engine::Runtime&) { return std::make_unique<engine::physics::detail::PhysicsWorld>(); });

@@ -1,0 +1,128 @@
+#pragma once
+// The physics service: owns the Bullet world, builds bodies and shapes from the
+// components, steps in the fixed step, writes poses back and calls the contact
+// and trigger hooks.
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Joints.h"
+#include "engine/physics/Queries.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
+#include "engine/physics/detail/Callbacks.h"
+#include "engine/physics/detail/Slots.h"
+#include "engine/runtime/Runtime.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace engine::physics::detail {
+
+class PhysicsWorld : public Service {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+  static PhysicsWorld* Current();
+
+  void OnPhase(Phase p) override;
+  void Step(float dt);
+  // Brings the Bullet side up to date with components added, removed or changed.
+  void Flush();
+
+  // Component side.
+  void AddCollider(Collider* c);
+  void RemoveCollider(Collider* c);
+  void AddBody(Rigidbody* rb);
+  void RemoveBody(Rigidbody* rb);
+  void AddJoint(Joint* j);
+  void RemoveJoint(Joint* j);
+  void MarkJointDirty(Joint* j);
+  void AddWheel(WheelCollider* w);
+  void RemoveWheel(WheelCollider* w);
+  // The body's pose written at once (a teleport).
+  void TeleportBody(BodySlot* bs);
+  void RefreshMassProps(BodySlot* bs);
+  // Mass properties or the body frame changed: rebuilt now, velocities kept.
+  void RebuildBodyNow(BodySlot* bs);
+  Rigidbody* BodyOf(const Collider* c) const;
+  Rigidbody* BodyOf(const WheelCollider* w) const;
+
+  // Queries.
+  bool RayClosest(const Vector3& from, const Vector3& dir, float length, const QueryFilter& f, RaycastHit& hit);
+  int RayAll(const Vector3& from, const Vector3& dir, float length, const QueryFilter& f,
+             std::vector<RaycastHit>& hits);
+  bool Sweep(const btConvexShape& shape, const Quaternion& rot, const Vector3& from, const Vector3& dir,
+             float length, const QueryFilter& f, RaycastHit* closest, std::vector<RaycastHit>* all);
+  int Overlap(btCollisionShape& shape, const Vector3& pos, const Quaternion& rot, const QueryFilter& f,
+              std::vector<Collider*>& out);
+  btSphereShape& QuerySphere(float r);
+  btBoxShape& QueryBox(const Vector3& halfExtents);
+  btCapsuleShape& QueryCapsule(float r, float height);
+
+  btDiscreteDynamicsWorld& world() { return *world_; }
+  Vector3 gravity = Vector3(0, -9.81f, 0);
+  bool queriesHitTriggers = true;
+
+ private:
+  void Attach(ColliderSlot* cs);
+  void Detach(ColliderSlot* cs);
+  void BuildShape(ColliderSlot* cs);
+  void RebuildBody(BodySlot* bs);
+  void RemoveBodyFromWorld(BodySlot* bs);
+  void MarkBodyDirty(BodySlot* bs);
+  void BuildJoint(JointSlot* js);
+  void DropJoint(JointSlot* js);
+  void SyncIn(float dt);
+  void StepWheels(float dt);
+  void SyncOut();
+  void GatherContacts();
+  void Dispatch();
+  ColliderSlot* SlotOf(const Collider* c) const { return c->slot_; }
+  BodySlot* FindBodyFor(const Component* c) const;
+
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btDbvtBroadphase> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<DynamicsWorld> world_;
+  PairFilter pairFilter_;
+
+  std::vector<std::unique_ptr<ColliderSlot>> colliders_;
+  std::vector<std::unique_ptr<BodySlot>> bodies_;
+  std::vector<BodySlot*> bodyList_;
+  std::vector<std::unique_ptr<JointSlot>> joints_;
+  std::vector<WheelCollider*> wheels_;
+  bool dirty_ = false;
+  std::vector<float> keyScratch_;
+
+  // Query scratch: shapes and the object overlaps test with.
+  std::optional<btSphereShape> qSphere_;
+  std::optional<btBoxShape> qBox_;
+  std::optional<btCapsuleShape> qCapsule_;
+  btCollisionObject queryObject_;
+  std::vector<RaycastHit> hitScratch_;
+
+  // Contacts of this step and the last, keyed by the collider pair.
+  struct PairContact {
+    std::uint64_t key = 0;
+    Ref<Collider> a, b;
+    bool trigger = false;
+    int pointCount = 0;
+    ContactPoint points[4];
+    Vector3 impulseOnA{0, 0, 0};
+    Vector3 relVelA{0, 0, 0};  // b's velocity minus a's, before the solver
+  };
+  std::vector<PairContact> current_, previous_;
+  struct Event {
+    enum Kind { Enter, Stay, Exit } kind;
+    bool trigger;
+    PairContact pair;
+  };
+  std::vector<Event> events_;
+  size_t eventCount_ = 0;
+  Collision collisionA_, collisionB_;
+};
+
+}  // namespace engine::physics::detail

@@ -1,0 +1,87 @@
+#pragma once
+// What the simulation keeps for each collider, body and joint.
+#include "engine/math/Types.h"
+#include "engine/object/Object.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine {
+class Collider;
+class Rigidbody;
+class Joint;
+}  // namespace engine
+
+namespace engine::physics::detail {
+
+struct BodySlot;
+
+// btCollisionObject user indices: which slot the user pointer is.
+inline constexpr int OwnerBody = 1;
+inline constexpr int OwnerCollider = 2;
+inline constexpr int OwnerQuery = 3;
+
+struct ColliderSlot {
+  Collider* collider = nullptr;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btTriangleIndexVertexArray> meshData;
+  std::vector<btScalar> meshVertices;
+  std::vector<int> meshIndices;
+  std::vector<float> key;  // what the shape was built from
+  bool shapeConvex = true;
+  float volume = 1;
+  // A static collider or a trigger has an object of its own; a solid collider of a
+  // body is a child of the body's compound shape.
+  std::unique_ptr<btCollisionObject> object;
+  BodySlot* body = nullptr;
+  int childIndex = -1;
+  Vector3 localPos{0, 0, 0};  // pose relative to the body's object (unscaled), when on a body
+  Quaternion localRot{1, 0, 0, 0};
+  std::uint64_t stamp = 0;
+  bool builtTrigger = false;
+  bool dirty = true;
+};
+
+struct BodySlot {
+  Rigidbody* rb = nullptr;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btEmptyShape> empty;
+  std::vector<ColliderSlot*> children;  // solid colliders, in compound order
+  std::vector<ColliderSlot*> triggers;  // trigger colliders that move with the body
+  // The body's frame (centre of mass and principal axes) in its object's space.
+  Vector3 comLocal{0, 0, 0};
+  Quaternion principalRot{1, 0, 0, 0};
+  Vector3 unitInertia{1, 1, 1};  // per kilogram, from the colliders
+  std::uint64_t stamp = 0;
+  bool inWorld = false;
+  bool dirty = true;
+  // What the body was last configured with.
+  float builtMass = -1;
+  bool builtKinematic = false;
+  int builtConstraints = -1;
+  bool builtGravity = true;
+  int builtCcd = -1;
+  // Taken before the solver runs.
+  Vector3 preVelocity{0, 0, 0};
+  Vector3 preAngular{0, 0, 0};
+  int groundedWheels = 0;
+};
+
+struct JointSlot {
+  Joint* joint = nullptr;
+  std::unique_ptr<btTypedConstraint> constraint;
+  btRigidBody* a = nullptr;
+  btRigidBody* b = nullptr;
+  // The connected side's frame in its object's space (or the world), fixed when
+  // the joint is first made, so rebuilding a body keeps the joint's rest pose.
+  bool haveFrameB = false;
+  Vector3 framePosB{0, 0, 0};
+  Quaternion frameRotB{1, 0, 0, 0};
+  bool dirty = true;
+};
+
+}  // namespace engine::physics::detail
