@@ -3,6 +3,7 @@
 // critically damped smoothing. Angles are degrees unless a name says radians.
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "engine/math/Types.h"
 
@@ -10,8 +11,12 @@ namespace engine::math {
 
 inline constexpr float Infinity = std::numeric_limits<float>::infinity();
 
-inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// The value's type decides, so Clamp(speed, 0, 1) reads as floats and Clamp(count, 0, 9) as ints.
+template <class T>
+requires std::is_arithmetic_v<T>
+constexpr T Clamp(T v, std::type_identity_t<T> lo, std::type_identity_t<T> hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
 inline float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
 
 // +1 for zero and positive values, -1 for negative ones (never 0).
@@ -27,7 +32,7 @@ float InverseLerp(float a, float b, float v);
 // Hermite ease between from and to, t clamped to 0..1.
 float SmoothStep(float from, float to, float t);
 
-// t wrapped into 0..length (length > 0).
+// t wrapped into 0..length; 0 when length is not positive.
 float Repeat(float t, float length);
 // t bouncing between 0 and length.
 float PingPong(float t, float length);

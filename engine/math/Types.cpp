@@ -24,7 +24,8 @@ Vector3 EulerAngles(const Quaternion& q) {
   const Matrix3x3 m = glm::mat3_cast(glm::normalize(q));
   auto R = [&](int r, int c) { return m[c][r]; };
   const float sx = glm::clamp(-R(1, 2), -1.0f, 1.0f);
-  float x = std::asin(sx);
+  // atan2 rather than asin: asin loses the pitch near straight up and down.
+  float x = std::atan2(sx, std::sqrt(R(1, 0) * R(1, 0) + R(1, 1) * R(1, 1)));
   float y, z;
   if (std::abs(sx) < 0.99999f) {
     y = std::atan2(R(0, 2), R(2, 2));

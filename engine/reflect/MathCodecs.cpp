@@ -185,6 +185,10 @@ void Codec<Gradient>::Read(const Json& j, Gradient& v, ReadContext& c) {
       if (e.is_array() && e.size() == 4) {
         key.time = KeyTime(e[0], c);
         key.color = Color(Number(e[1], c, "red"), Number(e[2], c, "green"), Number(e[3], c, "blue"));
+      } else if (e.is_array() && e.size() == 2) {
+        key.time = KeyTime(e[0], c);
+        Codec<Color>::Read(e[1], key.color, c);
+        key.color.a = 1;
       } else if (e.is_object()) {
         OnlyMembers(e, {"time", "color"}, c);
         if (!e.contains("time") || !e.contains("color")) c.Fail("a colour key needs a \"time\" and a \"color\"");

@@ -10,7 +10,8 @@
 //   Two keys at one time are an error.
 // Gradient:
 //   {"colorKeys": [[time, r, g, b], ...], "alphaKeys": [[time, alpha], ...], "mode": "Blend"}
-//   A colour key may also be {"time": t, "color": <colour>} (any colour form, "#RRGGBB" too),
+//   A colour key may also be [time, <colour>] or {"time": t, "color": <colour>} (any colour
+//   form, "#RRGGBB" too; the colour's alpha is not used),
 //   an alpha key {"time": t, "alpha": a}. Times lie in 0..1. The mode is "Blend" or "Fixed".
 //   A key list left out keeps what the field had (opaque white by default).
 // Rect:   [x, y, width, height] or {"x": .., "y": .., "width": .., "height": ..}

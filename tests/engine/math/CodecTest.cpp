@@ -83,9 +83,10 @@ TEST(MathCodecs, CurveShapes) {
 }
 
 TEST(MathCodecs, GradientRectAndBoxShapes) {
-  const auto g = Read<Gradient>(R"({"colorKeys": [{"time": 0, "color": "#FF0000"}, [1, 0, 0, 1]]})");
+  const auto g = Read<Gradient>(R"({"colorKeys": [{"time": 0, "color": "#FF0000"}, [1, 0, 0, 1], [0.5, "#00FF00"]]})");
   EXPECT_EQ(g.Evaluate(0), Color(1, 0, 0, 1));
   EXPECT_EQ(g.Evaluate(1), Color(0, 0, 1, 1));
+  EXPECT_EQ(g.Evaluate(0.5f), Color(0, 1, 0, 1));
   EXPECT_EQ(g.alphaKeys().size(), 2u);  // left out: stays opaque
 
   EXPECT_EQ(Read<Rect>(R"({"x": 1, "y": 2, "width": 3, "height": 4})"), (Rect{1, 2, 3, 4}));
