@@ -245,17 +245,20 @@ int PoolManager::VacantCount(const std::string& poolName) const {
 }
 
 void PoolManager::Refill() {
-  if (fillRequests.empty()) return;
-  PoolFillRequest& request = fillRequests.front();
-  const int added = Grow(*request.Config, *request.VacantObjects);
-  // A pool that cannot grow is dropped (Grow has warned once): left at the head,
-  // it would hold back every other pool's refills for good.
-  if (added == 0) {
-    fillRequests.pop_front();
-    return;
+  while (!fillRequests.empty()) {
+    PoolFillRequest& request = fillRequests.front();
+    const int added = Grow(*request.Config, *request.VacantObjects);
+    if (added > 0) {
+      request.ToFillCount -= added;
+      if (request.ToFillCount <= 0) fillRequests.pop_front();
+      return;
+    }
+    // A pool that cannot grow has warned once; its requests are dropped, since
+    // left at the head they would hold back every other pool's refills for good.
+    // Nothing was made, so the next request is served in this same tick.
+    const PoolConfig* full = request.Config;
+    std::erase_if(fillRequests, [full](const PoolFillRequest& r) { return r.Config == full; });
   }
-  request.ToFillCount -= added;
-  if (request.ToFillCount <= 0) fillRequests.pop_front();
 }
 
 void PoolManager::DebugDump() {
