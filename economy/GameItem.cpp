@@ -1,0 +1,24 @@
+#include "economy/GameItem.h"
+
+#include "engine/reflect/Registry.h"
+
+ENGINE_ENUM(ItemsTypes, {"None", ItemsTypes::None}, {"Weapon", ItemsTypes::Weapon},
+            {"PatronContainer", ItemsTypes::PatronContainer}, {"Clothes", ItemsTypes::Clothes},
+            {"Accessory", ItemsTypes::Accessory}, {"Ability", ItemsTypes::Ability}, {"Pack", ItemsTypes::Pack},
+            {"Bonus", ItemsTypes::Bonus}, {"PowerUp", ItemsTypes::PowerUp}, {"Vehicle", ItemsTypes::Vehicle},
+            {"Money", ItemsTypes::Money}, {"HealthKit", ItemsTypes::HealthKit},
+            {"BodyArmor", ItemsTypes::BodyArmor});
+ENGINE_ENUM(WeaponNameList, {"SuperKick", WeaponNameList::SuperKick}, {"Ability", WeaponNameList::Ability},
+            {"Any", WeaponNameList::Any}, {"None", WeaponNameList::None});
+
+void ShopVariables::Reflect(engine::reflect::FieldList<ShopVariables>& t) {
+  t.Field("price", &ShopVariables::price);
+  t.Field("gemPrice", &ShopVariables::gemPrice);
+  t.Field("PerStackAmount", &ShopVariables::PerStackAmount);
+}
+
+ENGINE_REFLECT(GameItem, engine::Behaviour) {
+  t.Field("ID", &GameItem::ID);
+  t.Field("Type", &GameItem::Type);
+  t.Field("ShopVariables", &GameItem::ShopVariables);
+}

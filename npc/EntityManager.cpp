@@ -1,0 +1,59 @@
+#include "npc/EntityManager.h"
+
+#include "combat/HitEntityRegistry.h"
+#include "player/FactionsManager.h"
+#include "player/LevelManager.h"
+#include "player/PlayerInteractionsManager.h"
+
+namespace {
+// Hit entities report here; the registry itself is made on the first report.
+class Forwarder : public HitEntityRegistry {
+ public:
+  void Register(HitEntity* e) override { EntityManager::Instance().Register(e); }
+  void OnDeath(HitEntity* e) override { EntityManager::Instance().OnDeath(e); }
+};
+Forwarder forwarder;
+[[maybe_unused]] const bool installed = (HitEntityRegistry::Install(&forwarder), true);
+}  // namespace
+
+EntityManager& EntityManager::Instance() {
+  static EntityManager instance;
+  return instance;
+}
+
+bool EntityManager::Contains(const Set& s, HitEntity* e) {
+  if (!e) return false;
+  auto it = s.find(e->GetInstanceID());
+  return it != s.end() && it->second.Get() == e;
+}
+
+void EntityManager::Register(HitEntity* enemy) {
+  if (!enemy) return;
+  enemies_[enemy->GetInstanceID()] = enemy;
+  killedEntities_.erase(enemy->GetInstanceID());
+}
+
+void EntityManager::RegisterPlayer(HitEntity* player) {
+  if (player) players_[player->GetInstanceID()] = player;
+}
+
+void EntityManager::OnDeath(HitEntity* enemy) {
+  if (!enemy) return;
+  HitEntity* killer = enemy->LastHitOwner.Get();
+  PlayerCharacter* hero = PlayerInteractionsManager::Player();
+  const bool byHero = killer && hero && dynamic_cast<PlayerCharacter*>(killer) == hero;
+  if (byHero) {
+    if (FactionsManager::Instance().GetRelations(killer->Faction, enemy->Faction) != Relations::Friendly) {
+      if (LevelManager* levels = LevelManager::Instance())
+        levels->AddExperience(static_cast<int>(enemy->ExperienceForAKill), true);
+    }
+    // Friendly victims earn nothing but still count for the kill combos.
+    if (PlayerKillEvent.HasSubscribers()) PlayerKillEvent(enemy);
+  }
+  killedEntities_[enemy->GetInstanceID()] = enemy;
+  enemies_.erase(enemy->GetInstanceID());
+}
+
+bool EntityManager::EntityWasKilled(HitEntity* entity) const { return Contains(killedEntities_, entity); }
+
+bool EntityManager::IsLiving(HitEntity* entity) const { return Contains(enemies_, entity); }

@@ -1,0 +1,32 @@
+#pragma once
+// The one registry of everything that can take damage and is alive: living
+// and killed entities and the players. Created on first use, it lives for the
+// whole run; entries of destroyed entities are skipped.
+#include "combat/HitEntity.h"
+#include "combat/Multicast.h"
+#include "engine/object/Object.h"
+
+#include <map>
+
+class EntityManager {
+ public:
+  using PlayerKill = Multicast<HitEntity*>;
+
+  static EntityManager& Instance();
+
+  // Raised for every entity whose last hit came from the player.
+  PlayerKill PlayerKillEvent;
+
+  void Register(HitEntity* enemy);
+  void RegisterPlayer(HitEntity* player);
+  // Kill bookkeeping: pays the hero the entity's experience when he dealt the
+  // last hit and is not friendly to it, then moves it to the killed set.
+  void OnDeath(HitEntity* enemy);
+  bool EntityWasKilled(HitEntity* entity) const;
+  bool IsLiving(HitEntity* entity) const;
+
+ private:
+  using Set = std::map<int, engine::Ref<HitEntity>>;  // by instance id: a stable, creation order
+  static bool Contains(const Set& s, HitEntity* e);
+  Set enemies_, players_, killedEntities_;
+};

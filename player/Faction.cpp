@@ -1,0 +1,11 @@
+#include "player/Faction.h"
+
+#include "engine/reflect/Registry.h"
+
+ENGINE_ENUM(Faction, {"NoneFaction", Faction::NoneFaction}, {"Player", Faction::Player},
+            {"Civilian", Faction::Civilian}, {"Gang", Faction::Gang}, {"Police", Faction::Police},
+            {"Military", Faction::Military}, {"Rednecks", Faction::Rednecks}, {"Mafia", Faction::Mafia},
+            {"Yakuza", Faction::Yakuza}, {"Transformer", Faction::Transformer}, {"Boss", Faction::Boss},
+            {"Zombie", Faction::Zombie});
+ENGINE_ENUM(Relations, {"Friendly", Relations::Friendly}, {"Neutral", Relations::Neutral},
+            {"Hostile", Relations::Hostile});
