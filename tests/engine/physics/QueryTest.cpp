@@ -1,0 +1,169 @@
+#include "PhysicsFixture.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace physics_test {
+
+// Along +z from the origin: the hero's own capsule around the start, a trigger
+// at z 2..3, a wall (Default) at z 4.5..5.5, a kinematic body on "Character"
+// at z 7.5..8.5 with a child collider on "SmallDynamic" at z 10.5..11.5.
+class QueryTest : public PhysicsFixture {
+ protected:
+  void SetUp() override {
+    Ground("Terrain");
+    SceneObject* hero = Make("Hero", Vector3(0, 1, 0), "Player");
+    hero->AddComponent<CapsuleCollider>()->height = 2;
+    SceneObject* trigger = StaticBox("Trigger", Vector3(0, 1, 2.5f), Vector3(2, 2, 1));
+    trigger->GetComponent<BoxCollider>()->isTrigger = true;
+    StaticBox("Wall", Vector3(0, 1, 5), Vector3(2, 2, 1));
+    Rigidbody* body = DynamicBox("Body", Vector3(0, 1, 8), Vector3(1), 1, "Character");
+    body->isKinematic = true;
+    SceneObject* part = Make("Part", Vector3(0, 1, 11), "SmallDynamic");
+    part->transform()->SetParent(body->transform());
+    part->AddComponent<BoxCollider>();
+  }
+  static std::uint32_t Mask(std::initializer_list<std::string_view> names) { return Layers::GetMask(names); }
+};
+
+struct CastCase {
+  const char* name;
+  std::function<bool(RaycastHit&)> cast;
+  const char* expectObject;  // null: no hit
+  float expectDistance;
+};
+
+class CastTest : public QueryTest, public ::testing::WithParamInterface<CastCase> {};
+
+TEST_P(CastTest, FindsTheFirstColliderItsFilterAllows) {
+  const CastCase& c = GetParam();
+  RaycastHit hit;
+  const bool got = c.cast(hit);
+  if (!c.expectObject) {
+    EXPECT_FALSE(got) << "hit " << (hit.gameObject() ? hit.gameObject()->name : "?");
+    return;
+  }
+  ASSERT_TRUE(got);
+  EXPECT_EQ(hit.gameObject()->name, c.expectObject);
+  EXPECT_NEAR(hit.distance, c.expectDistance, 0.06f);
+  EXPECT_EQ(hit.transform(), hit.collider->transform());
+}
+
+const Vector3 Start(0, 1, 0), Fwd(0, 0, 1);
+const auto Ignore = QueryTriggerInteraction::Ignore;
+const auto Collide = QueryTriggerInteraction::Collide;
+
+INSTANTIATE_TEST_SUITE_P(
+    Casts, CastTest,
+    ::testing::Values(
+        CastCase{"RayStartsInsideHeroAndHitsTrigger", [](RaycastHit& h) { return Physics::Raycast(Start, Fwd, h); },
+                 "Trigger", 2},
+        CastCase{"RaySkipsTriggers", [](RaycastHit& h) { return Physics::Raycast(Start, Fwd, h, 100, AllLayers, Ignore); },
+                 "Wall", 4.5f},
+        CastCase{"RayMaskSkipsDefault",
+                 [](RaycastHit& h) { return Physics::Raycast(Start, Fwd, h, 100, Layers::GetMask({"Character"})); },
+                 "Body", 7.5f},
+        CastCase{"RayFindsChildColliderByItsOwnLayer",
+                 [](RaycastHit& h) { return Physics::Raycast(Start, Fwd, h, 100, Layers::GetMask({"SmallDynamic"})); },
+                 "Part", 10.5f},
+        CastCase{"RayStopsAtMaxDistance",
+                 [](RaycastHit& h) { return Physics::Raycast(Start, Fwd, h, 4, AllLayers, Ignore); }, nullptr, 0},
+        CastCase{"LinecastShortOfTheWall",
+                 [](RaycastHit& h) { return Physics::Linecast(Start, Vector3(0, 1, 4), h, AllLayers, Ignore); },
+                 nullptr, 0},
+        CastCase{"LinecastDown", [](RaycastHit& h) { return Physics::Linecast(Vector3(3, 5, 0), Vector3(3, -5, 0), h); },
+                 "Ground", 5},
+        CastCase{"SphereCast",
+                 [](RaycastHit& h) { return Physics::SphereCast(Start, 0.4f, Fwd, h, 100, AllLayers, Ignore); }, "Wall",
+                 4.1f},
+        CastCase{"SphereCastHitsTriggerWhenAsked",
+                 [](RaycastHit& h) { return Physics::SphereCast(Start, 0.4f, Fwd, h, 100, AllLayers, Collide); },
+                 "Trigger", 1.6f},
+        CastCase{"CapsuleCast",
+                 [](RaycastHit& h) {
+                   return Physics::CapsuleCast(Vector3(0, 0.6f, 0), Vector3(0, 1.4f, 0), 0.3f, Fwd, h, 100,
+                                               Layers::GetMask({"Character"}));
+                 },
+                 "Body", 7.2f},
+        CastCase{"BoxCast",
+                 [](RaycastHit& h) {
+                   return Physics::BoxCast(Start, Vector3(0.25f), Fwd, h, Quaternion(1, 0, 0, 0), 100, AllLayers, Ignore);
+                 },
+                 "Wall", 4.25f},
+        CastCase{"BoxCastMissesWithEmptyMask",
+                 [](RaycastHit& h) { return Physics::BoxCast(Start, Vector3(0.25f), Fwd, h, Quaternion(1, 0, 0, 0), 100, 0); },
+                 nullptr, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QueryTest, HitsGiveTheBodyOfTheirCollider) {
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Start, Fwd, hit, 100, Layers::GetMask({"SmallDynamic"})));
+  ASSERT_NE(hit.rigidbody(), nullptr);
+  EXPECT_EQ(hit.rigidbody()->gameObject()->name, "Body");
+  EXPECT_NEAR(hit.normal.z, -1, 1e-3f);
+  EXPECT_NEAR(hit.point.z, 10.5f, 1e-3f);
+  ASSERT_TRUE(Physics::Raycast(Start, Fwd, hit, 100, AllLayers, Ignore));
+  EXPECT_EQ(hit.rigidbody(), nullptr);
+}
+
+TEST_F(QueryTest, AllHitsQueriesReportEveryColliderAlongTheWay) {
+  std::vector<RaycastHit> hits;
+  EXPECT_EQ(Physics::RaycastAll(Start, Fwd, hits, 100), 4);
+  std::vector<std::string> names;
+  for (auto& h : hits) names.push_back(h.gameObject()->name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Body", "Part", "Trigger", "Wall"}));
+  for (auto& h : hits)
+    if (h.gameObject()->name == "Wall") {
+      EXPECT_NEAR(h.distance, 4.5f, 1e-3f);
+    }
+  EXPECT_EQ(Physics::RaycastAll(Start, Fwd, hits, 100, AllLayers, Ignore), 3);
+  EXPECT_EQ(Physics::SphereCastAll(Start, 0.3f, Fwd, hits, 100, AllLayers, Ignore), 3);
+  EXPECT_EQ(Physics::CapsuleCastAll(Vector3(0, 0.6f, 0), Vector3(0, 1.4f, 0), 0.3f, Fwd, hits, 6), 2);
+  EXPECT_EQ(Physics::BoxCastAll(Start, Vector3(0.2f), Fwd, hits, Quaternion(1, 0, 0, 0), 100,
+                                Layers::GetMask({"Character", "SmallDynamic"})),
+            2);
+  RaycastHit buffer[2];
+  EXPECT_EQ(Physics::RaycastNonAlloc(Start, Fwd, buffer, 2, 100), 2);
+  EXPECT_EQ(Physics::RaycastNonAlloc(Start, Fwd, buffer, 0, 100), 0);
+}
+
+TEST_F(QueryTest, OverlapsHonourMasksAndTriggers) {
+  std::vector<Collider*> out;
+  EXPECT_EQ(Physics::OverlapSphere(Vector3(0, 1, 2.5f), 0.2f, out), 1);
+  EXPECT_EQ(out[0]->gameObject()->name, "Trigger");
+  EXPECT_EQ(Physics::OverlapSphere(Vector3(0, 1, 2.5f), 0.2f, out, AllLayers, Ignore), 0);
+  EXPECT_EQ(Physics::OverlapBox(Vector3(0, 1, 6.5f), Vector3(0.5f, 0.5f, 1.5f), out), 2);  // wall and body
+  EXPECT_EQ(Physics::OverlapBox(Vector3(0, 1, 6.5f), Vector3(0.5f, 0.5f, 1.5f), out, Quaternion(1, 0, 0, 0),
+                                Layers::GetMask({"Character"})),
+            1);
+  EXPECT_EQ(Physics::OverlapCapsule(Vector3(0, 1, 0), Vector3(0, 1, 12), 0.1f, out, AllLayers, Ignore), 4);
+  EXPECT_TRUE(Physics::CheckSphere(Vector3(0, 0, 20), 0.1f));  // the ground
+  EXPECT_FALSE(Physics::CheckSphere(Vector3(0, 0, 20), 0.1f, Layers::GetMask({"Default"})));
+  EXPECT_FALSE(Physics::CheckSphere(Vector3(0, 5, 20), 0.5f));
+}
+
+TEST_F(QueryTest, QueriesSeeObjectsMadeThisFrameAndForgetRemovedOnes) {
+  SceneObject* post = StaticBox("Post", Vector3(0, 1, 1.2f), Vector3(0.2f));
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Start, Fwd, hit));
+  EXPECT_EQ(hit.gameObject(), post);
+  post->SetActive(false);
+  ASSERT_TRUE(Physics::Raycast(Start, Fwd, hit));
+  EXPECT_EQ(hit.gameObject()->name, "Trigger");
+}
+
+TEST_F(QueryTest, ColliderGeometryHelpers) {
+  auto* wall = rt.world().Find("Wall")->GetComponent<BoxCollider>();
+  EXPECT_EQ(wall->ClosestPoint(Vector3(0, 1, 0)), Vector3(0, 1, 4.5f));
+  EXPECT_EQ(wall->ClosestPoint(Vector3(0.5f, 1, 5)), Vector3(0.5f, 1, 5));
+  Steps(1);
+  const auto b = wall->bounds();
+  EXPECT_NEAR(b.extents.z, 0.5f, 0.05f);
+  EXPECT_NEAR(b.center.z, 5, 1e-4f);
+  auto* hero = rt.world().Find("Hero")->GetComponent<CapsuleCollider>();
+  EXPECT_NEAR(hero->ClosestPoint(Vector3(0, 5, 0)).y, 2, 1e-4f);
+  EXPECT_NEAR(hero->ClosestPoint(Vector3(3, 1, 0)).x, 0.5f, 1e-4f);
+}
+
+}  // namespace physics_test
