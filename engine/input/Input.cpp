@@ -150,6 +150,7 @@ void BuildTouches(State& s, int frame, double now) {
   if (!s.mouseHeld[0] && !downNow && !upNow) return;
   Touch t;
   t.fingerId = 0;
+  t.fromMouse = true;
   t.position = s.mousePos;
   t.deltaPosition = s.mouseDelta;
   if (downNow) {

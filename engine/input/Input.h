@@ -24,6 +24,7 @@ struct Touch {
   float deltaTime = 0;          // seconds since the touch last changed
   int tapCount = 1;
   TouchPhase phase = TouchPhase::Began;
+  bool fromMouse = false;  // the mouse standing in for a finger
 };
 
 enum class CursorLockMode { None, Locked, Confined };

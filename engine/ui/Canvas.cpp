@@ -1,0 +1,272 @@
+#include "engine/ui/Canvas.h"
+
+#include "engine/app/Application.h"
+#include "engine/object/SceneObject.h"
+#include "engine/reflect/Registry.h"
+#include "engine/ui/AspectRatioFitter.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+
+namespace engine::ui {
+namespace {
+
+std::vector<Canvas*>& Live() {
+  static std::vector<Canvas*> v;
+  return v;
+}
+int overrideWidth = 0, overrideHeight = 0;
+
+}  // namespace
+
+struct LayoutWalker {
+  Canvas* root;
+  std::vector<Canvas*>* batchCanvases;
+  struct State {
+    Canvas* batch;
+    CanvasGroup::State group;
+    bool clipped = false;
+    Rect clip;
+  };
+  std::vector<Graphic*> scratch;
+
+  void Walk(Transform* t, const Rect* parentRect, const glm::mat3& parentM, State s) {
+    SceneObject* o = t->gameObject();
+    if (!o->activeInHierarchy()) return;
+    RectTransform* rt = o->GetComponent<RectTransform>();
+    if (!rt) return;
+    if (parentRect) {
+      if (auto* c = o->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) {
+        c->root_ = root;
+        c->scale_ = root->scale_;
+        if (c->overrideSorting) {
+          c->graphics_.clear();
+          batchCanvases->push_back(c);
+          s.batch = c;
+        }
+      }
+      if (auto* f = o->GetComponent<AspectRatioFitter>(); f && f->isActiveAndEnabled()) f->Apply(*parentRect);
+    }
+    const glm::mat3 m = parentRect ? rt->UpdatePlacement(parentRect, parentM) : rt->localToScreen();
+    s.group = CanvasGroup::Combine(o, s.group);
+    Mask* mask = o->GetComponent<Mask>();
+    if (mask && !mask->isActiveAndEnabled()) mask = nullptr;
+    scratch.clear();
+    o->GetComponents(scratch);
+    for (Graphic* g : scratch) {
+      if (!g->isActiveAndEnabled()) continue;
+      Graphic::Placement p;
+      p.canvas = s.batch;
+      p.groupAlpha = s.group.alpha;
+      p.blocksRaycasts = s.group.blocksRaycasts;
+      p.clipped = s.clipped;
+      p.clip = s.clip;
+      p.visible = !(mask && !mask->showMaskGraphic);
+      p.depth = static_cast<int>(s.batch->graphics_.size());
+      g->SetPlacement(p);
+      s.batch->graphics_.push_back(g);
+    }
+    if (mask) {
+      const Rect r = rt->screenRect();
+      s.clip = s.clipped ? s.clip.Intersect(r) : r;
+      s.clipped = true;
+    }
+    if (auto* lg = o->GetComponent<LayoutGroup>(); lg && lg->isActiveAndEnabled()) lg->SetLayout(rt);
+    const Rect mine = rt->cachedRect();
+    for (Transform* child : t->children()) Walk(child, &mine, m, s);
+  }
+};
+
+bool Canvas::isRootCanvas() const {
+  for (const Transform* t = transform()->parent(); t; t = t->parent())
+    if (auto* c = t->gameObject()->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) return false;
+  return true;
+}
+
+Canvas* Canvas::rootCanvas() const { return root_ ? root_ : const_cast<Canvas*>(this); }
+
+Canvas* Canvas::batchCanvas() const {
+  for (const Transform* t = transform(); t; t = t->parent())
+    if (auto* c = t->gameObject()->GetComponent<Canvas>(); c && c->isActiveAndEnabled() && (c->overrideSorting || c->isRootCanvas()))
+      return c;
+  return const_cast<Canvas*>(this);
+}
+
+void Canvas::OnEnable() {
+  if (std::find(Live().begin(), Live().end(), this) == Live().end()) Live().push_back(this);
+}
+
+void Canvas::OnDisable() {
+  std::erase(Live(), this);
+  graphics_.clear();
+  batch_.Clear();
+}
+
+void Canvas::SetScreenSizeOverride(int w, int h) {
+  overrideWidth = w;
+  overrideHeight = h;
+}
+
+void Canvas::LayoutRoot(float w, float h, float dpi) {
+  auto* rt = GetComponent<RectTransform>();
+  if (!rt) rt = gameObject()->AddComponent<RectTransform>();
+  root_ = this;
+  graphics_.clear();
+  Transform* t = transform();
+  if (renderMode != RenderMode::WorldSpace) {
+    const auto* scaler = GetComponent<CanvasScaler>();
+    scale_ = scaler && scaler->isActiveAndEnabled() ? scaler->ComputeScale(w, h, dpi) : 1.f;
+    if (scale_ <= 0) scale_ = 1;
+    const Vector3 pos{w * 0.5f, h * 0.5f, 0};
+    if (t->localPosition() != pos) t->SetLocalPosition(pos);
+    if (t->localScale() != Vector3(scale_, scale_, 1)) t->SetLocalScale({scale_, scale_, 1});
+    if (t->localRotation() != Quaternion(1, 0, 0, 0)) t->SetLocalRotation(Quaternion(1, 0, 0, 0));
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 0.5f};
+    rt->anchoredPosition = {0, 0};
+    rt->sizeDelta = {w / scale_, h / scale_};
+    // A root is placed by its transform: the screen centre, scaled.
+    rt->UpdatePlacement(nullptr, glm::mat3(1.f));
+  } else {
+    scale_ = 1;
+    // World-space canvases lay out in their own plane; the 2D pass places the plane.
+    const Vector3 keepPos = t->localPosition(), keepScale = t->localScale();
+    const Quaternion keepRot = t->localRotation();
+    t->SetLocalPosition({0, 0, keepPos.z});
+    t->SetLocalScale({1, 1, 1});
+    t->SetLocalRotation(Quaternion(1, 0, 0, 0));
+    rt->UpdatePlacement(nullptr, glm::mat3(1.f));
+    t->SetLocalPosition(keepPos);
+    t->SetLocalScale(keepScale);
+    t->SetLocalRotation(keepRot);
+  }
+}
+
+void Canvas::ForceUpdateCanvases() {
+  const float w = static_cast<float>(overrideWidth > 0 ? overrideWidth : app::Application::ScreenWidth());
+  const float h = static_cast<float>(overrideHeight > 0 ? overrideHeight : app::Application::ScreenHeight());
+  const float dpi = app::Application::Dpi();
+  const std::vector<Canvas*> canvases = Live();
+  std::vector<Canvas*> batches;
+  for (Canvas* c : canvases) {
+    if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
+    c->LayoutRoot(w, h, dpi);
+    batches.push_back(c);
+    LayoutWalker walker{c, &batches, {}};
+    LayoutWalker::State s{c, {}, false, {}};
+    walker.Walk(c->transform(), nullptr, glm::mat3(1.f), s);
+  }
+}
+
+std::vector<Canvas*> Canvas::SortedBatchCanvases() {
+  std::vector<Canvas*> out;
+  for (Canvas* c : Live())
+    if (c->isActiveAndEnabled() && c->batchCanvas() == c) out.push_back(c);
+  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  return out;
+}
+
+void Canvas::BuildBatches() {
+  for (Canvas* c : SortedBatchCanvases()) c->FillBatch();
+}
+
+void Canvas::FillBatch() {
+  batch_.Clear();
+  struct Item {
+    Graphic* g;
+    GraphicMesh mesh;
+    const render::Material* material;
+    Rect bounds;
+    int depth = 0;
+    int order = 0;
+    int clipIndex = 0;
+  };
+  std::vector<Item> items;
+  items.reserve(graphics_.size());
+  Font& font = Font::Default();
+  std::vector<Rect> clips;
+  for (Graphic* g : graphics_) {
+    const auto& p = g->placement();
+    if (!p.visible || !g->isActiveAndEnabled()) continue;
+    Item it{g, {}, g->materialForDraw(), {}, 0, static_cast<int>(items.size()), 0};
+    g->Populate(it.mesh);
+    if (it.mesh.quads.empty()) continue;
+    const float alpha = p.groupAlpha * g->GetAlpha();
+    if (alpha <= 0) continue;
+    const Color tint = g->tint();
+    if (!it.mesh.texture) {
+      // Plain colour quads use the white texels of the text atlas, so text and
+      // boxes share one texture and batch together.
+      it.mesh.texture = font.atlas();
+      const Vector2 w = font.whiteUV();
+      for (auto& q : it.mesh.quads)
+        for (auto& uv : q.uv) uv = w;
+    }
+    Vector2 lo(1e30f), hi(-1e30f);
+    for (auto& q : it.mesh.quads)
+      for (int k = 0; k < 4; ++k) {
+        Color& c = q.color[k];
+        c = {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a * alpha};
+        lo = glm::min(lo, q.position[k]);
+        hi = glm::max(hi, q.position[k]);
+      }
+    it.bounds = Rect::MinMax(lo, hi);
+    if (p.clipped) {
+      if (!p.clip.Overlaps(it.bounds)) continue;
+      auto found = std::find(clips.begin(), clips.end(), p.clip);
+      it.clipIndex = static_cast<int>(found - clips.begin()) + 1;
+      if (found == clips.end()) clips.push_back(p.clip);
+    }
+    items.push_back(std::move(it));
+  }
+  // An element goes one layer above everything earlier that it overlaps and
+  // cannot share a draw call with; elements of one layer can be reordered, so
+  // a layer's elements group by texture.
+  auto sameCall = [](const Item& a, const Item& b) {
+    return a.mesh.texture == b.mesh.texture && a.material == b.material && a.clipIndex == b.clipIndex;
+  };
+  for (size_t i = 0; i < items.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (items[i].bounds.Overlaps(items[j].bounds))
+        items[i].depth = std::max(items[i].depth, items[j].depth + (sameCall(items[i], items[j]) ? 0 : 1));
+  std::vector<Item*> order;
+  for (auto& it : items) order.push_back(&it);
+  std::stable_sort(order.begin(), order.end(), [](const Item* a, const Item* b) {
+    if (a->depth != b->depth) return a->depth < b->depth;
+    if (a->mesh.texture != b->mesh.texture) return a->mesh.texture.get() < b->mesh.texture.get();
+    if (a->material != b->material) return a->material < b->material;
+    if (a->clipIndex != b->clipIndex) return a->clipIndex < b->clipIndex;
+    return a->order < b->order;
+  });
+  int currentClip = 0;
+  for (Item* it : order) {
+    if (it->clipIndex != currentClip) {
+      if (currentClip) batch_.PopClip();
+      if (it->clipIndex) {
+        const Rect& r = clips[it->clipIndex - 1];
+        batch_.PushClip({r.x, r.y, r.width, r.height});
+      }
+      currentClip = it->clipIndex;
+    }
+    for (auto& q : it->mesh.quads) batch_.Add(q, it->mesh.texture, it->material);
+  }
+  if (currentClip) batch_.PopClip();
+}
+
+ENGINE_ENUM(RenderMode, {"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
+            {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera}, {"WorldSpace", RenderMode::WorldSpace});
+
+ENGINE_REFLECT_AS(Canvas, Behaviour, "Canvas") {
+  t.Field("renderMode", &Canvas::renderMode);
+  t.Field("sortingOrder", &Canvas::sortingOrder);
+  t.Field("overrideSorting", &Canvas::overrideSorting);
+}
+ENGINE_REFLECT_AS(Mask, Behaviour, "Mask") { t.Field("showMaskGraphic", &Mask::showMaskGraphic); }
+ENGINE_REFLECT_AS(RectMask2D, Mask, "RectMask2D") {}
+
+}  // namespace engine::ui

@@ -1,0 +1,59 @@
+#pragma once
+// A canvas: the root of a UI tree, drawn on the screen (scaled by its
+// CanvasScaler) or placed in the world. A nested canvas with overrideSorting
+// draws with its own sort order. Each frame the canvases lay out their trees
+// (anchors, layout groups, fitters, masks, groups), then fill one quad batch
+// per sorted canvas for render/'s 2D pass.
+#include "engine/object/Behaviour.h"
+#include "engine/render/Draw2D.h"
+#include "engine/ui/Rect.h"
+
+#include <vector>
+
+namespace engine::ui {
+
+class Graphic;
+
+enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
+
+class Canvas : public Behaviour {
+ public:
+  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+  int sortingOrder = 0;
+  bool overrideSorting = false;
+
+  float scaleFactor() const { return scale_; }
+  bool isRootCanvas() const;
+  // The canvas whose batch this one draws into (itself when it sorts on its own).
+  Canvas* batchCanvas() const;
+  Canvas* rootCanvas() const;
+  bool isScreenSpace() const { return rootCanvas()->renderMode != RenderMode::WorldSpace; }
+  // Graphics of this canvas's batch in drawing order, as of the last layout pass.
+  const std::vector<Graphic*>& graphics() const { return graphics_; }
+  const render::QuadBatch& batch() const { return batch_; }
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+  // Lays out every canvas now (the UI service does this before input and before drawing).
+  static void ForceUpdateCanvases();
+  // Fills every canvas's batch from the current layout (the draw step).
+  static void BuildBatches();
+  // Canvases that draw, sorted by sort order (lower first).
+  static std::vector<Canvas*> SortedBatchCanvases();
+  // Something changed; kept for callers that expect to flag it (every frame re-lays out).
+  static void MarkDirty() {}
+  // Screen size used by layout; the application's screen unless set (tests).
+  static void SetScreenSizeOverride(int width, int height);
+
+ private:
+  void LayoutRoot(float width, float height, float dpi);
+  void FillBatch();
+  float scale_ = 1;
+  Canvas* root_ = nullptr;
+  std::vector<Graphic*> graphics_;
+  render::QuadBatch batch_;
+  friend struct LayoutWalker;
+};
+
+}  // namespace engine::ui

@@ -1,0 +1,58 @@
+#pragma once
+// A TrueType font with a glyph atlas. The default font is CJK-capable; it is
+// named in data/fonts/fonts.json (a path and a face index, or a family for
+// fontconfig). Glyphs are rasterised on first use into one shared atlas
+// texture, which also holds a block of white texels for untextured quads.
+#include "engine/render/Texture.h"
+#include "engine/ui/Rect.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace engine::ui {
+
+class Font {
+ public:
+  struct Glyph {
+    float advance = 0;  // pixels at the requested size
+    Rect box;           // relative to the pen on the baseline, y up
+    Vector4 uv{0, 0, 0, 0};
+    bool visible = false;  // false for spaces and missing glyphs
+  };
+
+  // The default font; a font that cannot be found leaves texts without glyphs
+  // (logged once) while layout still measures them with fallback metrics.
+  static Font& Default();
+  // Loads a font file; throws std::runtime_error naming the file when it cannot.
+  static std::unique_ptr<Font> Load(const std::string& path, int faceIndex = 0);
+  // The font file named by a fonts.json setting (or found through fontconfig).
+  static std::string ResolveDefaultPath(int& faceIndex);
+
+  ~Font();
+  bool loaded() const { return data_ != nullptr; }
+  const std::string& path() const { return path_; }
+
+  // Metrics at a pixel size.
+  float Ascent(float size) const;
+  float Descent(float size) const;  // negative
+  float LineHeight(float size) const;
+  bool HasGlyph(char32_t c) const;
+  // The glyph of a character at a size; rasterised at rasterSize pixels (the
+  // size on the screen) and measured at size.
+  const Glyph& GetGlyph(char32_t c, float size, int rasterSize);
+  float Kerning(char32_t a, char32_t b, float size) const;
+
+  const render::TexturePtr& atlas();
+  Vector2 whiteUV();
+
+ private:
+  Font() = default;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::vector<unsigned char>* data_ = nullptr;
+  std::string path_;
+};
+
+}  // namespace engine::ui

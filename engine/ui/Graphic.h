@@ -1,0 +1,88 @@
+#pragma once
+// The base of everything a canvas draws: colour, raycast target, an optional
+// material (a shader by name, "UI/Shine"), and an alpha cross-fade that runs on
+// top of the colour's alpha.
+#include "engine/math/Color.h"
+#include "engine/object/Behaviour.h"
+#include "engine/render/Draw2D.h"
+#include "engine/ui/Rect.h"
+
+#include <string>
+#include <vector>
+
+namespace engine::render {
+class Material;
+}
+
+namespace engine::ui {
+
+class Canvas;
+class RectTransform;
+
+// What a graphic adds to its canvas's batch: quads in screen pixels with one texture.
+struct GraphicMesh {
+  std::vector<render::Quad> quads;
+  render::TexturePtr texture;  // null: the shared UI atlas's white texels
+};
+
+class Graphic : public Behaviour {
+ public:
+  Color color = Color::White();
+  bool raycastTarget = true;
+  std::string material;  // a shader name; empty for the default UI shader
+
+  RectTransform* rectTransform() const;
+  // The canvas this graphic is drawn in (as of the last layout pass).
+  Canvas* canvas() const { return canvas_; }
+
+  // Fades the extra alpha to `alpha` over `duration` seconds (scaled time unless ignoreTimeScale).
+  void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
+  float GetAlpha() const { return fadeAlpha_; }
+  void SetAlpha(float a);
+  // A colour multiplied over the graphic's own (a selectable's state tint).
+  const Color& tint() const { return tint_; }
+  void SetTint(const Color& c) { tint_ = c; }
+
+  // True when a screen point inside the rect counts as a hit (for shapes that
+  // are not their rect).
+  virtual bool Raycast(Vector2 /*screen*/) const { return true; }
+  // Layout sizes the graphic asks for; 0 when it has no preference.
+  virtual Vector2 preferredSize() const { return {0, 0}; }
+  // Fills the graphic's quads for this frame (screen pixels; colours not yet
+  // multiplied by the group and fade alphas).
+  virtual void Populate(GraphicMesh& mesh) = 0;
+
+  void Update() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  // The layout pass's side.
+  struct Placement {
+    Canvas* canvas = nullptr;
+    float groupAlpha = 1;
+    bool blocksRaycasts = true;
+    bool clipped = false;
+    Rect clip;  // screen pixels, when clipped
+    bool visible = true;  // a mask's hidden graphic still catches pointers
+    int depth = 0;  // drawing order within its canvas
+  };
+  void SetPlacement(const Placement& p);
+  const Placement& placement() const { return placement_; }
+  const render::Material* materialForDraw();
+
+ protected:
+  // Helpers for Populate: a rect-local rectangle with a UV rectangle.
+  void AddLocalRect(GraphicMesh& mesh, const Rect& local, Vector4 uv, const Color& c) const;
+  void AddLocalQuad(GraphicMesh& mesh, const Vector2 local[4], const Vector2 uv[4], const Color& c) const;
+
+ private:
+  Placement placement_;
+  Canvas* canvas_ = nullptr;
+  Color tint_ = Color::White();
+  float fadeAlpha_ = 1, fadeFrom_ = 1, fadeTo_ = 1, fadeDuration_ = 0, fadeElapsed_ = 0;
+  bool fading_ = false, fadeUnscaled_ = false;
+  std::shared_ptr<render::Material> material_;
+  std::string materialName_;
+};
+
+}  // namespace engine::ui

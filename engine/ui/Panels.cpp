@@ -1,0 +1,34 @@
+#include "engine/ui/Panels.h"
+
+#include "engine/app/Application.h"
+#include "engine/reflect/Codec.h"
+#include "engine/scene/Templates.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace engine::ui {
+
+SceneObject* Panels::Load(const std::string& name) {
+  if (SceneObject* t = Templates::Find(name)) return t;
+  const std::string path = app::Application::DataPath() + "/ui/" + name + ".json";
+  std::ifstream in(path);
+  if (!in) throw reflect::DataError("ui/" + name + ".json: no such UI panel");
+  std::stringstream s;
+  s << in.rdbuf();
+  Json j;
+  try {
+    j = Json::parse(s.str());
+  } catch (const std::exception& e) {
+    throw reflect::DataError("ui/" + name + ".json: not valid JSON: " + e.what());
+  }
+  return Templates::Register(name, j);
+}
+
+SceneObject* Panels::Instantiate(const std::string& name, Transform* parent) {
+  SceneObject* o = engine::Instantiate(Load(name), parent);
+  o->name = name;
+  return o;
+}
+
+}  // namespace engine::ui

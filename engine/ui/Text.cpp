@@ -1,0 +1,294 @@
+#include "engine/ui/Text.h"
+
+#include "engine/reflect/Registry.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace engine::ui {
+namespace {
+
+bool IsCjk(char32_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FA1F);
+}
+
+int Hex(char32_t c) {
+  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
+  return -1;
+}
+
+std::optional<Color> ParseColor(const std::u32string& v) {
+  if (!v.empty() && v[0] == '#' && (v.size() == 7 || v.size() == 9)) {
+    float ch[4] = {0, 0, 0, 1};
+    for (size_t i = 0; i + 1 < v.size(); i += 2) {
+      const int hi = Hex(v[i + 1]), lo = Hex(v[i + 2]);
+      if (hi < 0 || lo < 0) return std::nullopt;
+      ch[i / 2] = (hi * 16 + lo) / 255.f;
+    }
+    return Color(ch[0], ch[1], ch[2], ch[3]);
+  }
+  static const std::pair<const char32_t*, Color> named[] = {
+      {U"red", {1, 0, 0, 1}},   {U"green", {0, 0.5f, 0, 1}}, {U"blue", {0, 0, 1, 1}},  {U"white", {1, 1, 1, 1}},
+      {U"black", {0, 0, 0, 1}}, {U"yellow", {1, 0.92f, 0.016f, 1}}, {U"orange", {1, 0.65f, 0, 1}}, {U"grey", {0.5f, 0.5f, 0.5f, 1}}};
+  for (auto& [n, c] : named)
+    if (v == n) return c;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::u32string DecodeUtf8(const std::string& s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    int n;
+    char32_t c;
+    if (b < 0x80) n = 0, c = b;
+    else if ((b >> 5) == 6) n = 1, c = b & 0x1F;
+    else if ((b >> 4) == 14) n = 2, c = b & 0x0F;
+    else if ((b >> 3) == 30) n = 3, c = b & 0x07;
+    else n = -1, c = 0;
+    bool ok = n >= 0;
+    for (int k = 1; ok && k <= n; ++k) {
+      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) ok = false;
+      else c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    }
+    if (!ok) {
+      // A broken sequence shows as one replacement character per bad byte.
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    out.push_back(c);
+    i += n + 1;
+  }
+  return out;
+}
+
+std::string EncodeUtf8(const std::u32string& s) {
+  std::string out;
+  for (char32_t c : s) {
+    if (c < 0x80) out += static_cast<char>(c);
+    else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::vector<Text::StyledChar> Text::Parse(const std::string& utf8, bool rich) {
+  const std::u32string s = DecodeUtf8(utf8);
+  std::vector<StyledChar> out;
+  out.reserve(s.size());
+  std::vector<Color> stack;
+  static const std::u32string open = U"<color=", close = U"</color>";
+  for (size_t i = 0; i < s.size();) {
+    if (rich && s[i] == '<') {
+      if (s.compare(i, open.size(), open) == 0) {
+        const size_t end = s.find('>', i + open.size());
+        if (end != std::u32string::npos) {
+          std::u32string value = s.substr(i + open.size(), end - i - open.size());
+          if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+          if (auto c = ParseColor(value)) {
+            stack.push_back(*c);
+            i = end + 1;
+            continue;
+          }
+        }
+      } else if (!stack.empty() && s.compare(i, close.size(), close) == 0) {
+        stack.pop_back();
+        i += close.size();
+        continue;
+      }
+    }
+    StyledChar sc{s[i], false, Color::White()};
+    if (!stack.empty()) {
+      sc.hasColor = true;
+      sc.color = stack.back();
+    }
+    out.push_back(sc);
+    ++i;
+  }
+  return out;
+}
+
+std::vector<Text::Placed> Text::LayoutGlyphs(float width, std::vector<std::u32string>* linesOut, float* heightOut) {
+  Font& font = Font::Default();
+  const float size = static_cast<float>(std::max(1, fontSize));
+  const int raster = std::max(1, static_cast<int>(std::lround(size * (canvas() ? canvas()->scaleFactor() : 1.f))));
+  const auto chars = Parse(text, richText);
+  const bool wrap = horizontalOverflow == HorizontalWrapMode::Wrap && width > 0;
+
+  struct Line {
+    std::vector<StyledChar> chars;
+    std::vector<float> adv;
+    float width = 0;
+  };
+  std::vector<Line> lines(1);
+  size_t lastBreak = 0;
+  auto trimEnd = [](Line& l) {
+    while (!l.chars.empty() && l.chars.back().c == ' ') {
+      l.width -= l.adv.back();
+      l.chars.pop_back();
+      l.adv.pop_back();
+    }
+  };
+  for (const StyledChar& sc : chars) {
+    if (sc.c == '\n') {
+      lines.emplace_back();
+      lastBreak = 0;
+      continue;
+    }
+    if (sc.c == '\r') continue;
+    const float adv = font.GetGlyph(sc.c, size, raster).advance;
+    Line* cur = &lines.back();
+    if (wrap && cur->width + adv > width + 0.01f && !cur->chars.empty()) {
+      if (sc.c == ' ') {
+        trimEnd(*cur);
+        lines.emplace_back();
+        lastBreak = 0;
+        continue;
+      }
+      Line next;
+      if (lastBreak > 0 && lastBreak < cur->chars.size()) {
+        next.chars.assign(cur->chars.begin() + lastBreak, cur->chars.end());
+        next.adv.assign(cur->adv.begin() + lastBreak, cur->adv.end());
+        for (float a : next.adv) next.width += a;
+        cur->chars.resize(lastBreak);
+        cur->adv.resize(lastBreak);
+        cur->width -= next.width;
+      }
+      trimEnd(*cur);
+      lines.push_back(std::move(next));
+      cur = &lines.back();
+      lastBreak = 0;
+    }
+    if (IsCjk(sc.c) && !cur->chars.empty()) lastBreak = cur->chars.size();
+    cur->chars.push_back(sc);
+    cur->adv.push_back(adv);
+    cur->width += adv;
+    if (sc.c == ' ' || IsCjk(sc.c)) lastBreak = cur->chars.size();
+  }
+
+  const Rect r = rectTransform() ? rectTransform()->cachedRect() : Rect{};
+  const float lineH = font.LineHeight(size) * lineSpacing;
+  const float ascent = font.Ascent(size);
+  const float total = lineH * static_cast<float>(lines.size());
+  if (heightOut) *heightOut = total;
+  const Vector2 align = AnchorFraction(alignment);
+  const float top = r.yMax() - (r.height - total) * (1.f - align.y);
+  std::vector<Placed> placed;
+  for (size_t li = 0; li < lines.size(); ++li) {
+    const Line& l = lines[li];
+    const float baseline = top - ascent - lineH * static_cast<float>(li);
+    if (verticalOverflow == VerticalWrapMode::Truncate && li > 0 && baseline + font.Descent(size) < r.y - 0.5f) break;
+    if (linesOut) {
+      std::u32string s;
+      for (auto& c : l.chars) s.push_back(c.c);
+      linesOut->push_back(std::move(s));
+    }
+    float x = r.x + (r.width - l.width) * align.x;
+    for (size_t k = 0; k < l.chars.size(); ++k) {
+      placed.push_back({l.chars[k].c, {x, baseline}, l.chars[k].hasColor ? l.chars[k].color : color, static_cast<int>(li)});
+      x += l.adv[k];
+    }
+  }
+  return placed;
+}
+
+std::vector<std::u32string> Text::Lines() {
+  std::vector<std::u32string> lines;
+  LayoutGlyphs(rectTransform() ? rectTransform()->cachedRect().width : 0, &lines);
+  return lines;
+}
+
+float Text::preferredWidth() {
+  float w = 0;
+  std::vector<std::u32string> lines;
+  Font& font = Font::Default();
+  const float size = static_cast<float>(std::max(1, fontSize));
+  for (const auto& line : [&] {
+         std::vector<std::u32string> out(1);
+         for (auto& sc : Parse(text, richText)) {
+           if (sc.c == '\n') out.emplace_back();
+           else out.back().push_back(sc.c);
+         }
+         return out;
+       }()) {
+    float lw = 0;
+    for (char32_t c : line) lw += font.GetGlyph(c, size, static_cast<int>(size)).advance;
+    w = std::max(w, lw);
+  }
+  return w;
+}
+
+float Text::preferredHeight() {
+  float h = 0;
+  const float width = rectTransform() ? rectTransform()->rect().width : 0;
+  LayoutGlyphs(width, nullptr, &h);
+  return h;
+}
+
+Vector2 Text::preferredSize() const {
+  auto* self = const_cast<Text*>(this);
+  return {self->preferredWidth(), self->preferredHeight()};
+}
+
+void Text::Populate(GraphicMesh& mesh) {
+  const RectTransform* rt = rectTransform();
+  if (!rt || text.empty()) return;
+  Font& font = Font::Default();
+  const float size = static_cast<float>(std::max(1, fontSize));
+  const int raster = std::max(1, static_cast<int>(std::lround(size * (canvas() ? canvas()->scaleFactor() : 1.f))));
+  const auto placed = LayoutGlyphs(rt->cachedRect().width);
+  mesh.texture = font.atlas();
+  for (const Placed& p : placed) {
+    const Font::Glyph& g = font.GetGlyph(p.c, size, raster);
+    if (!g.visible) continue;
+    Color c = p.color;
+    c.a *= color.a;
+    AddLocalRect(mesh, {p.pen.x + g.box.x, p.pen.y + g.box.y, g.box.width, g.box.height}, g.uv, c);
+  }
+  // A glyph rasterised above may have rebuilt a full atlas: use the current one.
+  mesh.texture = font.atlas();
+}
+
+ENGINE_ENUM(HorizontalWrapMode, {"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow});
+ENGINE_ENUM(VerticalWrapMode, {"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow});
+
+ENGINE_REFLECT_AS(Graphic, Behaviour, "Graphic") {
+  t.Field("color", &Graphic::color);
+  t.Field("raycastTarget", &Graphic::raycastTarget);
+  t.Field("material", &Graphic::material);
+}
+
+ENGINE_REFLECT_AS(Text, Graphic, "Text") {
+  t.Field("text", &Text::text);
+  t.Field("fontSize", &Text::fontSize);
+  t.Field("alignment", &Text::alignment);
+  t.Field("richText", &Text::richText);
+  t.Field("horizontalOverflow", &Text::horizontalOverflow);
+  t.Field("verticalOverflow", &Text::verticalOverflow);
+  t.Field("lineSpacing", &Text::lineSpacing);
+}
+
+}  // namespace engine::ui
