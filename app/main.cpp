@@ -7,7 +7,13 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Dump.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/time/Time.h"
+#if BAYSIDE_HAS_ENGINE_RENDER
+#include "engine/render/Image.h"
+#include "engine/render/RenderService.h"
+#endif
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -49,10 +55,35 @@ int main(int argc, char** argv) {
       return 2;
     }
     engine::SceneManager::LoadNow(scene);
+    bool windowed = false;
+#if BAYSIDE_HAS_ENGINE_RENDER
+    if (auto* r = engine::render::RenderService::Instance()) windowed = r->hasWindow();
+#endif
+    // Play in a window follows the wall clock; a counted run keeps the fixed
+    // delta so that it renders the same frames every time.
+    const bool realTime = windowed && opt.frames < 0;
+    engine::Stopwatch clock;
     for (int frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
       if (replay) replay->Apply(frame);
-      runtime.Step();
+      float delta = -1;
+      if (realTime) {
+        delta = frame == 0 ? 1.0f / 60.0f : static_cast<float>(std::min(clock.ElapsedSeconds(), 0.1));
+        clock.Restart();
+      }
+      runtime.Step(delta);
       if (runtime.quitRequested()) break;
+    }
+    if (!opt.screenshotFile.empty()) {
+#if BAYSIDE_HAS_ENGINE_RENDER
+      if (!engine::render::CaptureScreenshot(opt.screenshotFile)) {
+        std::fprintf(stderr, "bayside: no frame to write to %s (a screenshot needs a window)\n",
+                     opt.screenshotFile.c_str());
+        return 1;
+      }
+#else
+      std::fprintf(stderr, "bayside: this build has no renderer for --screenshot\n");
+      return 1;
+#endif
     }
     if (!opt.dumpFile.empty()) {
       std::ofstream out(opt.dumpFile);

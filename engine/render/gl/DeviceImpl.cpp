@@ -19,10 +19,11 @@ bool Device::Impl::Init() {
   // near plane of 0.01 m while the far plane is kilometres away.
   reversedZ = version >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
   if (reversedZ) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
-  return true;
+  return renderer.Init(reversedZ);
 }
 
 void Device::Impl::Shutdown() {
+  renderer.Shutdown();
   FlushReleases();
   if (frameFbo) glDeleteFramebuffers(1, &frameFbo);
   if (frameColor) glDeleteTextures(1, &frameColor);
@@ -39,6 +40,7 @@ void Device::Impl::FlushReleases() {
     if (h.depth) glDeleteRenderbuffers(1, &h.depth);
   }
   pendingReleases.clear();
+  renderer.FlushReleases();
 }
 
 unsigned Device::Impl::Upload(const Texture& t) {

@@ -2,6 +2,7 @@
 // The device's GL state. Private to the render facility.
 #include "engine/render/Device.h"
 #include "engine/render/Texture.h"
+#include "engine/render/gl/Renderer.h"
 
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct Device::Impl {
   int frameWidth = 0, frameHeight = 0;
 
   std::vector<Texture::GpuHandle> pendingReleases;
+  gl::Renderer renderer;
 
   bool Init();
   void Shutdown();

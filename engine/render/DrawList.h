@@ -1,0 +1,30 @@
+#pragma once
+// What one camera draws this frame: meshes with materials and poses. Built the
+// same way headless and windowed; the device only reads it.
+#include "engine/math/Types.h"
+#include "engine/render/Geometry.h"
+
+#include <vector>
+
+namespace engine::render {
+
+class Mesh;
+class Material;
+
+struct DrawItem {
+  const Mesh* mesh = nullptr;
+  const Material* material = nullptr;
+  Matrix4x4 model{1};
+  int queue = 0;
+  float viewDepth = 0;  // distance along the camera's forward, for sorting
+  bool doubleSided = false;
+};
+
+struct DrawList {
+  std::vector<DrawItem> items;
+  void Clear() { items.clear(); }
+  // Opaque front to back, then transparent back to front.
+  void Sort();
+};
+
+}  // namespace engine::render

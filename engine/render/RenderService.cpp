@@ -1,0 +1,179 @@
+#include "engine/render/RenderService.h"
+
+#include "engine/app/Application.h"
+#include "engine/input/InputService.h"
+#include "engine/log/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/render/Draw2D.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/gl/DeviceImpl.h"
+#include "engine/time/Time.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace engine::render {
+
+namespace {
+RenderService* instance = nullptr;
+
+void SyncScreenSize(Device& d) { app::Application::SetScreen(d.width(), d.height(), 96); }
+}  // namespace
+
+RenderService::RenderService(const RuntimeOptions& o) {
+  instance = this;
+  QualitySettings::Reset();
+  if (o.headless) return;
+  WindowOptions w;
+  w.width = o.width;
+  w.height = o.height;
+  w.fullscreen = o.fullscreen;
+  w.vsync = QualitySettings::current().vSyncCount > 0;
+  device_ = Device::Open(w);
+  if (!device_) return;
+  SyncScreenSize(*device_);
+  eventListener_ = InputService::AddEventListener([this](const SDL_Event& e) {
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && device_) SyncScreenSize(*device_);
+  });
+}
+
+RenderService::~RenderService() {
+  if (eventListener_) InputService::RemoveEventListener(eventListener_);
+  device_.reset();
+  if (instance == this) instance = nullptr;
+}
+
+RenderService* RenderService::Instance() { return instance; }
+
+int RenderService::AddOverlay(Overlay overlay) {
+  overlays_.emplace_back(nextOverlay_, std::move(overlay));
+  return nextOverlay_++;
+}
+
+void RenderService::RemoveOverlay(int id) {
+  std::erase_if(overlays_, [id](auto& p) { return p.first == id; });
+}
+
+void RenderService::OnPhase(Phase phase) {
+  if (phase == Phase::Render) RenderFrame();
+}
+
+void RenderService::Advance() {
+  const float dt = Time::deltaTime();
+  const double now = Time::time();
+  for (Renderer* r : Renderer::All()) {
+    if (auto* p = dynamic_cast<ParticleRendererBase*>(r)) p->Simulate(dt);
+    else if (auto* t = dynamic_cast<TrailRenderer*>(r)) t->Advance(now);
+  }
+}
+
+void RenderService::DrawCamera(Camera& camera, bool updateVisibility) {
+  list_.Clear();
+  for (Renderer* r : Renderer::All()) {
+    if (!r->IsVisibleTo(camera)) continue;
+    if (updateVisibility) r->SetVisible(true);
+    r->Collect(camera, list_);
+  }
+  list_.Sort();
+  building_.drawItems += static_cast<int>(list_.items.size());
+  ++building_.cameras;
+  if (!device_) return;
+  const Texture* target = camera.targetTexture.get();
+  device_->BindTarget(target);
+  auto& gl = device_->impl().renderer;
+  gl.BeginCamera(camera, camera.targetWidth(), camera.targetHeight());
+  building_.drawCalls += gl.DrawItems(list_, camera);
+  if (DebugDraw::enabled() && DebugDraw::lineCount() > 0 && !target)
+    building_.drawCalls += gl.DrawLines(DebugDraw::Build(), camera);
+}
+
+void RenderService::RenderCameraNow(Camera* camera) {
+  if (!instance || !camera) return;
+  // An on-demand render leaves the frame's own figures alone.
+  const FrameStats saved = instance->building_;
+  instance->DrawCamera(*camera, false);
+  instance->building_ = saved;
+}
+
+void RenderService::RenderFrame() {
+  Stopwatch watch;
+  building_ = {};
+  Advance();
+  for (Renderer* r : Renderer::All()) r->SetVisible(false);
+  for (Camera* c : Camera::allCameras())
+    if (c->isActiveAndEnabled()) DrawCamera(*c, true);
+
+  const auto& entries = Draw2D::BeginFrame();
+  if (device_) {
+    device_->BindTarget(nullptr);
+    building_.uiDrawCalls = device_->impl().renderer.Draw2D(entries, device_->width(), device_->height(), Camera::main());
+    building_.drawCalls += building_.uiDrawCalls;
+  }
+  Draw2D::EndFrame();
+  if (!device_) building_.uiDrawCalls = Draw2D::lastFrameDrawCalls();
+
+  // Overlays (the immediate-mode GUI) draw onto the frame; headless they still run.
+  auto overlays = overlays_;
+  for (auto& [id, o] : overlays) o();
+  DebugDraw::EndFrame(Time::unscaledTime());
+
+  if (device_) {
+    device_->impl().BlitToWindow(device_->width(), device_->height());
+    device_->Present();
+    Pace();
+  }
+  building_.frameMilliseconds = watch.ElapsedMilliseconds();
+  stats_ = building_;
+}
+
+void RenderService::Pace() {
+  // Vsync paces the frame by itself; otherwise hold to the target rate.
+  if (targetFps_ <= 0 || QualitySettings::current().vSyncCount > 0) return;
+  const double period = 1.0 / targetFps_;
+  const double now = Time::realtimeSinceStartup();
+  const double wait = lastPresent_ + period - now;
+  if (wait > 0 && wait < period) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+  lastPresent_ = Time::realtimeSinceStartup();
+}
+
+bool RenderService::Capture(int superSize, std::vector<std::uint8_t>& rgba, int& width, int& height) {
+  if (!device_) return false;
+  auto& impl = device_->impl();
+  if (superSize <= 1) {
+    rgba = device_->ReadPixels(width, height);
+  } else {
+    // Draw the cameras again into a larger frame target, read it, and restore.
+    const int w = device_->width() * superSize, h = device_->height() * superSize;
+    auto big = Texture::CreateRenderTarget(w, h, "Capture");
+    std::vector<Camera*> cams = Camera::allCameras();
+    for (Camera* c : cams) {
+      if (!c->isActiveAndEnabled() || c->targetTexture) continue;
+      c->targetTexture = big;
+      DrawCamera(*c, false);
+      c->targetTexture.reset();
+    }
+    device_->BindTarget(big.get());
+    rgba.assign(static_cast<size_t>(w) * h * 4, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, impl.frameFbo);
+    width = w;
+    height = h;
+  }
+  // A capture is opaque whatever blending left in the alpha channel.
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  return !rgba.empty();
+}
+
+}  // namespace engine::render
+
+ENGINE_SERVICE("render", 900, [](engine::Runtime& rt) {
+  return std::make_unique<engine::render::RenderService>(rt.options());
+});

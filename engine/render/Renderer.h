@@ -1,0 +1,58 @@
+#pragma once
+// The base of everything drawn in the world: materials, world bounds and
+// visibility. Shared materials are what the data names; material() and
+// materials() hand out this renderer's own copies, made on first use.
+#include "engine/object/Component.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Geometry.h"
+#include "engine/render/Material.h"
+
+#include <vector>
+
+namespace engine {
+
+class Camera;
+
+class Renderer : public Component {
+ public:
+  std::vector<render::MaterialPtr> sharedMaterials;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+  const render::MaterialPtr& sharedMaterial() const;
+  void SetSharedMaterial(render::MaterialPtr m);
+  void SetSharedMaterials(std::vector<render::MaterialPtr> m) { sharedMaterials = std::move(m); }
+  // This renderer's own material (copied from the shared one the first time).
+  render::Material* material();
+  const std::vector<render::MaterialPtr>& materials();
+  // Replaces the array at run time; the renderer then owns exactly these.
+  void SetMaterials(std::vector<render::MaterialPtr> m);
+
+  // World-space bounds of what it draws.
+  virtual render::Bounds bounds() const = 0;
+  // Seen by some camera in the last rendered frame (headless too).
+  bool isVisible() const { return visible_; }
+  // In the camera's frustum and culling mask, and enabled in an active object.
+  bool IsVisibleTo(const Camera& camera) const;
+
+  // Adds what this renderer draws for a camera.
+  virtual void Collect(const Camera& camera, render::DrawList& out) = 0;
+  // Enabled renderers of active objects.
+  static const std::vector<Renderer*>& All();
+
+  void SetVisible(bool v) { visible_ = v; }
+
+ protected:
+  // Adds one item per material for the mesh (or one with the given material).
+  void AddMeshItems(const Camera& camera, const render::Mesh* mesh, const Matrix4x4& model, render::DrawList& out,
+                    const render::Material* only = nullptr);
+  // Ribbons, particles and sprites are seen from both sides.
+  bool doubleSided_ = false;
+
+ private:
+  bool visible_ = false;
+  std::vector<const render::Material*> ownMaterials_;  // copies made by material()
+};
+
+}  // namespace engine

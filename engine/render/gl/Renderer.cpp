@@ -1,0 +1,632 @@
+#include "engine/render/gl/Renderer.h"
+
+#include "engine/log/Log.h"
+#include "engine/object/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Device.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/ShaderIds.h"
+#include "engine/render/gl/DeviceImpl.h"
+
+#include <epoxy/gl.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <string>
+
+namespace engine::render::gl {
+
+namespace {
+
+constexpr int MaxPointLights = 8;
+
+const char* MeshVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in mat4 aInstance;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform vec4 uMainST;
+uniform bool uInstanced;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec2 vLineUv;
+out vec4 vColor;
+void main() {
+  mat4 model = uInstanced ? aInstance : uModel;
+  vec4 world = model * vec4(aPos, 1.0);
+  vWorld = world.xyz;
+  vNormal = transpose(inverse(mat3(model))) * aNormal;
+  vUv = aUv * uMainST.xy + uMainST.zw;
+  vLineUv = aUv;
+  vColor = aColor;
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* MeshFS = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec2 vLineUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform vec4 uColor;
+uniform vec3 uEye;
+uniform vec3 uAmbient;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform int uPointCount;
+uniform vec3 uPointPos[8];
+uniform vec3 uPointColor[8];
+uniform float uPointRange[8];
+uniform int uFogMode;      // 0 off, 1 linear, 2 exp, 3 exp2
+uniform vec3 uFogParams;   // start, end, density
+uniform vec3 uFogColor;
+uniform float uProgress;
+out vec4 fragColor;
+float fogFactor(float d) {
+  if (uFogMode == 1) return uFogParams.y > uFogParams.x ? clamp((d - uFogParams.x) / (uFogParams.y - uFogParams.x), 0.0, 1.0) : step(uFogParams.y, d);
+  if (uFogMode == 2) return 1.0 - exp(-uFogParams.z * d);
+  if (uFogMode == 3) { float x = uFogParams.z * d; return 1.0 - exp(-x * x); }
+  return 0.0;
+}
+void main() {
+#ifdef REVEAL
+  if (vLineUv.x > uProgress) discard;
+#endif
+  vec4 albedo = texture(uTex, vUv) * uColor * vColor;
+  vec3 rgb = albedo.rgb;
+#ifdef LIT
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
+  for (int i = 0; i < uPointCount; ++i) {
+    vec3 to = uPointPos[i] - vWorld;
+    float d = length(to);
+    float att = clamp(1.0 - d / max(uPointRange[i], 1e-4), 0.0, 1.0);
+    light += uPointColor[i] * max(dot(n, to / max(d, 1e-4)), 0.0) * att * att;
+  }
+  rgb *= light;
+#endif
+  float f = fogFactor(length(vWorld - uEye));
+#ifdef ADDITIVE
+  rgb = mix(rgb, vec3(0.0), f) * albedo.a;
+  fragColor = vec4(rgb, 0.0);
+#else
+  rgb = mix(rgb, uFogColor, f);
+  fragColor = vec4(rgb, albedo.a);
+#endif
+}
+)";
+
+const char* SkyVS = R"(
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* SkyFS = R"(
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uSky;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform float uRotation;
+uniform float uExposure;
+out vec4 fragColor;
+void main() {
+  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  float r = radians(uRotation);
+  // The sky turns about the vertical axis; its bright side shows the turn.
+  vec3 d = vec3(cos(r) * dir.x - sin(r) * dir.z, dir.y, sin(r) * dir.x + cos(r) * dir.z);
+  vec3 c = d.y >= 0.0 ? mix(uHorizon, uSky, pow(d.y, 0.6)) : mix(uHorizon, uGround, pow(-d.y, 0.4));
+  c += vec3(0.08) * max(d.z, 0.0) * (1.0 - abs(d.y));
+  fragColor = vec4(c * uExposure, 1.0);
+}
+)";
+
+const char* UiVS = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vPos;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vPos = aPos;
+  gl_Position = uViewProj * uModel * vec4(aPos, 0.0, 1.0);
+}
+)";
+
+const char* UiFS = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vPos;
+uniform sampler2D uTex;
+uniform vec4 uColor;
+uniform vec3 uShine;       // position along the quad's u (0..1), width, unused
+uniform vec4 uShineColor;
+out vec4 fragColor;
+void main() {
+  vec4 c = texture(uTex, vUv) * vColor * uColor;
+#ifdef SHINE
+  float band = 1.0 - clamp(abs(vUv.x + vUv.y * 0.3 - uShine.x) / max(uShine.y, 1e-4), 0.0, 1.0);
+  c.rgb += uShineColor.rgb * uShineColor.a * band * c.a;
+#endif
+  fragColor = c;
+}
+)";
+
+unsigned Compile(GLenum type, const std::string& src) {
+  const unsigned s = glCreateShader(type);
+  const char* p = src.c_str();
+  glShaderSource(s, 1, &p, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char logText[2048];
+    glGetShaderInfoLog(s, sizeof logText, nullptr, logText);
+    log::Error("A shader did not compile: {}", logText);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+void SetBlend(BlendMode mode) {
+  switch (mode) {
+    case BlendMode::Opaque: glDisable(GL_BLEND); break;
+    case BlendMode::Alpha:
+      glEnable(GL_BLEND);
+      // The frame keeps an opaque alpha so captures are opaque.
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      break;
+    case BlendMode::Additive:
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+      break;
+  }
+}
+
+}  // namespace
+
+void ReleaseMesh(Mesh::GpuHandle& h) {
+  if (auto* d = Device::Current()) d->impl().renderer.pendingMeshes.push_back(h);
+  h = {};
+}
+
+void Renderer::FlushReleases() {
+  for (auto& h : pendingMeshes) {
+    if (h.vao) glDeleteVertexArrays(1, &h.vao);
+    if (h.vbo) glDeleteBuffers(1, &h.vbo);
+    if (h.ibo) glDeleteBuffers(1, &h.ibo);
+  }
+  pendingMeshes.clear();
+}
+
+bool Renderer::Build(Program& p, const char* defines, const char* vs, const char* fs) {
+  const std::string head = std::string("#version 330 core\n") + defines;
+  const unsigned v = Compile(GL_VERTEX_SHADER, head + vs), f = Compile(GL_FRAGMENT_SHADER, head + fs);
+  if (!v || !f) return false;
+  p.id = glCreateProgram();
+  glAttachShader(p.id, v);
+  glAttachShader(p.id, f);
+  glLinkProgram(p.id);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char logText[2048];
+    glGetProgramInfoLog(p.id, sizeof logText, nullptr, logText);
+    log::Error("A shader program did not link: {}", logText);
+    return false;
+  }
+  auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+  p.uModel = u("uModel");
+  p.uViewProj = u("uViewProj");
+  p.uColor = u("uColor");
+  p.uMainST = u("uMainST");
+  p.uEye = u("uEye");
+  p.uAmbient = u("uAmbient");
+  p.uSunDir = u("uSunDir");
+  p.uSunColor = u("uSunColor");
+  p.uPointCount = u("uPointCount");
+  p.uPointPos = u("uPointPos");
+  p.uPointColor = u("uPointColor");
+  p.uPointRange = u("uPointRange");
+  p.uFogMode = u("uFogMode");
+  p.uFogParams = u("uFogParams");
+  p.uFogColor = u("uFogColor");
+  p.uProgress = u("uProgress");
+  p.uTex = u("uTex");
+  p.uInstanced = u("uInstanced");
+  p.uInvViewProj = u("uInvViewProj");
+  p.uSky = u("uSky");
+  p.uHorizon = u("uHorizon");
+  p.uGround = u("uGround");
+  p.uRotation = u("uRotation");
+  p.uExposure = u("uExposure");
+  p.uShine = u("uShine");
+  p.uShineColor = u("uShineColor");
+  glUseProgram(p.id);
+  if (p.uTex >= 0) glUniform1i(p.uTex, 0);
+  return true;
+}
+
+bool Renderer::Init(bool reversedZ) {
+  reversedZ_ = reversedZ;
+  if (!Build(lit_, "#define LIT\n", MeshVS, MeshFS) || !Build(unlit_, "", MeshVS, MeshFS) ||
+      !Build(reveal_, "#define REVEAL\n", MeshVS, MeshFS) || !Build(sky_, "", SkyVS, SkyFS) ||
+      !Build(ui_, "", UiVS, UiFS) || !Build(shine_, "#define SHINE\n", UiVS, UiFS))
+    return false;
+  glGenVertexArrays(1, &skyVao_);
+  glGenBuffers(1, &instanceVbo_);
+  glGenVertexArrays(1, &uiVao_);
+  glGenBuffers(1, &uiVbo_);
+  glGenBuffers(1, &uiIbo_);
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+  glBindVertexArray(0);
+  return true;
+}
+
+void Renderer::Shutdown() {
+  FlushReleases();
+  for (Program* p : {&lit_, &unlit_, &reveal_, &sky_, &ui_, &shine_})
+    if (p->id) glDeleteProgram(p->id);
+  if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
+  if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
+  for (unsigned* b : {&instanceVbo_, &uiVbo_, &uiIbo_})
+    if (*b) glDeleteBuffers(1, b);
+}
+
+void Renderer::Upload(const Mesh& m) {
+  auto& g = m.gpu();
+  if (g.vao && g.uploadedVersion == m.version()) return;
+  if (!g.vao) {
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+  }
+  // Meshes that change every frame (lines, particles) get a streaming buffer.
+  g.dynamic = g.uploadedVersion != 0;
+  const size_t n = m.vertices.size();
+  std::vector<float> data(n * 12);
+  for (size_t i = 0; i < n; ++i) {
+    float* d = &data[i * 12];
+    const Vector3& p = m.vertices[i];
+    const Vector3 nn = i < m.normals.size() ? m.normals[i] : Vector3(0, 1, 0);
+    const Vector2 uv = i < m.uv.size() ? m.uv[i] : Vector2(0);
+    const Color c = i < m.colors.size() ? m.colors[i] : Color::White();
+    d[0] = p.x, d[1] = p.y, d[2] = p.z, d[3] = nn.x, d[4] = nn.y, d[5] = nn.z, d[6] = uv.x, d[7] = uv.y;
+    d[8] = c.r, d[9] = c.g, d[10] = c.b, d[11] = c.a;
+  }
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+               g.dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+  const GLsizei stride = 12 * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+  // Per-instance model matrices come from the shared instance buffer.
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  for (int c = 0; c < 4; ++c) {
+    glEnableVertexAttribArray(4 + c);
+    glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, 16 * sizeof(float), reinterpret_cast<void*>(c * 4 * sizeof(float)));
+    glVertexAttribDivisor(4 + c, 1);
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
+               m.indices.data(), g.dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+  glBindVertexArray(0);
+  g.indexCount = static_cast<int>(m.indices.size());
+  g.uploadedVersion = m.version();
+}
+
+const Renderer::Program& Renderer::ProgramFor(int id) const {
+  switch (id) {
+    case shader_id::Standard:
+    case shader_id::Transparent: return lit_;
+    case shader_id::Reveal: return reveal_;
+    default: return unlit_;
+  }
+}
+
+void Renderer::SetFrameUniforms(const Program& p, const Camera& camera) {
+  glUniformMatrix4fv(p.uViewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
+  glUniform3fv(p.uEye, 1, glm::value_ptr(eye_));
+  const Color amb = RenderSettings::ambientLight;
+  glUniform3f(p.uAmbient, amb.r, amb.g, amb.b);
+  if (Light* sun = Light::Sun()) {
+    const Vector3 d = sun->transform()->forward();
+    glUniform3f(p.uSunDir, d.x, d.y, d.z);
+    glUniform3f(p.uSunColor, sun->color.r * sun->intensity, sun->color.g * sun->intensity, sun->color.b * sun->intensity);
+  } else {
+    glUniform3f(p.uSunDir, 0, -1, 0);
+    glUniform3f(p.uSunColor, 0, 0, 0);
+  }
+  // The point lights nearest the camera, as many as the quality level allows.
+  std::vector<Light*> points;
+  for (Light* l : Light::All())
+    if (l->type == LightType::Point && l->intensity > 0) points.push_back(l);
+  const Vector3 eye = camera.transform()->position();
+  std::sort(points.begin(), points.end(), [&](Light* a, Light* b) {
+    return glm::length(a->transform()->position() - eye) < glm::length(b->transform()->position() - eye);
+  });
+  const int count = std::min<int>({static_cast<int>(points.size()), MaxPointLights, QualitySettings::current().pixelLightCount});
+  float pos[MaxPointLights * 3], col[MaxPointLights * 3], range[MaxPointLights];
+  for (int i = 0; i < count; ++i) {
+    const Vector3 lp = points[i]->transform()->position();
+    const Color c = points[i]->color * points[i]->intensity;
+    pos[i * 3] = lp.x, pos[i * 3 + 1] = lp.y, pos[i * 3 + 2] = lp.z;
+    col[i * 3] = c.r, col[i * 3 + 1] = c.g, col[i * 3 + 2] = c.b;
+    range[i] = points[i]->range;
+  }
+  glUniform1i(p.uPointCount, count);
+  if (count > 0) {
+    glUniform3fv(p.uPointPos, count, pos);
+    glUniform3fv(p.uPointColor, count, col);
+    glUniform1fv(p.uPointRange, count, range);
+  }
+  int mode = 0;
+  if (RenderSettings::fog) mode = 1 + static_cast<int>(RenderSettings::fogMode);
+  glUniform1i(p.uFogMode, mode);
+  glUniform3f(p.uFogParams, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance, RenderSettings::fogDensity);
+  const Color fc = RenderSettings::fogColor;
+  glUniform3f(p.uFogColor, fc.r, fc.g, fc.b);
+}
+
+void Renderer::ApplyMaterial(const Program& p, const Material& m) {
+  const Color c = m.color();
+  glUniform4f(p.uColor, c.r, c.g, c.b, c.a);
+  const Vector2 s = m.mainTextureScale(), o = m.mainTextureOffset();
+  glUniform4f(p.uMainST, s.x, s.y, o.x, o.y);
+  if (p.uProgress >= 0) glUniform1f(p.uProgress, m.HasProperty("_Progress") ? m.GetFloat("_Progress") : 1.0f);
+  const TexturePtr& t = m.mainTexture();
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, Device::Current()->Upload(t ? *t : *Texture::White()));
+}
+
+void Renderer::DrawSky(const Camera& camera) {
+  Material& sky = RenderSettings::Sky();
+  glUseProgram(sky_.id);
+  const Matrix4x4 inv = glm::inverse(camera.viewProjectionMatrix());
+  glUniformMatrix4fv(sky_.uInvViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+  auto rgb = [&](int loc, const char* name) {
+    const Color c = sky.GetColor(name);
+    glUniform3f(loc, c.r, c.g, c.b);
+  };
+  rgb(sky_.uSky, "_SkyColor");
+  rgb(sky_.uHorizon, "_HorizonColor");
+  rgb(sky_.uGround, "_GroundColor");
+  glUniform1f(sky_.uRotation, sky.GetFloat("_Rotation"));
+  glUniform1f(sky_.uExposure, sky.HasProperty("_Exposure") ? sky.GetFloat("_Exposure") : 1.0f);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(skyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+}
+
+void Renderer::BeginCamera(const Camera& camera, int targetWidth, int targetHeight) {
+  const ScreenRect r = camera.pixelRect();
+  (void)targetWidth;
+  (void)targetHeight;
+  const GLint x = static_cast<GLint>(r.x), y = static_cast<GLint>(r.y);
+  const GLsizei w = static_cast<GLsizei>(r.width), h = static_cast<GLsizei>(r.height);
+  glViewport(x, y, w, h);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, w, h);
+  glDepthMask(GL_TRUE);
+  glClearDepth(reversedZ_ ? 0.0 : 1.0);
+  viewProj_ = camera.DeviceProjection(reversedZ_) * camera.worldToCameraMatrix();
+  eye_ = camera.transform()->position();
+  switch (camera.clearFlags) {
+    case CameraClearFlags::Skybox:
+      glClear(GL_DEPTH_BUFFER_BIT);
+      DrawSky(camera);
+      break;
+    case CameraClearFlags::SolidColor: {
+      const Color c = camera.backgroundColor;
+      glClearColor(c.r, c.g, c.b, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    }
+    case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
+    case CameraClearFlags::Nothing: break;
+  }
+  glDisable(GL_SCISSOR_TEST);
+}
+
+int Renderer::DrawItems(const DrawList& list, const Camera& camera) {
+  int calls = 0;
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(reversedZ_ ? GL_GEQUAL : GL_LEQUAL);
+  // Meshes wind counter-clockwise seen from the front in world space; the view's
+  // mirror (y up, z forward) makes that clockwise on screen.
+  glFrontFace(GL_CW);
+  const Program* current = nullptr;
+  const Material* material = nullptr;
+  const size_t n = list.items.size();
+  for (size_t i = 0; i < n;) {
+    const DrawItem& item = list.items[i];
+    // A run of the same mesh and material draws instanced.
+    size_t j = i + 1;
+    while (j < n && list.items[j].mesh == item.mesh && list.items[j].material == item.material &&
+           list.items[j].doubleSided == item.doubleSided)
+      ++j;
+    const Shader* shader = item.material->shader();
+    const Program& p = ProgramFor(shader->id());
+    if (&p != current) {
+      glUseProgram(p.id);
+      SetFrameUniforms(p, camera);
+      current = &p;
+      material = nullptr;
+    }
+    if (item.material != material) {
+      ApplyMaterial(p, *item.material);
+      material = item.material;
+      SetBlend(shader->blend());
+      glDepthMask(shader->depthWrite() ? GL_TRUE : GL_FALSE);
+    }
+    if (item.doubleSided) glDisable(GL_CULL_FACE);
+    else glEnable(GL_CULL_FACE);
+    Upload(*item.mesh);
+    const auto& g = item.mesh->gpu();
+    glBindVertexArray(g.vao);
+    const GLenum mode = item.mesh->topology == Topology::Lines ? GL_LINES : GL_TRIANGLES;
+    if (j - i > 1) {
+      instanceData_.resize((j - i) * 16);
+      for (size_t k = i; k < j; ++k)
+        std::copy_n(glm::value_ptr(list.items[k].model), 16, &instanceData_[(k - i) * 16]);
+      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
+                   GL_STREAM_DRAW);
+      glUniform1i(p.uInstanced, 1);
+      glDrawElementsInstanced(mode, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
+    } else {
+      glUniform1i(p.uInstanced, 0);
+      glUniformMatrix4fv(p.uModel, 1, GL_FALSE, glm::value_ptr(item.model));
+      glDrawElements(mode, g.indexCount, GL_UNSIGNED_INT, nullptr);
+    }
+    ++calls;
+    i = j;
+  }
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  return calls;
+}
+
+int Renderer::DrawLines(const Mesh& lines, const Camera& camera) {
+  if (lines.indices.empty()) return 0;
+  static const MaterialPtr material = [] {
+    auto m = Material::Create("Unlit/Color");
+    m->name = "Debug Lines";
+    return m;
+  }();
+  DrawList one;
+  one.items.push_back({&lines, material.get(), Matrix4x4(1), RenderQueue::Overlay, 0, true});
+  glDisable(GL_DEPTH_TEST);
+  glUseProgram(unlit_.id);
+  SetFrameUniforms(unlit_, camera);
+  glUniform1i(unlit_.uFogMode, 0);
+  ApplyMaterial(unlit_, *material);
+  Upload(lines);
+  glBindVertexArray(lines.gpu().vao);
+  glUniform1i(unlit_.uInstanced, 0);
+  const Matrix4x4 identity(1);
+  glUniformMatrix4fv(unlit_.uModel, 1, GL_FALSE, glm::value_ptr(identity));
+  glDrawElements(GL_LINES, lines.gpu().indexCount, GL_UNSIGNED_INT, nullptr);
+  glBindVertexArray(0);
+  return 1;
+}
+
+int Renderer::Draw2D(const std::vector<Draw2D::Entry>& entries, int width, int height, const Camera* worldCamera) {
+  int calls = 0;
+  size_t quads = 0;
+  for (auto& e : entries) quads = std::max(quads, static_cast<size_t>(e.batch->quadCount()));
+  if (quads == 0) return 0;
+  glBindVertexArray(uiVao_);
+  if (quads > uiQuadCapacity_) {
+    // One shared index pattern for every batch: two triangles per quad.
+    uiQuadCapacity_ = std::max(quads, uiQuadCapacity_ * 2);
+    std::vector<std::uint32_t> idx(uiQuadCapacity_ * 6);
+    for (std::uint32_t q = 0; q < uiQuadCapacity_; ++q) {
+      const std::uint32_t b = q * 4;
+      const std::uint32_t k[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+      std::copy_n(k, 6, &idx[q * 6]);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
+  }
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glViewport(0, 0, width, height);
+  const Matrix4x4 screen = glm::ortho(0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f);
+  for (auto& e : entries) {
+    if (e.batch->empty()) continue;
+    Matrix4x4 viewProj = screen;
+    if (e.world) {
+      if (!worldCamera) continue;
+      viewProj = worldCamera->DeviceProjection(reversedZ_) * worldCamera->worldToCameraMatrix();
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(reversedZ_ ? GL_GEQUAL : GL_LEQUAL);
+      glDepthMask(GL_FALSE);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+    }
+    const auto& v = e.batch->vertices();
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex2D)), v.data(), GL_STREAM_DRAW);
+    for (const DrawCommand& c : e.batch->commands()) {
+      const bool shine = c.material && c.material->shader()->id() == shader_id::UIShine;
+      const Program& p = shine ? shine_ : ui_;
+      glUseProgram(p.id);
+      glUniformMatrix4fv(p.uViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+      glUniformMatrix4fv(p.uModel, 1, GL_FALSE, glm::value_ptr(e.localToWorld));
+      const Color tint = c.material ? c.material->color() : Color::White();
+      glUniform4f(p.uColor, tint.r, tint.g, tint.b, tint.a);
+      if (shine) {
+        glUniform3f(p.uShine, c.material->GetFloat("_ShinePosition"),
+                    c.material->HasProperty("_ShineWidth") ? c.material->GetFloat("_ShineWidth") : 0.2f, 0);
+        const Color sc = c.material->HasProperty("_ShineColor") ? c.material->GetColor("_ShineColor") : Color::White();
+        glUniform4f(p.uShineColor, sc.r, sc.g, sc.b, sc.a);
+      }
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, Device::Current()->Upload(*c.texture));
+      if (c.clipped && !e.world) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(static_cast<GLint>(c.clip.x), static_cast<GLint>(c.clip.y), static_cast<GLsizei>(c.clip.width + 0.5f),
+                  static_cast<GLsizei>(c.clip.height + 0.5f));
+      } else {
+        glDisable(GL_SCISSOR_TEST);
+      }
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.quadCount * 6), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(static_cast<size_t>(c.firstQuad) * 6 * sizeof(std::uint32_t)));
+      ++calls;
+    }
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+  return calls;
+}
+
+}  // namespace engine::render::gl
