@@ -1,0 +1,9 @@
+#include "core/GameSetting.h"
+
+#include "engine/reflect/Registry.h"
+
+ENGINE_ENUM(ChannelType, {"XiaoMi", ChannelType::XiaoMi}, {"Oppo", ChannelType::Oppo}, {"Vivo", ChannelType::Vivo},
+            {"TikTaok", ChannelType::TikTaok}, {"_233", ChannelType::_233}, {"Ios", ChannelType::Ios},
+            {"Huawei", ChannelType::Huawei}, {"HuaweiTest", ChannelType::HuaweiTest}, {"NoAd", ChannelType::NoAd});
+
+ENGINE_REFLECT(GameSetting, engine::Behaviour) { t.Field("appChannelType", &GameSetting::appChannelType); }
