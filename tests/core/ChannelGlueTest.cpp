@@ -1,0 +1,135 @@
+#include "core/ChannelSdk.h"
+#include "core/GameSetting.h"
+#include "core/MainThreadExecuter.h"
+#include "core/SDKInterfaceNoAd.h"
+#include "core/ToastMgr.h"
+
+#include "engine/channel/ScriptedSdk.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Text.h"
+#include "tests/testing/Testing.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+TEST(MainThreadExecuter, RunsAtMostFivePerFrameInQueueOrder) {
+  engine::Runtime rt;
+  auto* ex = rt.world().CreateObject("Executer")->AddComponent<MainThreadExecuter>();
+  std::vector<int> ran;
+  for (int i = 0; i < 12; ++i) ex->Run([&ran, i] { ran.push_back(i); });
+  std::vector<size_t> perFrame;
+  for (int f = 0; f < 3; ++f) {
+    const size_t before = ran.size();
+    rt.Step();
+    perFrame.push_back(ran.size() - before);
+  }
+  EXPECT_EQ(perFrame, (std::vector<size_t>{5, 5, 2}));
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(ran[static_cast<size_t>(i)], i);
+}
+
+TEST(MainThreadExecuter, ASecondExecuterRemovesItsObjectAndTheFirstSurvivesLoads) {
+  engine::Runtime rt;
+  auto* first = rt.world().CreateObject("First")->AddComponent<MainThreadExecuter>();
+  engine::SceneObject* second = rt.world().CreateObject("Second");
+  second->AddComponent<MainThreadExecuter>();
+  rt.Step();
+  EXPECT_EQ(MainThreadExecuter::Instance(), first);
+  EXPECT_EQ(rt.world().Find("Second"), nullptr);
+  EXPECT_EQ(first->gameObject()->scene(), rt.world().persistentScene());
+}
+
+TEST(MainThreadExecuter, CallersOnOtherThreadsLoseNothing) {
+  engine::Runtime rt;
+  auto* ex = rt.world().CreateObject("Executer")->AddComponent<MainThreadExecuter>();
+  ex->RunsPerFrame = 1000;
+  std::atomic<int> done{0};
+  int ran = 0;  // touched only on the main thread
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 200; ++i) ex->Run([&ran] { ++ran; });
+      ++done;
+    });
+  while (done < 4) rt.Step();
+  for (auto& t : threads) t.join();
+  rt.StepFrames(2);
+  EXPECT_EQ(ran, 800);
+}
+
+class Channel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto sdk = std::make_unique<engine::channel::ScriptedSdk>();
+    scripted = sdk.get();
+    ChannelSdk::SetSdk(std::move(sdk));
+    ChannelSdk::SetNetworkCheck([this] { return network; });
+  }
+  void TearDown() override { ChannelSdk::Reset(); }
+  engine::Runtime rt;
+  engine::channel::ScriptedSdk* scripted = nullptr;
+  bool network = true;
+};
+
+TEST_F(Channel, ARewardIsPaidOnlyForAVideoWatchedToTheEnd) {
+  int paid = 0;
+  EXPECT_TRUE(ChannelSdk::ShowRewardVideo([&] { ++paid; }));
+  EXPECT_EQ(paid, 1);
+
+  scripted->finishRewardAtOnce = false;
+  EXPECT_TRUE(ChannelSdk::ShowRewardVideo([&] { ++paid; }));
+  scripted->FinishReward("0");
+  EXPECT_EQ(paid, 1);
+  // A late second report of the same video pays nothing either.
+  ChannelSdk::ShowRewardVideo([&] { ++paid; });
+  scripted->FinishReward("1");
+  scripted->FinishReward("1");
+  EXPECT_EQ(paid, 2);
+}
+
+TEST_F(Channel, NoNetworkOrNoVideoShowsAToastInALaterFrame) {
+  auto* ex = rt.world().CreateObject("Executer")->AddComponent<MainThreadExecuter>();
+  engine::SceneObject* panel = rt.world().CreateObject("Toast");
+  auto* text = panel->AddComponent<engine::ui::Text>();
+  auto* toast = panel->AddComponent<ToastMgr>();
+  toast->panel = panel;
+  toast->toastText = text;
+  panel->SetActive(false);
+  (void)ex;
+
+  network = false;
+  EXPECT_FALSE(ChannelSdk::ShowRewardVideo([] { FAIL() << "paid without a video"; }));
+  EXPECT_FALSE(panel->activeSelf());
+  rt.Step();
+  EXPECT_TRUE(panel->activeSelf());
+  EXPECT_EQ(text->text, ChannelSdk::NoNetworkText);
+
+  network = true;
+  scripted->videoFlag = false;
+  EXPECT_FALSE(ChannelSdk::ShowRewardVideo([] { FAIL() << "paid without a video"; }));
+  rt.Step();
+  EXPECT_EQ(text->text, ChannelSdk::NoVideoText);
+  EXPECT_EQ(scripted->CallCount("ShowReward"), 0);
+}
+
+TEST(ChannelNoAd, TheDesktopRunsTheAdvertisementFreeChannel) {
+  engine::Runtime rt;
+  ChannelSdk::Reset();
+  ChannelSdk::SetNetworkCheck([] { return true; });
+  testing_support::LogCapture log;
+  EXPECT_NE(dynamic_cast<SDKInterfaceNoAd*>(&ChannelSdk::Sdk()), nullptr);
+  EXPECT_TRUE(GameSetting::Instance()->IsNoAd());
+  EXPECT_TRUE(ChannelSdk::GetCustomSwitch());
+  engine::Time::SetTimeScale(0);
+  bool paid = false;
+  ChannelSdk::ShowRewardVideo([&] { paid = true; });
+  EXPECT_TRUE(paid);
+  EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+  ChannelSdk::Reset();
+}
+
+}  // namespace
