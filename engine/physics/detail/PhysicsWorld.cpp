@@ -600,7 +600,7 @@ void PhysicsWorld::BuildJoint(JointSlot* js) {
   btRigidBody& bodyB = rb2 ? *rb2->slot_->body : btTypedConstraint::getFixedBody();
   if (auto* h = dynamic_cast<HingeJoint*>(j)) {
     auto c = std::make_unique<btHingeConstraint>(bodyA, bodyB, frameA, frameB);
-    if (h->useLimits) c->setLimit(h->limits.min * math::Deg2Rad, h->limits.max * math::Deg2Rad, 0.9f, 0.3f, 1.0f);
+    if (h->useLimits) c->setLimit(h->limits.min * math::Deg2Rad, h->limits.max * math::Deg2Rad, 1.0f, 0.6f, 0.0f);
     else c->setLimit(1, -1);
     if (h->useMotor)
       c->enableAngularMotor(true, h->motor.targetVelocity * math::Deg2Rad, h->motor.force * Time::fixedDeltaTime());
