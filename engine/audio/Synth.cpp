@@ -1,0 +1,182 @@
+#include "engine/audio/Synth.h"
+
+#include "engine/app/Application.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace engine::audio {
+namespace {
+
+constexpr double kTau = 6.283185307179586;
+
+float Num(const Json& j, const char* k, float fallback, reflect::ReadContext& c) {
+  if (!j.contains(k)) return fallback;
+  if (!j[k].is_number()) c.Fail(std::string("\"") + k + "\" must be a number");
+  return j[k].get<float>();
+}
+
+// A small deterministic noise source (xorshift), so the noise is the same everywhere.
+struct Noise {
+  std::uint32_t s;
+  explicit Noise(unsigned seed) : s(seed ? seed : 1u) {}
+  float Next() {
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return static_cast<float>(s) / 2147483648.0f - 1.0f;
+  }
+};
+
+void Render(const SynthRecipe& r, int rate, std::vector<float>& out) {
+  Noise noise(r.seed);
+  const size_t n = out.size();
+  double phase = 0;
+  float smooth = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / rate;
+    double freq = r.frequency;
+    double envT = t;
+    if (!r.notes.empty()) {
+      const double nl = std::max(0.01f, r.noteLength);
+      const size_t k = static_cast<size_t>(t / nl);
+      freq = 440.0 * std::pow(2.0, (r.notes[k % r.notes.size()] - 69) / 12.0);
+      envT = t - static_cast<double>(k) * nl;
+    } else if (r.frequencyTo > 0) {
+      double s = t / std::max(1e-3f, r.length);
+      if (r.sweepPeriod > 0) {
+        const double p = std::fmod(t / r.sweepPeriod, 1.0);
+        s = p < 0.5 ? p * 2 : 2 - p * 2;
+      }
+      freq = r.frequency + (r.frequencyTo - r.frequency) * s;
+    }
+    phase += freq / rate;
+    phase -= std::floor(phase);
+    float v = 0;
+    if (r.wave == "sine") v = static_cast<float>(std::sin(kTau * phase));
+    else if (r.wave == "square") v = phase < 0.5 ? 0.7f : -0.7f;
+    else if (r.wave == "saw") v = static_cast<float>(2 * phase - 1) * 0.7f;
+    else if (r.wave == "triangle") v = static_cast<float>(phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase);
+    else v = noise.Next();
+    float env = 1;
+    if (r.attack > 0 && envT < r.attack) env = static_cast<float>(envT / r.attack);
+    if (r.decay > 0) env *= static_cast<float>(std::exp(-r.decay * envT));
+    v *= env;
+    const float a = std::clamp(r.lowpass, 0.001f, 1.0f);
+    smooth += a * (v - smooth);
+    out[i] += smooth * r.volume;
+  }
+  for (auto& l : r.layers) Render(l, rate, out);
+}
+
+const Json& RecipeFile() {
+  static Json file;
+  static bool loaded = false;
+  if (!loaded) {
+    loaded = true;
+    if (auto text = app::Resources::LoadText("sounds/synth.json")) {
+      try {
+        file = Json::parse(*text);
+      } catch (const std::exception& e) {
+        throw reflect::DataError(std::string("sounds/synth.json: not valid JSON (") + e.what() + ")");
+      }
+      if (!file.is_object()) throw reflect::DataError("sounds/synth.json: expected an object of recipes by name");
+    }
+  }
+  return file;
+}
+
+}  // namespace
+
+SynthRecipe SynthRecipe::FromJson(const Json& j, reflect::ReadContext& c) {
+  if (!j.is_object()) c.Fail("a recipe is an object");
+  SynthRecipe r;
+  for (auto& [k, v] : j.items()) {
+    if (k == "wave") {
+      if (!v.is_string()) c.Fail("\"wave\" is a text");
+      r.wave = v.get<std::string>();
+      if (r.wave != "sine" && r.wave != "square" && r.wave != "saw" && r.wave != "triangle" && r.wave != "noise")
+        c.Fail("unknown wave \"" + r.wave + "\"");
+    } else if (k == "notes") {
+      if (!v.is_array()) c.Fail("\"notes\" is a list of MIDI numbers");
+      for (auto& n : v) {
+        if (!n.is_number_integer()) c.Fail("\"notes\" is a list of MIDI numbers");
+        r.notes.push_back(n.get<int>());
+      }
+    } else if (k == "loop") {
+      if (!v.is_boolean()) c.Fail("\"loop\" is true or false");
+      r.loop = v.get<bool>();
+    } else if (k == "layers") {
+      if (!v.is_array()) c.Fail("\"layers\" is a list of recipes");
+      for (auto& l : v) r.layers.push_back(FromJson(l, c));
+    } else if (k == "seed") {
+      if (!v.is_number_unsigned()) c.Fail("\"seed\" is a whole number");
+      r.seed = v.get<unsigned>();
+    } else if (k == "rate") {
+      if (!v.is_number_integer() || v.get<int>() < 8000 || v.get<int>() > 96000) c.Fail("\"rate\" is 8000 to 96000");
+      r.rate = v.get<int>();
+    } else if (k != "frequency" && k != "frequencyTo" && k != "sweepPeriod" && k != "noteLength" && k != "length" &&
+               k != "attack" && k != "decay" && k != "lowpass" && k != "volume") {
+      c.Fail("unknown recipe key \"" + k + "\"");
+    }
+  }
+  r.frequency = Num(j, "frequency", r.frequency, c);
+  r.frequencyTo = Num(j, "frequencyTo", r.frequencyTo, c);
+  r.sweepPeriod = Num(j, "sweepPeriod", r.sweepPeriod, c);
+  r.noteLength = Num(j, "noteLength", r.noteLength, c);
+  r.length = Num(j, "length", r.length, c);
+  r.attack = Num(j, "attack", r.attack, c);
+  r.decay = Num(j, "decay", r.decay, c);
+  r.lowpass = Num(j, "lowpass", r.lowpass, c);
+  r.volume = Num(j, "volume", r.volume, c);
+  if (!(r.length > 0 && r.length <= 60)) c.Fail("\"length\" is 0 to 60 seconds");
+  return r;
+}
+
+std::shared_ptr<AudioClip> Synth::Make(const std::string& name, const SynthRecipe& r) {
+  const size_t n = static_cast<size_t>(std::lround(static_cast<double>(r.length) * r.rate));
+  std::vector<float> samples(n, 0.0f);
+  Render(r, r.rate, samples);
+  float peak = 0;
+  for (float s : samples) peak = std::max(peak, std::abs(s));
+  // Layers can add up past full scale: bring the peak back under it.
+  if (peak > 0.98f)
+    for (float& s : samples) s *= 0.98f / peak;
+  if (r.loop && n > 64) {
+    // A short cross-fade of the end into the start, so the loop does not click.
+    const size_t fade = std::min<size_t>(n / 8, static_cast<size_t>(r.rate / 100));
+    for (size_t i = 0; i < fade; ++i) {
+      const float w = static_cast<float>(i) / static_cast<float>(fade);
+      samples[i] = samples[i] * w + samples[n - fade + i] * (1 - w);
+    }
+    samples.resize(n - fade);
+  }
+  return AudioClip::Create(name, 1, r.rate, std::move(samples));
+}
+
+std::optional<SynthRecipe> Synth::FindRecipe(const std::string& name) {
+  const Json& f = RecipeFile();
+  if (!f.is_object() || !f.contains(name)) return std::nullopt;
+  reflect::ReadContext c;
+  c.file = "sounds/synth.json";
+  c.objectPath = name;
+  return SynthRecipe::FromJson(f[name], c);
+}
+
+std::vector<std::string> Synth::RecipeNames() {
+  std::vector<std::string> names;
+  const Json& f = RecipeFile();
+  if (f.is_object())
+    for (auto& [k, v] : f.items()) names.push_back(k);
+  return names;
+}
+
+int Synth::WriteAll(const std::string& folder) {
+  int n = 0;
+  for (auto& name : RecipeNames())
+    if (Make(name, *FindRecipe(name))->WriteWav(folder + "/" + name + ".wav")) ++n;
+  return n;
+}
+
+}  // namespace engine::audio
