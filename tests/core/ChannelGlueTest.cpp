@@ -1,4 +1,5 @@
 #include "core/ChannelSdk.h"
+#include "core/GameHiddenManager.h"
 #include "core/GameSetting.h"
 #include "core/MainThreadExecuter.h"
 #include "core/SDKInterfaceNoAd.h"
@@ -7,6 +8,7 @@
 #include "engine/channel/ScriptedSdk.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "tests/testing/Testing.h"
 
@@ -130,6 +132,56 @@ TEST(ChannelNoAd, TheDesktopRunsTheAdvertisementFreeChannel) {
   EXPECT_TRUE(paid);
   EXPECT_EQ(engine::Time::timeScale(), 1.0f);
   ChannelSdk::Reset();
+}
+
+}  // namespace
+
+namespace {
+
+class HiddenHud : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto sdk = std::make_unique<engine::channel::ScriptedSdk>();
+    scripted = sdk.get();
+    ChannelSdk::SetSdk(std::move(sdk));
+  }
+  void TearDown() override { ChannelSdk::Reset(); }
+  GameHiddenManager* Build() {
+    auto* hud = rt.world().CreateObject("HUD");
+    knife = rt.world().CreateObject("Knife", hud->transform());
+    getIn = rt.world().CreateObject("GetIn", hud->transform());
+    getInImage = getIn->AddComponent<engine::ui::Image>();
+    auto* m = hud->AddComponent<GameHiddenManager>();
+    m->ObjKenief = knife;
+    m->ObjGetInBtn = getIn;
+    return m;
+  }
+  engine::Runtime rt;
+  engine::channel::ScriptedSdk* scripted = nullptr;
+  engine::SceneObject *knife = nullptr, *getIn = nullptr;
+  engine::ui::Image* getInImage = nullptr;
+};
+
+TEST_F(HiddenHud, WithTheSwitchOffHiddenEntriesStayHidden) {
+  scripted->customSwitch = false;
+  GameHiddenManager* m = Build();
+  rt.Step();
+  EXPECT_FALSE(m->IsHiddenVideoFlage);
+  EXPECT_FALSE(knife->activeSelf());
+  EXPECT_TRUE(getIn->activeSelf());
+  EXPECT_FALSE(getInImage->enabled());
+  knife->SetActive(true);
+  rt.Step();
+  EXPECT_FALSE(knife->activeSelf());
+}
+
+TEST_F(HiddenHud, WithTheSwitchOnEverythingShows) {
+  GameHiddenManager* m = Build();
+  knife->SetActive(false);
+  rt.StepFrames(2);
+  EXPECT_TRUE(m->IsHiddenVideoFlage);
+  EXPECT_TRUE(knife->activeSelf());
+  EXPECT_TRUE(getInImage->enabled());
 }
 
 }  // namespace
