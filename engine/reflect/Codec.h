@@ -227,3 +227,6 @@ template <class T> struct Codec<Ref<T>, std::enable_if_t<std::is_base_of_v<Compo
 };
 
 }  // namespace engine::reflect
+
+// Curves, gradients, rects and boxes as fields.
+#include "engine/reflect/MathCodecs.h"

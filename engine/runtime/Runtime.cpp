@@ -2,6 +2,8 @@
 
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
+#include "engine/math/Random.h"
+#include "engine/math/Scalar.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
@@ -46,6 +48,9 @@ bool Runtime::RegisterFactory(const char* name, int order, Factory factory) {
 Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
   if (current) throw std::logic_error("a Runtime already exists");
   Time::Driver::Reset();
+  // A run with the same seed plays the same way.
+  Random::Global().SetSeed(options_.seed);
+  math::SetDeltaTimeSource(&Time::deltaTime);
   app::Application::ClearQuit();
   if (options_.headless) app::Application::SetScreen(options_.width, options_.height, 96);
   world_ = std::make_unique<World>();
