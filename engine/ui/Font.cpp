@@ -76,7 +76,11 @@ std::unique_ptr<Font> Font::Load(const std::string& path, int faceIndex) {
   if (!in) throw std::runtime_error("cannot open the font file " + path);
   auto f = std::unique_ptr<Font>(new Font());
   f->impl_ = std::make_unique<Impl>();
-  f->impl_->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  in.seekg(0, std::ios::end);
+  const auto length = static_cast<size_t>(in.tellg());
+  in.seekg(0);
+  f->impl_->bytes.resize(length);
+  in.read(reinterpret_cast<char*>(f->impl_->bytes.data()), static_cast<std::streamsize>(length));
   auto& b = f->impl_->bytes;
   const int offset = stbtt_GetFontOffsetForIndex(b.data(), faceIndex);
   if (offset < 0 || !stbtt_InitFont(&f->impl_->info, b.data(), offset))
