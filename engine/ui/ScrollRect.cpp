@@ -88,7 +88,8 @@ void ScrollRect::SetVerticalNormalizedPosition(float y) { SetNormalizedPosition(
 
 void ScrollRect::OnBeginDrag(PointerEventData& d) {
   if (d.button != PointerButton::Left || !isActiveAndEnabled() || !content) return;
-  pointerStart_ = view()->ScreenToLocal(d.position);
+  // From where the finger went down, so the content stays under it once the drag threshold is passed.
+  pointerStart_ = view()->ScreenToLocal(d.pressPosition);
   contentStart_ = content->anchoredPosition;
   dragging_ = true;
 }
