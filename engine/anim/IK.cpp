@@ -15,6 +15,11 @@ Vector3 AnyPerpendicular(const Vector3& u) {
 }
 
 Vector3 Orthogonal(const Vector3& v, const Vector3& u) { return v - u * glm::dot(v, u); }
+// World rotations are set through local ones derived from the bone's own world
+// rotation (parent = world * inverse(local)), so no parent chain is walked again.
+void SetWorldRotation(Transform* t, const Quaternion& world, const Quaternion& newWorld) {
+  t->SetLocalRotation(t->localRotation() * glm::inverse(world) * newWorld);
+}
 }  // namespace
 
 Quaternion FromToRotation(const Vector3& a, const Vector3& b) {
@@ -30,6 +35,10 @@ Quaternion FromToRotation(const Vector3& a, const Vector3& b) {
 void SolveTwoBone(Transform* upper, Transform* mid, Transform* end, const TwoBoneGoal& g) {
   if (!upper || !mid || !end) return;
   const float pw = std::clamp(g.positionWeight, 0.0f, 1.0f);
+  const float rw = std::clamp(g.rotationWeight, 0.0f, 1.0f);
+  if (pw <= 0 && rw <= 0) return;
+  Quaternion qUpper = upper->rotation();
+  Quaternion qMid = qUpper * mid->localRotation();
   if (pw > 0) {
     const Vector3 a = upper->position(), b = mid->position(), c = end->position();
     const Vector3 target = glm::mix(c, g.position, pw);
@@ -52,13 +61,22 @@ void SolveTwoBone(Transform* upper, Transform* mid, Transform* end, const TwoBon
       const float sinA = std::sqrt(std::max(0.0f, 1 - cosA * cosA));
       const Vector3 midGoal = a + l1 * (cosA * u + sinA * bend);
       const Vector3 endGoal = a + u * d;
-      upper->SetRotation(FromToRotation(b - a, midGoal - a) * upper->rotation());
-      const Vector3 b2 = mid->position(), c2 = end->position();
-      mid->SetRotation(FromToRotation(c2 - b2, endGoal - b2) * mid->rotation());
+      // Turn the upper bone about the root joint; the rest of the limb goes with it.
+      const Quaternion q1 = FromToRotation(b - a, midGoal - a);
+      const Vector3 b2 = a + q1 * (b - a), c2 = a + q1 * (c - a);
+      const Quaternion q2 = FromToRotation(c2 - b2, endGoal - b2);
+      const Quaternion newUpper = glm::normalize(q1 * qUpper);
+      const Quaternion newMid = glm::normalize(q2 * q1 * qMid);
+      SetWorldRotation(upper, qUpper, newUpper);
+      mid->SetLocalRotation(glm::inverse(newUpper) * newMid);
+      qUpper = newUpper;
+      qMid = newMid;
     }
   }
-  const float rw = std::clamp(g.rotationWeight, 0.0f, 1.0f);
-  if (rw > 0) end->SetRotation(glm::slerp(end->rotation(), glm::normalize(g.rotation), rw));
+  if (rw > 0) {
+    const Quaternion qEnd = qMid * end->localRotation();
+    end->SetLocalRotation(glm::inverse(qMid) * glm::slerp(qEnd, glm::normalize(g.rotation), rw));
+  }
 }
 
 namespace {
@@ -81,7 +99,7 @@ void TurnToward(const LookAtBone& b, const Vector3& target, const Vector3& forwa
   const Quaternion rot = b.bone->rotation();
   const Vector3 facing = rot * b.localForward;
   const Quaternion turn = FromToRotation(facing, want);
-  b.bone->SetRotation(glm::slerp(Quaternion(1, 0, 0, 0), turn, std::min(fraction, 1.0f)) * rot);
+  SetWorldRotation(b.bone, rot, glm::slerp(Quaternion(1, 0, 0, 0), turn, std::min(fraction, 1.0f)) * rot);
 }
 }  // namespace
 

@@ -100,11 +100,19 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::span<const std::uint8_t> b, c
 }
 
 std::vector<std::uint8_t> AudioClip::ToWav() const {
-  std::vector<std::uint8_t> b;
-  auto put32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i))); };
-  auto put16 = [&](std::uint16_t v) { b.push_back(static_cast<std::uint8_t>(v)); b.push_back(static_cast<std::uint8_t>(v >> 8)); };
-  auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
   const std::uint32_t dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+  std::vector<std::uint8_t> b(44 + static_cast<size_t>(dataBytes));
+  size_t at = 0;
+  auto put32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at++] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  auto put16 = [&](std::uint16_t v) {
+    b[at++] = static_cast<std::uint8_t>(v);
+    b[at++] = static_cast<std::uint8_t>(v >> 8);
+  };
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) b[at++] = static_cast<std::uint8_t>(t[i]);
+  };
   tag("RIFF");
   put32(36 + dataBytes);
   tag("WAVE");
@@ -118,7 +126,8 @@ std::vector<std::uint8_t> AudioClip::ToWav() const {
   put16(16);
   tag("data");
   put32(dataBytes);
-  for (float s : samples) put16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f))));
+  for (float v : samples)
+    put16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f))));
   return b;
 }
 
