@@ -8,6 +8,7 @@
 #include "engine/physics/detail/PhysicsWorld.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine::physics::detail {
 
@@ -41,6 +42,102 @@ bool StartsInside(const Collider* c, const Vector3& p) {
 }
 
 namespace {
+// Exact ray tests for the primitive shapes: Bullet's convex ray cast is a few
+// millimetres off on large boxes, which a wheel's damper would feel as noise.
+bool RayBox(const BoxCollider* b, const Vector3& from, const Vector3& dir, float& t, Vector3& n) {
+  const Transform* tr = b->transform();
+  const Quaternion q = tr->rotation();
+  const Quaternion inv = glm::inverse(q);
+  const Vector3 h = glm::abs(b->size) * glm::abs(tr->lossyScale()) * 0.5f;
+  const Vector3 o = inv * (from - b->worldCenter());
+  const Vector3 d = inv * dir;
+  float tmin = -1e30f, tmax = 1e30f;
+  int axis = -1;
+  float sign = 1;
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(d[i]) < 1e-12f) {
+      if (o[i] < -h[i] || o[i] > h[i]) return false;
+      continue;
+    }
+    float t1 = (-h[i] - o[i]) / d[i], t2 = (h[i] - o[i]) / d[i];
+    float s = -1;
+    if (t1 > t2) std::swap(t1, t2), s = 1;
+    if (t1 > tmin) tmin = t1, axis = i, sign = s;
+    tmax = std::min(tmax, t2);
+    if (tmin > tmax) return false;
+  }
+  if (axis < 0 || tmin < 0) return false;
+  t = tmin;
+  Vector3 ln(0);
+  ln[axis] = sign;
+  n = q * ln;
+  return true;
+}
+
+bool RaySphere(const Vector3& c, float r, const Vector3& from, const Vector3& dir, float& t, Vector3& n) {
+  const Vector3 m = from - c;
+  const float b = glm::dot(m, dir);
+  const float cc = glm::dot(m, m) - r * r;
+  if (cc > 0 && b > 0) return false;
+  const float disc = b * b - cc;
+  if (disc < 0) return false;
+  t = -b - std::sqrt(disc);
+  if (t < 0) return false;
+  n = glm::normalize(from + dir * t - c);
+  return true;
+}
+
+bool RayCapsule(const CapsuleCollider* cap, const Vector3& from, const Vector3& dir, float& t, Vector3& n) {
+  Vector3 a, b;
+  float r;
+  cap->WorldSegment(a, b, r);
+  bool any = false;
+  float best = 1e30f;
+  Vector3 bestN(0);
+  float ts;
+  Vector3 ns;
+  for (const Vector3& c : {a, b})
+    if (RaySphere(c, r, from, dir, ts, ns) && ts < best) best = ts, bestN = ns, any = true;
+  // The side: the ray against the infinite cylinder, kept between the caps.
+  const Vector3 axis = b - a;
+  const float len = glm::length(axis);
+  if (len > 1e-6f) {
+    const Vector3 u = axis / len;
+    const Vector3 m = from - a;
+    const Vector3 dp = dir - u * glm::dot(dir, u);
+    const Vector3 mp = m - u * glm::dot(m, u);
+    const float A = glm::dot(dp, dp), B = glm::dot(dp, mp), C = glm::dot(mp, mp) - r * r;
+    if (A > 1e-12f) {
+      const float disc = B * B - A * C;
+      if (disc >= 0) {
+        const float tc = (-B - std::sqrt(disc)) / A;
+        const float along = glm::dot(m + dir * tc, u);
+        if (tc >= 0 && along >= 0 && along <= len && tc < best) {
+          best = tc;
+          const Vector3 p = from + dir * tc;
+          bestN = glm::normalize(p - (a + u * along));
+          any = true;
+        }
+      }
+    }
+  }
+  if (!any) return false;
+  t = best;
+  n = bestN;
+  return true;
+}
+
+// -1: not a primitive (keep Bullet's answer); 0: a miss; 1: a hit at t.
+int ExactRay(const Collider* c, const Vector3& from, const Vector3& dir, float& t, Vector3& n) {
+  if (auto* b = dynamic_cast<const BoxCollider*>(c)) return RayBox(b, from, dir, t, n) ? 1 : 0;
+  if (auto* s = dynamic_cast<const SphereCollider*>(c)) {
+    const Vector3 sc = glm::abs(c->transform()->lossyScale());
+    return RaySphere(c->worldCenter(), std::abs(s->radius) * std::max({sc.x, sc.y, sc.z}), from, dir, t, n) ? 1 : 0;
+  }
+  if (auto* cap = dynamic_cast<const CapsuleCollider*>(c)) return RayCapsule(cap, from, dir, t, n) ? 1 : 0;
+  return -1;
+}
+
 bool PassesProxy(const btBroadphaseProxy* proxy, const QueryFilter& f) {
   auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
   if (!o || o == f.ignore || o->getUserIndex() == OwnerQuery) return false;
@@ -64,19 +161,31 @@ btScalar RayCallback::addSingleResult(btCollisionWorld::LocalRayResult& r, bool 
   const Vector3 from = FromBt(from_);
   if (StartsInside(c, from)) return m_closestHitFraction;
   RaycastHit h;
-  h.point = FromBt(from_.lerp(to_, r.m_hitFraction));
-  h.normal = normalInWorldSpace ? FromBt(r.m_hitNormalLocal)
-                                : FromBt(r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal);
+  float fraction = r.m_hitFraction;
+  const Vector3 span = FromBt(to_ - from_);
+  const float length = glm::length(span);
+  float t;
+  Vector3 n;
+  const int exact = length > 0 ? ExactRay(c, from, span / length, t, n) : -1;
+  if (exact == 0 || (exact == 1 && t > length)) return m_closestHitFraction;
+  if (exact == 1) {
+    fraction = t / length;
+    h.normal = n;
+  } else {
+    h.normal = normalInWorldSpace ? FromBt(r.m_hitNormalLocal)
+                                  : FromBt(r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal);
+  }
+  h.point = FromBt(from_.lerp(to_, fraction));
   if (glm::length(h.normal) > 1e-6f) h.normal = glm::normalize(h.normal);
   h.collider = c;
   if (all_) {
-    h.distance = r.m_hitFraction;  // scaled to metres by the caller
+    h.distance = fraction;  // scaled to metres by the caller
     all_->push_back(h);
     m_collisionObject = r.m_collisionObject;
     return m_closestHitFraction;
   }
-  if (r.m_hitFraction <= m_closestHitFraction) {
-    m_closestHitFraction = r.m_hitFraction;
+  if (fraction <= m_closestHitFraction) {
+    m_closestHitFraction = fraction;
     m_collisionObject = r.m_collisionObject;
     closest = h;
   }

@@ -90,14 +90,23 @@ void PhysicsWorld::StepWheels(float dt) {
       if (Rigidbody* other = w->hit_.collider->attachedRigidbody()) vel -= other->GetPointVelocity(contact);
     const float vLong = glm::dot(vel, fwd);
     const float vLat = glm::dot(vel, side);
-    const float share = std::max(rb->mass, 1e-4f) / static_cast<float>(std::max(bs->groundedWheels, 1));
+    // The mass the tyre feels along a direction at the contact, spin included; each
+    // grounded wheel cancels its part of the slide, so the wheels do not fight.
+    const btMatrix3x3& invI = b->getInvInertiaTensorWorld();
+    const float invMass = b->getInvMass();
+    const float wheelsDown = static_cast<float>(std::max(bs->groundedWheels, 1));
+    const auto feltMass = [&](const Vector3& d) {
+      const btVector3 rd = ToBt(contact - com).cross(ToBt(d));
+      const float k = invMass + rd.dot(invI * rd);
+      return k > 1e-9f ? 1.0f / k / wheelsDown : 0.0f;
+    };
 
     // Drive and brake, each limited by what the tyre can pass to the ground.
     const float gripLong = w->forwardFriction.extremumValue * w->forwardFriction.stiffness * load;
     const float slideLong = w->forwardFriction.asymptoteValue * w->forwardFriction.stiffness * load;
     const float drive = w->motorTorque / radius;
     const float brakeLimit = std::abs(w->brakeTorque) / radius;
-    const float stopForce = -vLong * share / dt;
+    const float stopForce = -vLong * feltMass(fwd) / dt;
     const float brake = std::clamp(stopForce, -brakeLimit, brakeLimit);
     float fx = drive + brake;
     bool longSlip = false;
@@ -108,7 +117,7 @@ void PhysicsWorld::StepWheels(float dt) {
     // Sideways the tyre resists sliding up to its grip at the current slip.
     const float slipAngle = std::atan2(std::abs(vLat), std::max(std::abs(vLong), 0.5f));
     const float gripLat = w->sidewaysFriction.Evaluate(std::max(slipAngle, w->sidewaysFriction.extremumSlip)) * load;
-    float fy = std::clamp(-vLat * share / dt, -gripLat, gripLat);
+    float fy = std::clamp(-vLat * feltMass(side) / dt, -gripLat, gripLat);
     // One tyre has one budget for both directions.
     const float budget = std::max(gripLong, gripLat);
     const float total = std::sqrt(fx * fx + fy * fy);
