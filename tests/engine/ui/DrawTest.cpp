@@ -1,0 +1,229 @@
+#include "UiTestSupport.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/Text.h"
+
+#include <cmath>
+
+namespace uitest {
+namespace {
+
+// Twice the signed area of the quads' outlines (triangles drawn as quads with a doubled corner count once).
+float Area(const GraphicMesh& m) {
+  float a = 0;
+  for (const auto& q : m.quads)
+    for (int i = 0; i < 4; ++i) {
+      const Vector2 p = q.position[i], n = q.position[(i + 1) % 4];
+      a += p.x * n.y - n.x * p.y;
+    }
+  return a * 0.5f;
+}
+
+class ImageMesh : public UiFixture {
+ protected:
+  Image* image = nullptr;
+  void SetUp() override {
+    UiFixture::SetUp();
+    image = Box("Bar", nullptr, {0, 0}, {200, 100})->GetComponent<Image>();
+    Layout();
+  }
+  GraphicMesh Mesh() {
+    GraphicMesh m;
+    image->Populate(m);
+    return m;
+  }
+};
+
+struct FillCase {
+  FillMethod method;
+  int origin;
+  bool clockwise;
+  float amount;
+  float areaFraction;
+};
+class FillTest : public ImageMesh, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(FillTest, CoversItsShareOfTheRect) {
+  image->type = ImageType::Filled;
+  image->fillMethod = GetParam().method;
+  image->fillOrigin = GetParam().origin;
+  image->fillClockwise = GetParam().clockwise;
+  image->fillAmount = GetParam().amount;
+  EXPECT_NEAR(Area(Mesh()), 200 * 100 * GetParam().areaFraction, 1.f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fill, FillTest,
+                         ::testing::Values(FillCase{FillMethod::Horizontal, 0, true, 0.5f, 0.5f},
+                                           FillCase{FillMethod::Vertical, 1, true, 0.25f, 0.25f},
+                                           FillCase{FillMethod::Radial360, 0, true, 0.25f, 0.25f},
+                                           FillCase{FillMethod::Radial360, 2, false, 0.5f, 0.5f},
+                                           FillCase{FillMethod::Radial360, 0, true, 1, 1},
+                                           FillCase{FillMethod::Radial180, 0, true, 0.5f, 0.5f},
+                                           FillCase{FillMethod::Radial90, 0, true, 0.5f, 0.5f},
+                                           FillCase{FillMethod::Radial90, 3, false, 1, 1},
+                                           FillCase{FillMethod::Horizontal, 0, true, 0, 0},
+                                           FillCase{FillMethod::Horizontal, 0, true, 7, 1}),
+                         [](const auto& i) { return "Case" + std::to_string(i.index); });
+
+TEST_F(ImageMesh, HorizontalFillFromTheRightKeepsTheRightPart) {
+  image->type = ImageType::Filled;
+  image->fillMethod = FillMethod::Horizontal;
+  image->fillOrigin = 1;
+  image->fillAmount = 0.25f;
+  const auto m = Mesh();
+  ASSERT_EQ(m.quads.size(), 1u);
+  EXPECT_NEAR(m.quads[0].position[0].x, 640 + 100 - 50, 0.01f);
+  EXPECT_NEAR(m.quads[0].uv[0].x, 0.75f, 1e-5f);
+}
+
+TEST_F(ImageMesh, SlicedSpriteKeepsItsCornersAndPreserveAspectShrinksOneSide) {
+  image->sprite = Sprites::Find("UISprite");  // 32 px with an 8 px border
+  image->type = ImageType::Sliced;
+  auto m = Mesh();
+  ASSERT_EQ(m.quads.size(), 9u);
+  const auto& corner = m.quads[0];
+  EXPECT_NEAR(corner.position[2].x - corner.position[0].x, 8, 0.01f);
+  EXPECT_NEAR(corner.uv[2].x, 0.25f, 1e-5f);
+  image->fillCenter = false;
+  EXPECT_EQ(Mesh().quads.size(), 8u);
+
+  image->type = ImageType::Simple;
+  image->preserveAspect = true;
+  m = Mesh();
+  ASSERT_EQ(m.quads.size(), 1u);
+  EXPECT_NEAR(m.quads[0].position[2].x - m.quads[0].position[0].x, 100, 0.01f) << "a square sprite in a 200 x 100 rect";
+  EXPECT_NEAR(m.quads[0].position[0].x, 590, 0.01f) << "centred on the pivot";
+}
+
+// Texts.
+
+struct RichCase {
+  const char* text;
+  const char32_t* plain;
+  int firstColoured;  // index of the first coloured character, -1 for none
+  Color colour;
+};
+class RichTextTest : public ::testing::TestWithParam<RichCase> {};
+
+TEST_P(RichTextTest, ColourSpansParseAndBrokenTagsStayText) {
+  const auto chars = Text::Parse(GetParam().text, true);
+  std::u32string plain;
+  int first = -1;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    plain.push_back(chars[i].c);
+    if (chars[i].hasColor && first < 0) {
+      first = static_cast<int>(i);
+      EXPECT_EQ(chars[i].color, GetParam().colour);
+    }
+  }
+  EXPECT_EQ(plain, GetParam().plain);
+  EXPECT_EQ(first, GetParam().firstColoured);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rich, RichTextTest,
+    ::testing::Values(RichCase{"得分 <color=#FF0000>100</color>!", U"得分 100!", 3, {1, 0, 0, 1}},
+                      RichCase{"<color=#00FF0080>ok", U"ok", 0, {0, 1, 0, 128 / 255.f}},
+                      RichCase{"<color=#GG0000>x</color>", U"<color=#GG0000>x</color>", -1, {}},
+                      RichCase{"a</color>b", U"a</color>b", -1, {}},
+                      RichCase{"<color=#FF0000", U"<color=#FF0000", -1, {}},
+                      RichCase{"\xE4\xB8", U"\uFFFD\uFFFD", -1, {}}),
+    [](const auto& i) { return "Case" + std::to_string(i.index); });
+
+TEST(Font, TheDefaultFontDrawsChineseAndLatin) {
+  Font& f = Font::Default();
+  ASSERT_TRUE(f.loaded()) << "fonts-wqy-microhei is needed for the UI font";
+  EXPECT_TRUE(f.HasGlyph(U'中'));
+  EXPECT_TRUE(f.HasGlyph(U'A'));
+  const auto& g = f.GetGlyph(U'中', 32, 32);
+  EXPECT_TRUE(g.visible);
+  EXPECT_GT(g.advance, 20);
+  // The glyph's texels landed in the atlas.
+  const auto& atlas = *f.atlas();
+  const int x0 = static_cast<int>(g.uv.x * atlas.width()), y0 = static_cast<int>(g.uv.y * atlas.height());
+  float coverage = 0;
+  for (int y = 0; y < static_cast<int>(g.box.height); ++y)
+    for (int x = 0; x < static_cast<int>(g.box.width); ++x) coverage += atlas.GetPixel(x0 + x, y0 + y).a;
+  EXPECT_GT(coverage, 20);
+  EXPECT_EQ(atlas.GetPixel(1, 1).a, 1.f) << "the white texels for untextured quads";
+}
+
+TEST_F(UiFixture, TextWrapsAtSpacesAndBetweenChineseCharactersAndAligns) {
+  RectTransform* r = Make("Label", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {120, 200});
+  auto* text = r->gameObject()->AddComponent<Text>();
+  text->fontSize = 20;
+  text->text = "alpha beta gamma delta";
+  Layout();
+  auto lines = text->Lines();
+  ASSERT_GE(lines.size(), 2u);
+  for (auto& l : lines) EXPECT_TRUE(l.empty() || (l.front() != U' ' && l.back() != U' ')) << "no spaces at line ends";
+  text->text = "这是一个很长的中文句子需要换行";
+  lines = text->Lines();
+  EXPECT_GE(lines.size(), 2u) << "Chinese wraps without spaces";
+  EXPECT_EQ(lines[0].size() + lines[1].size() + (lines.size() > 2 ? lines[2].size() : 0), 15u);
+  text->text = "one\ntwo";
+  EXPECT_EQ(text->Lines().size(), 2u);
+
+  text->text = "Hi";
+  text->alignment = TextAnchor::MiddleRight;
+  auto placed = text->LayoutGlyphs(120);
+  ASSERT_EQ(placed.size(), 2u);
+  const float width = text->preferredWidth();
+  EXPECT_NEAR(placed[0].pen.x, 60 - width, 0.5f) << "right aligned in a rect from -60 to 60";
+  text->horizontalOverflow = HorizontalWrapMode::Overflow;
+  text->text = "alpha beta gamma delta";
+  EXPECT_EQ(text->Lines().size(), 1u);
+}
+
+// Batching.
+
+TEST_F(UiFixture, HudOfTwoHundredWidgetsDrawsInAHandfulOfCalls) {
+  for (int i = 0; i < 100; ++i) {
+    const Vector2 at{-600.f + (i % 10) * 120, -300.f + (i / 10) * 60};
+    RectTransform* box = Box("Box" + std::to_string(i), nullptr, at, {100, 40});
+    RectTransform* label = Make("Label", box->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto* t = label->gameObject()->AddComponent<Text>();
+    t->text = i % 2 ? "生命" : "HP 100";
+    t->fontSize = 18;
+  }
+  Layout();
+  Canvas::BuildBatches();
+  EXPECT_LE(canvas->batch().drawCallCount(), 10);
+  EXPECT_GT(canvas->batch().quadCount(), 300);
+
+  // A mask and a sprite from another texture break batches, but only where they are.
+  RectTransform* masked = Box("Masked", nullptr, {0, 320}, {300, 60});
+  masked->gameObject()->AddComponent<Mask>();
+  Box("Inside", masked->transform(), {0, 0}, {50, 50})->GetComponent<Image>()->sprite = Sprites::Find("Knob");
+  Layout();
+  Canvas::BuildBatches();
+  EXPECT_LE(canvas->batch().drawCallCount(), 10);
+  bool anyClipped = false;
+  for (const auto& c : canvas->batch().commands()) anyClipped = anyClipped || c.clipped;
+  EXPECT_TRUE(anyClipped);
+}
+
+TEST_F(UiFixture, OverlappingElementsKeepTheirDrawingOrder) {
+  Box("Under", nullptr, {0, 0}, {100, 100})->GetComponent<Image>()->color = Color::Red();
+  Box("Icon", nullptr, {0, 0}, {50, 50})->GetComponent<Image>()->sprite = Sprites::Find("Knob");
+  Box("Over", nullptr, {0, 0}, {20, 20})->GetComponent<Image>()->color = Color::Blue();
+  Layout();
+  Canvas::BuildBatches();
+  const auto& cmds = canvas->batch().commands();
+  ASSERT_EQ(cmds.size(), 3u) << "the white box over the icon cannot join the box under it";
+  EXPECT_EQ(canvas->batch().vertices()[0].color, engine::render::PackColor(Color::Red()));
+  EXPECT_EQ(canvas->batch().vertices()[8].color, engine::render::PackColor(Color::Blue()));
+}
+
+TEST_F(UiFixture, GroupAlphaAndHiddenObjectsReachTheBatch) {
+  RectTransform* a = Box("A", nullptr, {0, 0}, {10, 10});
+  Box("B", nullptr, {100, 0}, {10, 10})->gameObject()->SetActive(false);
+  a->gameObject()->AddComponent<CanvasGroup>()->alpha = 0.5f;
+  Layout();
+  Canvas::BuildBatches();
+  ASSERT_EQ(canvas->batch().quadCount(), 1);
+  EXPECT_EQ(canvas->batch().vertices()[0].color, engine::render::PackColor({1, 1, 1, 0.5f}));
+}
+
+}  // namespace
+}  // namespace uitest
