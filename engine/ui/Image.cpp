@@ -187,7 +187,8 @@ ENGINE_ENUM(FillMethod, {"Horizontal", FillMethod::Horizontal}, {"Vertical", Fil
 
 ENGINE_REFLECT_AS(Image, Graphic, "Image") {
   t.Field("sprite", &Image::sprite);
-  t.Field("type", &Image::type);
+  // "type" names the component in data; the image's own type is "imageType".
+  t.Field("imageType", &Image::type);
   t.Field("preserveAspect", &Image::preserveAspect);
   t.Field("fillCenter", &Image::fillCenter);
   t.Field("fillMethod", &Image::fillMethod);
