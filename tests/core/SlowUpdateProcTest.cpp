@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,6 +23,7 @@ class Ticker : public engine::Behaviour {
 };
 
 struct Cadence {
+  const char* name;
   float period;
   std::vector<int> runsOnTicks;  // 1-based, over the first 10 ticks
 };
@@ -40,8 +42,10 @@ TEST_P(SlowUpdateCadence, RunsOnTheExpectedTicksAtMostOncePerTick) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Periods, SlowUpdateCadence,
-                         ::testing::Values(Cadence{0.5f, {1, 5, 9}}, Cadence{0.0625f, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-                                           Cadence{0.3f, {1, 4, 6, 9}}));
+                         ::testing::Values(Cadence{"FourTicks", 0.5f, {1, 5, 9}},
+                                           Cadence{"HalfATick", 0.0625f, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+                                           Cadence{"OvershootCarried", 0.3f, {1, 4, 6, 9}}),
+                         [](const ::testing::TestParamInfo<Cadence>& info) { return std::string(info.param.name); });
 
 TEST(SlowUpdateProc, DeltaTimeInsideARunIsThePeriodPlusTheOvershoot) {
   engine::Runtime rt;
