@@ -5,6 +5,8 @@
 
 #include <glm/geometric.hpp>
 
+namespace devtools {
+
 void SimTouch::Scan() {
   const engine::Touch* found = nullptr;
   for (const engine::Touch& t : engine::Input::touches())
@@ -54,3 +56,5 @@ int TouchProcessor::GetActiveTouchCount() const {
   for (auto& t : touches_) n += t.Status != TouchStatus::Invalid;
   return n;
 }
+
+}  // namespace devtools

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace devtools {
+
 enum class TouchStatus : int { Invalid = 0, Start = 1, Stationary = 2, Moving = 3, End = 4 };
 
 class SimTouch {
@@ -43,3 +45,5 @@ class TouchProcessor {
  private:
   std::vector<SimTouch> touches_;
 };
+
+}  // namespace devtools
