@@ -36,7 +36,9 @@ void BM_Evaluate200Animators(benchmark::State& state) {
   auto controller = engine::RuntimeAnimatorController::Load("anim/greybox.json");
   std::vector<engine::Animator*> animators;
   for (int i = 0; i < 200; ++i) {
-    engine::SceneObject* rig = avatar->Build();
+    // The animator sits on the character, the rig ("metarig") below it, as clip paths expect.
+    engine::SceneObject* rig = world.CreateObject("Hero");
+    avatar->Build(rig->transform());
     rig->transform()->SetPosition({static_cast<float>(i % 20) * 2.0f, 0, static_cast<float>(i / 20) * 2.0f});
     auto* a = rig->AddComponent<engine::Animator>();
     a->SetAvatar(avatar);

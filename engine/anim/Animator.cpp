@@ -42,8 +42,20 @@ void Animator::Awake() {
 
 void Animator::OnEnable() {
   if (needsReset_) {
+    // Back in play (a pooled object reused): default states and parameter values;
+    // the state behaviours keep their instances.
     needsReset_ = false;
-    BuildLayers();
+    for (auto& L : layers_) {
+      const float w = L.weight;
+      auto behaviours = std::move(L.behaviours);
+      auto machine = std::move(L.machineBehaviours);
+      L = LayerRun{};
+      L.weight = w;
+      L.behaviours = std::move(behaviours);
+      L.machineBehaviours = std::move(machine);
+    }
+    if (!layers_.empty() && ctl())
+      for (size_t li = 1; li < layers_.size(); ++li) layers_[li].weight = ctl()->layers[li].defaultWeight;
     ResetParameters();
   }
   anim::AnimationSystem::Add(this);
@@ -557,7 +569,9 @@ const AnimatorTransition* Animator::FindTransition(int li, const std::vector<Ani
     if (anyState && !t.canTransitionToSelf &&
         (t.destination == L.cur.state || (L.inTransition && t.destination == L.next.state)))
       continue;
-    if (anyState && L.inTransition && t.destination == L.next.state) continue;
+    // While a transition runs, nothing restarts the state it is entering (the
+    // running transition would otherwise interrupt itself).
+    if (L.inTransition && t.destination == L.next.state) continue;
     if (Holds(t, run, loops)) return &t;
   }
   return nullptr;

@@ -45,7 +45,10 @@ void AudioSource::PlayScheduled(double dspTime) {
     log::Warning("AudioSource on \"{}\": Play without a clip", gameObject()->name);
     return;
   }
-  if (!isActiveAndEnabled()) return;
+  if (!isActiveAndEnabled()) {
+    log::Warning("AudioSource on \"{}\": cannot play while disabled or inactive", gameObject()->name);
+    return;
+  }
   if (voice_) s->Stop(voice_);
   voice_ = s->Start(this, clip, 0, 1, false, dspTime);
 }

@@ -143,13 +143,18 @@ TEST(AnimatorIK, HookGoalsAreSolvedOnTheHumanoidRig) {
   engine::World world;
   auto avatar = engine::Avatar::Load("anim/humanoid.json");
   ASSERT_TRUE(avatar->isHuman());
-  engine::SceneObject* rig = avatar->Build();
+  engine::SceneObject* rig = world.CreateObject("Hero");
+  avatar->Build(rig->transform());
   auto* a = rig->AddComponent<engine::Animator>();
   a->SetAvatar(avatar);
   a->SetRuntimeAnimatorController(engine::RuntimeAnimatorController::Load("anim/greybox.json"));
   auto* handler = rig->AddComponent<IKHandler>();
   a->Evaluate(1 / 60.f);
   EXPECT_EQ(handler->layers, (std::vector<int>{0, 1}));
+  // The idle clip poses the rig before IK runs.
+  engine::Transform* hips = a->GetBoneTransform(engine::HumanBodyBones::Hips);
+  ASSERT_NE(hips, nullptr);
+  EXPECT_NEAR(hips->localPosition().y, 1.005f - 0.01f * (1 / 60.f) / 0.5f, 1e-5f);
   engine::Transform* hand = a->GetBoneTransform(engine::HumanBodyBones::RightHand);
   ASSERT_NE(hand, nullptr);
   EXPECT_EQ(hand->gameObject()->name, "hand.R");

@@ -342,6 +342,71 @@ TEST_F(StateMachine, SwappingTheControllerRestartsWithDefaults) {
   EXPECT_TRUE(InState("Idle"));
 }
 
+struct Interruption {
+  const char* source;
+  const char* current;
+  const char* next;
+};
+class Interruptions : public AnimatorFixture, public ::testing::WithParamInterface<Interruption> {};
+
+TEST_P(Interruptions, PickWhichTransitionsMayCutIn) {
+  const Interruption c = GetParam();
+  Make(std::string(R"({ "parameters": [ { "name": "Go", "type": "Bool" }, { "name": "Alt", "type": "Bool" } ],
+    "layers": [ { "name": "Base", "states": [
+      { "name": "A", "clip": "anim/test/idle.json", "transitions": [
+        { "to": "B", "conditions": [ { "parameter": "Go" } ], "duration": 1, "interruption": ")") +
+       c.source + R"(" },
+        { "to": "C", "conditions": [ { "parameter": "Alt" } ], "duration": 1 } ] },
+      { "name": "B", "clip": "anim/test/walk.json", "transitions": [ { "to": "C", "conditions": [ { "parameter": "Alt" } ], "duration": 1 } ] },
+      { "name": "C", "clip": "anim/test/run.json" } ] } ] })");
+  animator->SetBool("Go", true);
+  Step(0.5f);
+  ASSERT_TRUE(animator->GetNextAnimatorStateInfo(0).IsName("B"));
+  animator->SetBool("Alt", true);
+  animator->Evaluate(1 / 60.f);
+  EXPECT_TRUE(InState(c.current));
+  EXPECT_TRUE(animator->GetNextAnimatorStateInfo(0).IsName(c.next));
+}
+INSTANTIATE_TEST_SUITE_P(Sources, Interruptions,
+                         ::testing::Values(Interruption{"None", "A", "B"}, Interruption{"Source", "A", "C"},
+                                           Interruption{"Destination", "B", "C"},
+                                           Interruption{"SourceThenDestination", "A", "C"},
+                                           Interruption{"DestinationThenSource", "B", "C"}));
+
+TEST_F(StateMachine, AMissingControllerIsLoggedAndTheAnimatorStaysStill) {
+  testing_support::LogCapture log;
+  engine::log::SetConsoleLevel(engine::log::Level::Debug);
+  auto* o = world.CreateObject("Broken");
+  o->SetActive(false);
+  auto* a = o->AddComponent<engine::Animator>();
+  a->controller.path = "anim/test/no_such_controller.json";
+  o->SetActive(true);
+  EXPECT_TRUE(log.Contains(engine::log::Level::Error, "anim/test/no_such_controller.json"));
+  EXPECT_FALSE(a->hasController());
+  a->Evaluate(1 / 60.f);
+  EXPECT_FALSE(a->IsInTransition(0));
+}
+
+TEST_F(StateMachine, ReenablingRestartsAtDefaultsButKeepsStateWhenAsked) {
+  Make(kLocomotion);
+  animator->SetFloat("Forward", 0.6f);
+  Step(0.5f);
+  ASSERT_TRUE(InState("Move"));
+  actor->SetActive(false);
+  actor->SetActive(true);
+  animator->Evaluate(1 / 60.f);
+  EXPECT_TRUE(InState("Idle"));
+  EXPECT_EQ(animator->GetFloat("Forward"), 0);
+
+  animator->keepAnimatorStateOnDisable = true;
+  animator->SetFloat("Forward", 0.6f);
+  Step(0.5f);
+  actor->SetActive(false);
+  actor->SetActive(true);
+  animator->Evaluate(1 / 60.f);
+  EXPECT_TRUE(InState("Move"));
+}
+
 struct BadController {
   const char* json;
   const char* message;
