@@ -289,6 +289,21 @@ TEST_F(PoolTest, TypedTakesHandBackTheCopysComponentAndItemsInUseComeInTakingOrd
   EXPECT_EQ(roomy[2], third);
 }
 
+TEST_F(PoolTest, ParkedUIElementsKeepTheirLocalScaleWhileOtherObjectsKeepTheirWorldScale) {
+  if (!engine::reflect::Registry::Find("RectTransform")) GTEST_SKIP() << "no UI toolkit linked";
+  manager->transform()->SetLocalScale(Vector3(2, 2, 2));
+  SceneObject* row = engine::Templates::Register(
+      "Row", engine::Json::parse(R"({ "name": "Row", "components": [ { "type": "RectTransform" } ] })"));
+  SceneObject* r = manager->GetFromPool(row);
+  SceneObject* c = Take();
+  EXPECT_EQ(r->transform()->lossyScale(), Vector3(1, 1, 1));
+  EXPECT_EQ(c->transform()->lossyScale(), Vector3(1, 1, 1));
+  manager->ReturnToPool(r);
+  manager->ReturnToPool(c);
+  EXPECT_EQ(r->transform()->localScale(), Vector3(1, 1, 1));
+  EXPECT_EQ(c->transform()->localScale(), Vector3(0.5f, 0.5f, 0.5f));
+}
+
 TEST_F(PoolTest, TheDebugDumpListsTakenObjectsWhileDebugIsOn) {
   manager->IsDebug = true;
   SceneObject* a = Take();
