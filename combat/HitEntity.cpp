@@ -15,6 +15,7 @@
 
 ENGINE_REFLECT(HitEntity, engine::Behaviour) {
   t.Field("Faction", &HitEntity::Faction);
+  t.Field("MainCollider", &HitEntity::MainCollider);
   t.Field("HitEffect", &HitEntity::HitEffect);
   t.Field("Immortal", &HitEntity::Immortal);
   t.Field("LastDamage", &HitEntity::LastDamage);

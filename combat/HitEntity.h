@@ -10,6 +10,7 @@
 #include "engine/math/Types.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/Object.h"
+#include "engine/physics/Collider.h"
 #include "player/CharacterStat.h"
 #include "player/Faction.h"
 
@@ -20,6 +21,7 @@ class HitEntity : public engine::Behaviour {
   using AliveStateChagedEvent = Multicast<>;
 
   ::Faction Faction = ::Faction::NoneFaction;
+  engine::Ref<engine::Collider> MainCollider;
   HitEffectType HitEffect = HitEffectType::Blood;
   bool Immortal = false;
   engine::Vector3 LastHitVector{0, 0, 0};

@@ -1,6 +1,7 @@
 #include "engine/input/CrossPlatformInput.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/scene/Templates.h"
 #include "ui/InputManager.h"
 #include "ui/ThirdPersonInput.h"
 
@@ -151,6 +152,16 @@ TEST_F(InputManagerTest, InstanceMakesAHubUnderTheRigRootWhenNoneIsRegistered) {
   ASSERT_NE(made.transform()->parent(), nullptr);
   EXPECT_EQ(made.transform()->parent()->gameObject()->name, "GameCamera");
   EXPECT_EQ(&InputManager::Instance(), &made);
+}
+
+TEST_F(InputManagerTest, TheHubTemplateRunsTheThirdPersonPreset) {
+  engine::SceneObject* made = engine::Instantiate(engine::Templates::Get("CameraInput"));
+  auto* fromData = made->GetComponent<InputManager>();
+  ASSERT_NE(fromData, nullptr);
+  EXPECT_EQ(fromData->GetInputPresetCurrent(), made->GetComponent<ThirdPersonInput>());
+  engine::CrossPlatformInput::SetButtonDown("Walk");
+  fromData->GameUpdate();
+  EXPECT_TRUE(fromData->GetInput<bool>(InputType::Walk, false));
 }
 
 }  // namespace
