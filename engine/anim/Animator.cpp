@@ -795,7 +795,8 @@ void Animator::SamplePose() {
       if (a.wq > 0) {
         Quaternion q = a.wq < 1 ? a.q + out.q * (1 - a.wq) : a.q;
         q = glm::normalize(q);
-        out.q = glm::slerp(out.q, q, lw);
+        // q was aligned with out.q while summing, so a normalised lerp blends the short way.
+        out.q = lw >= 1 ? q : glm::normalize(out.q * (1 - lw) + q * lw);
       }
       if (a.ws > 0) {
         const Vector3 s = a.ws < 1 ? a.s + out.s * (1 - a.ws) : a.s / a.ws;
@@ -872,18 +873,33 @@ void Animator::RootMotionPass(float dt) {
   } else {
     velocity_ = angularVelocity_ = Vector3(0);
   }
+  RefreshHandlers();
   scratch_.clear();
-  bool handled = false;
-  for (auto& c : gameObject()->components()) {
-    if (!dynamic_cast<IAnimatorMoveHandler*>(c.get())) continue;
-    auto* b = dynamic_cast<Behaviour*>(c.get());
-    if (b && b->isActiveAndEnabled()) scratch_.push_back(b);
-  }
-  for (Component* c : scratch_) {
-    handled = true;
+  for (Behaviour* b : moveHandlers_)
+    if (b->isActiveAndEnabled()) scratch_.push_back(b);
+  const bool handled = !scratch_.empty();
+  for (Component* c : scratch_)
     World::Guard(c, "OnAnimatorMove", [&] { static_cast<Behaviour*>(c)->OnAnimatorMove(); });
-  }
   if (!handled && applyRootMotion) ApplyBuiltinRootMotion();
+}
+
+void Animator::RefreshHandlers() {
+  // The object's components rarely change: the casts are redone only when they do
+  // (instance ids, since a new component may reuse a destroyed one's address).
+  const auto& comps = gameObject()->components();
+  bool same = comps.size() == componentSnapshot_.size();
+  for (size_t i = 0; same && i < comps.size(); ++i) same = comps[i]->GetInstanceID() == componentSnapshot_[i];
+  if (same) return;
+  componentSnapshot_.clear();
+  moveHandlers_.clear();
+  ikHandlers_.clear();
+  for (auto& c : comps) {
+    componentSnapshot_.push_back(c->GetInstanceID());
+    auto* b = dynamic_cast<Behaviour*>(c.get());
+    if (!b) continue;
+    if (dynamic_cast<IAnimatorMoveHandler*>(c.get())) moveHandlers_.push_back(b);
+    if (dynamic_cast<IAnimatorIKHandler*>(c.get())) ikHandlers_.push_back(b);
+  }
 }
 
 // ---- IK ------------------------------------------------------------------------------
@@ -914,12 +930,10 @@ void Animator::IKPass() {
   lookAt_.weight = 0;
   for (int li = 0; li < layerCount(); ++li) {
     if (!ctl()->layers[li].ikPass) continue;
+    RefreshHandlers();
     scratch_.clear();
-    for (auto& c : gameObject()->components()) {
-      if (!dynamic_cast<IAnimatorIKHandler*>(c.get())) continue;
-      auto* b = dynamic_cast<Behaviour*>(c.get());
-      if (b && b->isActiveAndEnabled()) scratch_.push_back(b);
-    }
+    for (Behaviour* b : ikHandlers_)
+      if (b->isActiveAndEnabled()) scratch_.push_back(b);
     for (Component* c : scratch_) World::Guard(c, "OnAnimatorIK", [&] { static_cast<Behaviour*>(c)->OnAnimatorIK(li); });
   }
   using H = HumanBodyBones;

@@ -306,6 +306,7 @@ class Animator : public Behaviour {
   RootDelta BaseRootMotion();
   void RootMotionPass(float dt);
   void IKPass();
+  void RefreshHandlers();
   anim::TwoBoneGoal& Goal(AvatarIKGoal g) { return goals_[static_cast<int>(g)]; }
 
   std::shared_ptr<const RuntimeAnimatorController> runtime_;
@@ -321,6 +322,8 @@ class Animator : public Behaviour {
   mutable std::vector<Contribution> contributions_;
   std::vector<PendingEvent> events_;
   std::vector<Component*> scratch_;
+  std::vector<int> componentSnapshot_;
+  std::vector<Behaviour*> moveHandlers_, ikHandlers_;
   std::array<Ref<SceneObject>, HumanBoneCount> humanBones_{};
   std::array<Vector3, HumanBoneCount> boneForward_{};
   std::array<anim::TwoBoneGoal, 4> goals_{};

@@ -75,7 +75,11 @@ Quaternion RotationKeys::Sample(float t) const {
   const size_t i = Segment(times, t);
   const float span = times[i + 1] - times[i];
   const float s = span > 0 ? (t - times[i]) / span : 1.0f;
-  return glm::slerp(values[i], values[i + 1], s);
+  // Neighbouring keys are close: a normalised lerp is as good as a slerp there and far cheaper.
+  const Quaternion& a = values[i];
+  const Quaternion& b = values[i + 1];
+  if (glm::dot(a, b) > 0.7f) return glm::normalize(a * (1 - s) + b * s);
+  return glm::slerp(a, b, s);
 }
 
 RootDelta AnimationClip::RootBetween(float t0, float t1) const {

@@ -20,6 +20,22 @@ Vector3 Orthogonal(const Vector3& v, const Vector3& u) { return v - u * glm::dot
 void SetWorldRotation(Transform* t, const Quaternion& world, const Quaternion& newWorld) {
   t->SetLocalRotation(t->localRotation() * glm::inverse(world) * newWorld);
 }
+
+// Position and rotation from one walk up the hierarchy (rigs carry unit or
+// uniform scale, for which this equals the transform's own answers).
+struct WorldPose {
+  Vector3 p{0, 0, 0};
+  Quaternion q{1, 0, 0, 0};
+  Vector3 s{1, 1, 1};
+};
+WorldPose PoseOf(const Transform* t) {
+  if (!t) return {};
+  WorldPose parent = PoseOf(t->parent());
+  return {parent.p + parent.q * (parent.s * t->localPosition()), parent.q * t->localRotation(), parent.s * t->localScale()};
+}
+WorldPose Child(const WorldPose& parent, const Transform* t) {
+  return {parent.p + parent.q * (parent.s * t->localPosition()), parent.q * t->localRotation(), parent.s * t->localScale()};
+}
 }  // namespace
 
 Quaternion FromToRotation(const Vector3& a, const Vector3& b) {
@@ -29,7 +45,9 @@ Quaternion FromToRotation(const Vector3& a, const Vector3& b) {
   const float d = std::clamp(glm::dot(na, nb), -1.0f, 1.0f);
   if (d > 1.0f - 1e-7f) return Quaternion(1, 0, 0, 0);
   if (d < -1.0f + 1e-6f) return glm::angleAxis(math::Pi, AnyPerpendicular(na));
-  return glm::normalize(glm::angleAxis(std::acos(d), glm::normalize(glm::cross(na, nb))));
+  // The half-way quaternion: no trigonometry on the per-bone path.
+  const Vector3 c = glm::cross(na, nb);
+  return glm::normalize(Quaternion(1.0f + d, c.x, c.y, c.z));
 }
 
 void SolveTwoBone(Transform* upper, Transform* mid, Transform* end, const TwoBoneGoal& g) {
@@ -37,10 +55,13 @@ void SolveTwoBone(Transform* upper, Transform* mid, Transform* end, const TwoBon
   const float pw = std::clamp(g.positionWeight, 0.0f, 1.0f);
   const float rw = std::clamp(g.rotationWeight, 0.0f, 1.0f);
   if (pw <= 0 && rw <= 0) return;
-  Quaternion qUpper = upper->rotation();
-  Quaternion qMid = qUpper * mid->localRotation();
+  const WorldPose up = PoseOf(upper);
+  const WorldPose mp = Child(up, mid);
+  const WorldPose ep = Child(mp, end);
+  Quaternion qUpper = up.q;
+  Quaternion qMid = mp.q;
   if (pw > 0) {
-    const Vector3 a = upper->position(), b = mid->position(), c = end->position();
+    const Vector3 a = up.p, b = mp.p, c = ep.p;
     const Vector3 target = glm::mix(c, g.position, pw);
     const float l1 = glm::length(b - a), l2 = glm::length(c - b);
     const Vector3 at = target - a;
@@ -81,25 +102,33 @@ void SolveTwoBone(Transform* upper, Transform* mid, Transform* end, const TwoBon
 
 namespace {
 // The direction from the bone to the target, held within maxAngle of forward.
-Vector3 ClampedDirection(const Vector3& from, const Vector3& target, const Vector3& forward, float maxAngle) {
+Vector3 ClampedDirection(const Vector3& from, const Vector3& target, const Vector3& forward, float maxAngle,
+                         float cosMax) {
   Vector3 dir = target - from;
   if (glm::length(dir) < kTiny) return Vector3(0);
   dir = glm::normalize(dir);
-  const float angle = std::acos(std::clamp(glm::dot(forward, dir), -1.0f, 1.0f));
+  const float cosAngle = std::clamp(glm::dot(forward, dir), -1.0f, 1.0f);
+  if (cosAngle >= cosMax) return dir;
+  const float angle = std::acos(cosAngle);
   if (angle <= maxAngle) return dir;
   if (maxAngle <= 0) return forward;
   const Quaternion full = FromToRotation(forward, dir);
   return glm::normalize(glm::slerp(Quaternion(1, 0, 0, 0), full, maxAngle / angle) * forward);
 }
 
-void TurnToward(const LookAtBone& b, const Vector3& target, const Vector3& forward, float maxAngle, float fraction) {
+void TurnToward(const LookAtBone& b, const Vector3& target, const Vector3& forward, float maxAngle, float cosMax,
+                float fraction) {
   if (!b.bone || fraction <= 0) return;
-  const Vector3 want = ClampedDirection(b.bone->position(), target, forward, maxAngle);
+  const WorldPose pose = PoseOf(b.bone);
+  const Vector3 want = ClampedDirection(pose.p, target, forward, maxAngle, cosMax);
   if (glm::length(want) < kTiny) return;
-  const Quaternion rot = b.bone->rotation();
+  const Quaternion rot = pose.q;
   const Vector3 facing = rot * b.localForward;
   const Quaternion turn = FromToRotation(facing, want);
-  SetWorldRotation(b.bone, rot, glm::slerp(Quaternion(1, 0, 0, 0), turn, std::min(fraction, 1.0f)) * rot);
+  // turn has w >= 0, so the normalised blend from identity takes the short way.
+  const float f = std::min(fraction, 1.0f);
+  const Quaternion part = glm::normalize(Quaternion(1, 0, 0, 0) * (1 - f) + turn * f);
+  SetWorldRotation(b.bone, rot, part * rot);
 }
 }  // namespace
 
@@ -109,6 +138,7 @@ void SolveLookAt(std::span<const LookAtBone> body, const LookAtBone& head, std::
   if (weight <= 0 || !std::isfinite(target.x + target.y + target.z)) return;
   Vector3 forward = glm::length(characterForward) > kTiny ? glm::normalize(characterForward) : Vector3(0, 0, 1);
   const float maxAngle = (1.0f - std::clamp(w.clamp, 0.0f, 1.0f)) * math::Pi;
+  const float cosMax = std::cos(maxAngle);
   // The body's share is spread over its bones, lowest first; each takes its part
   // of what is left, so together they turn the body by the body weight.
   const float bodyShare = std::clamp(w.body, 0.0f, 1.0f) * weight;
@@ -120,11 +150,11 @@ void SolveLookAt(std::span<const LookAtBone> body, const LookAtBone& head, std::
     if (!b.bone) continue;
     const float part = bodyShare / static_cast<float>(n);
     const float left = 1.0f - part * static_cast<float>(k);
-    TurnToward(b, target, forward, maxAngle, left > 0 ? part / left : 0);
+    TurnToward(b, target, forward, maxAngle, cosMax, left > 0 ? part / left : 0);
     ++k;
   }
-  TurnToward(head, target, forward, maxAngle, std::clamp(w.head, 0.0f, 1.0f) * weight);
-  for (auto& e : eyes) TurnToward(e, target, forward, maxAngle, std::clamp(w.eyes, 0.0f, 1.0f) * weight);
+  TurnToward(head, target, forward, maxAngle, cosMax, std::clamp(w.head, 0.0f, 1.0f) * weight);
+  for (auto& e : eyes) TurnToward(e, target, forward, maxAngle, cosMax, std::clamp(w.eyes, 0.0f, 1.0f) * weight);
 }
 
 }  // namespace engine::anim
