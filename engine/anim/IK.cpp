@@ -33,6 +33,13 @@ WorldPose PoseOf(const Transform* t) {
   WorldPose parent = PoseOf(t->parent());
   return {parent.p + parent.q * (parent.s * t->localPosition()), parent.q * t->localRotation(), parent.s * t->localScale()};
 }
+// The pose of t when the pose of one of its ancestors is already known.
+WorldPose PoseFrom(const Transform* t, const Transform* known, const WorldPose& knownPose) {
+  if (!t) return {};
+  if (t == known) return knownPose;
+  WorldPose parent = PoseFrom(t->parent(), known, knownPose);
+  return {parent.p + parent.q * (parent.s * t->localPosition()), parent.q * t->localRotation(), parent.s * t->localScale()};
+}
 WorldPose Child(const WorldPose& parent, const Transform* t) {
   return {parent.p + parent.q * (parent.s * t->localPosition()), parent.q * t->localRotation(), parent.s * t->localScale()};
 }
@@ -116,10 +123,16 @@ Vector3 ClampedDirection(const Vector3& from, const Vector3& target, const Vecto
   return glm::normalize(glm::slerp(Quaternion(1, 0, 0, 0), full, maxAngle / angle) * forward);
 }
 
+// The last bone turned and its new pose: the spine chain is walked once, not once per bone.
+struct Chain {
+  const Transform* bone = nullptr;
+  WorldPose pose;
+};
+
 void TurnToward(const LookAtBone& b, const Vector3& target, const Vector3& forward, float maxAngle, float cosMax,
-                float fraction) {
+                float fraction, Chain& chain) {
   if (!b.bone || fraction <= 0) return;
-  const WorldPose pose = PoseOf(b.bone);
+  const WorldPose pose = chain.bone && b.bone->IsChildOf(chain.bone) ? PoseFrom(b.bone, chain.bone, chain.pose) : PoseOf(b.bone);
   const Vector3 want = ClampedDirection(pose.p, target, forward, maxAngle, cosMax);
   if (glm::length(want) < kTiny) return;
   const Quaternion rot = pose.q;
@@ -128,7 +141,9 @@ void TurnToward(const LookAtBone& b, const Vector3& target, const Vector3& forwa
   // turn has w >= 0, so the normalised blend from identity takes the short way.
   const float f = std::min(fraction, 1.0f);
   const Quaternion part = glm::normalize(Quaternion(1, 0, 0, 0) * (1 - f) + turn * f);
-  SetWorldRotation(b.bone, rot, part * rot);
+  const Quaternion newRot = part * rot;
+  SetWorldRotation(b.bone, rot, newRot);
+  chain = {b.bone, {pose.p, newRot, pose.s}};
 }
 }  // namespace
 
@@ -142,6 +157,7 @@ void SolveLookAt(std::span<const LookAtBone> body, const LookAtBone& head, std::
   // The body's share is spread over its bones, lowest first; each takes its part
   // of what is left, so together they turn the body by the body weight.
   const float bodyShare = std::clamp(w.body, 0.0f, 1.0f) * weight;
+  Chain chain;
   int n = 0;
   for (auto& b : body)
     if (b.bone) ++n;
@@ -150,11 +166,15 @@ void SolveLookAt(std::span<const LookAtBone> body, const LookAtBone& head, std::
     if (!b.bone) continue;
     const float part = bodyShare / static_cast<float>(n);
     const float left = 1.0f - part * static_cast<float>(k);
-    TurnToward(b, target, forward, maxAngle, cosMax, left > 0 ? part / left : 0);
+    TurnToward(b, target, forward, maxAngle, cosMax, left > 0 ? part / left : 0, chain);
     ++k;
   }
-  TurnToward(head, target, forward, maxAngle, cosMax, std::clamp(w.head, 0.0f, 1.0f) * weight);
-  for (auto& e : eyes) TurnToward(e, target, forward, maxAngle, cosMax, std::clamp(w.eyes, 0.0f, 1.0f) * weight);
+  TurnToward(head, target, forward, maxAngle, cosMax, std::clamp(w.head, 0.0f, 1.0f) * weight, chain);
+  const Chain afterHead = chain;
+  for (auto& e : eyes) {
+    chain = afterHead;
+    TurnToward(e, target, forward, maxAngle, cosMax, std::clamp(w.eyes, 0.0f, 1.0f) * weight, chain);
+  }
 }
 
 }  // namespace engine::anim
