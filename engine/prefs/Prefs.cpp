@@ -71,7 +71,7 @@ Store::Store(std::string path) : path_(std::move(path)), impl_(std::make_unique<
     Statement wal(impl_->db, "PRAGMA journal_mode=WAL");
     if (!wal || sqlite3_step(wal.get()) != SQLITE_ROW) impl_->Fail(path_, "is not a preferences database");
     if (!impl_->Exec("PRAGMA synchronous=FULL") ||
-        !impl_->Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)"))
+        !impl_->Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID"))
       impl_->Fail(path_, "cannot be prepared");
     Statement read(impl_->db, "SELECT key, kind, value FROM prefs");
     if (!read) impl_->Fail(path_, "cannot be read");
