@@ -2,6 +2,7 @@
 
 #include "engine/time/Time.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -12,7 +13,6 @@ struct Segment {
   Vector3 a, b;
   Color color;
   double until;
-  bool seen;  // drawn at least once, so a zero-duration line still shows for a frame
 };
 struct State {
   std::vector<Segment> segments;
@@ -26,7 +26,7 @@ State& S() {
 }  // namespace
 
 void DebugDraw::Line(const Vector3& a, const Vector3& b, const Color& c, float duration) {
-  if (S().enabled) S().segments.push_back({a, b, c, Time::unscaledTime() + std::max(0.0f, duration), false});
+  if (S().enabled) S().segments.push_back({a, b, c, Time::unscaledTime() + std::max(0.0f, duration)});
 }
 
 void DebugDraw::Ray(const Vector3& o, const Vector3& d, const Color& c, float duration) { Line(o, o + d, c, duration); }
@@ -80,7 +80,6 @@ const Mesh& DebugDraw::Build() {
     m.colors.push_back(s.color);
     m.indices.push_back(base);
     m.indices.push_back(base + 1);
-    s.seen = true;
   }
   m.normals.assign(m.vertices.size(), Vector3(0, 1, 0));
   m.uv.assign(m.vertices.size(), Vector2(0));
@@ -89,8 +88,8 @@ const Mesh& DebugDraw::Build() {
 }
 
 void DebugDraw::EndFrame(double now) {
-  auto& v = S().segments;
-  std::erase_if(v, [now](const Segment& s) { return s.seen && s.until <= now; });
+  // Called right after the frame drew them: every line here has been shown once.
+  std::erase_if(S().segments, [now](const Segment& s) { return s.until <= now; });
 }
 
 }  // namespace engine::render

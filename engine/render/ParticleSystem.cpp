@@ -288,12 +288,15 @@ void ParticleSystem::Simulate(float dt) {
   if (paused_) return;
   ParticleRendererBase::Simulate(dt);
   if (!playing_ || stopped_ || dt <= 0) return;
+  // Bursts may be set after playing began.
+  if (burstDone_.size() != bursts.size()) burstDone_.resize(bursts.size(), false);
   const float before = time_;
   time_ += dt;
   if (emissionEnabled) {
     // Quality levels thin the effects out rather than dropping them.
     emitAccumulator_ += rateOverTime * QualitySettings::current().particleDensity * dt;
-    const int n = static_cast<int>(emitAccumulator_);
+    // A whisker of slack so that rate x time landing on a whole number counts it.
+    const int n = static_cast<int>(emitAccumulator_ + 1e-4f);
     emitAccumulator_ -= static_cast<float>(n);
     for (int i = 0; i < n; ++i) EmitOne();
     for (size_t b = 0; b < bursts.size() && b < burstDone_.size(); ++b)
@@ -348,7 +351,7 @@ void ParticleEmitter::Simulate(float dt) {
   if (!emit || dt <= 0) return;
   accumulator_ += RandomRange(minEmission, std::max(minEmission, maxEmission)) *
                   QualitySettings::current().particleDensity * dt;
-  const int n = static_cast<int>(accumulator_);
+  const int n = static_cast<int>(accumulator_ + 1e-4f);
   accumulator_ -= static_cast<float>(n);
   for (int i = 0; i < n; ++i) SpawnOne();
 }
