@@ -1,0 +1,239 @@
+#include "engine/nav/NavMesh.h"
+
+#include "engine/log/Log.h"
+#include "engine/nav/NavMeshModifier.h"
+#include "engine/nav/detail/NavWorld.h"
+#include "engine/object/Layers.h"
+#include "engine/object/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+
+#include <cfloat>
+
+namespace engine {
+
+using nav::detail::NavWorld;
+
+float NavMeshPath::Length() const {
+  float d = 0;
+  for (size_t i = 1; i < corners.size(); ++i) d += glm::length(corners[i] - corners[i - 1]);
+  return d;
+}
+
+int NavMesh::GetAreaFromName(const std::string& name) {
+  auto* w = NavWorld::Current();
+  if (!w || name.empty()) return -1;
+  for (int i = 0; i < AreaCount; ++i)
+    if (w->areaNames[static_cast<size_t>(i)] == name) return i;
+  return -1;
+}
+
+float NavMesh::GetAreaCost(int area) {
+  auto* w = NavWorld::Current();
+  if (!w || area < 0 || area >= AreaCount) return 1;
+  return w->areaCosts[static_cast<size_t>(area)];
+}
+
+void NavMesh::SetAreaCost(int area, float cost) {
+  auto* w = NavWorld::Current();
+  if (!w || area < 0 || area >= AreaCount) return;
+  // Detour's search needs costs of at least one to stay correct.
+  w->areaCosts[static_cast<size_t>(area)] = std::max(cost, 1.0f);
+}
+
+namespace {
+void AddBox(NavMeshBuildSource& s, const Transform* t, const Vector3& center, const Vector3& half) {
+  static const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+  const int base = static_cast<int>(s.vertices.size());
+  for (int i = 0; i < 8; ++i) {
+    const Vector3 local(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z);
+    s.vertices.push_back(t->TransformPoint(center + local / glm::max(glm::abs(t->lossyScale()), Vector3(1e-6f))));
+  }
+  const Vector3 mid = t->TransformPoint(center);
+  for (auto& f : faces) {
+    for (int tri = 0; tri < 2; ++tri) {
+      int a = base + f[0], b = base + f[1 + tri], c = base + f[2 + tri];
+      // Wound so the face's normal points out of the box: up on the top face.
+      const Vector3 n = glm::cross(s.vertices[static_cast<size_t>(b)] - s.vertices[static_cast<size_t>(a)],
+                                   s.vertices[static_cast<size_t>(c)] - s.vertices[static_cast<size_t>(a)]);
+      if (glm::dot(n, (s.vertices[static_cast<size_t>(a)] - mid)) < 0) std::swap(b, c);
+      s.triangles.insert(s.triangles.end(), {a, b, c});
+    }
+  }
+}
+}  // namespace
+
+void NavMesh::CollectSources(std::uint32_t layerMask, std::vector<NavMeshBuildSource>& out) {
+  out.clear();
+  if (!World::Exists()) return;
+  std::vector<Collider*> cols;
+  World::Get().ForEachObject([&](SceneObject* o) {
+    if (!o->activeInHierarchy()) return;
+    o->GetComponents<Collider>(cols);
+  });
+  for (Collider* c : cols) {
+    if (!c->isActiveAndEnabled() || c->isTrigger || c->attachedRigidbody()) continue;
+    if (!Layers::InMask(c->gameObject()->layer(), layerMask)) continue;
+    const NavMeshModifier* mod = c->GetComponentInParent<NavMeshModifier>();
+    if (mod && mod->ignoreFromBuild) continue;
+    NavMeshBuildSource s;
+    s.area = 0;
+    if (mod) {
+      s.area = GetAreaFromName(mod->area);
+      if (s.area < 0) {
+        log::Warning("{}: navigation area \"{}\" does not exist; it is baked as \"Walkable\"", c->name(), mod->area);
+        s.area = 0;
+      }
+    }
+    const Transform* t = c->transform();
+    const Vector3 scale = glm::abs(t->lossyScale());
+    if (auto* box = dynamic_cast<BoxCollider*>(c)) {
+      AddBox(s, t, c->center, glm::abs(box->size) * scale * 0.5f);
+    } else if (auto* mesh = dynamic_cast<MeshCollider*>(c)) {
+      for (auto& v : mesh->vertices) s.vertices.push_back(t->TransformPoint(v));
+      for (size_t i = 0; i + 2 < mesh->triangles.size(); i += 3) {
+        int a = mesh->triangles[i], b = mesh->triangles[i + 1], cc = mesh->triangles[i + 2];
+        if (a < 0 || b < 0 || cc < 0 || static_cast<size_t>(std::max({a, b, cc})) >= s.vertices.size()) continue;
+        // Either winding walks: ground meshes come from tools that disagree on it.
+        const Vector3 n = glm::cross(s.vertices[static_cast<size_t>(b)] - s.vertices[static_cast<size_t>(a)],
+                                     s.vertices[static_cast<size_t>(cc)] - s.vertices[static_cast<size_t>(a)]);
+        if (n.y < 0) std::swap(b, cc);
+        s.triangles.insert(s.triangles.end(), {a, b, cc});
+      }
+    } else {
+      // Round shapes block as their boxes: nobody walks on a ball.
+      const physics::Bounds b = c->bounds();
+      NavMeshBuildSource tmp;
+      const Vector3 lo = b.min(), hi = b.max();
+      for (int i = 0; i < 8; ++i)
+        tmp.vertices.emplace_back(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+      static const int tris[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                                      {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+      for (auto& tr : tris) tmp.triangles.insert(tmp.triangles.end(), {tr[0], tr[1], tr[2]});
+      s.vertices = std::move(tmp.vertices);
+      s.triangles = std::move(tmp.triangles);
+    }
+    out.push_back(std::move(s));
+  }
+}
+
+bool NavMesh::Build(const std::vector<NavMeshBuildSource>& sources, const NavMeshBuildSettings& settings,
+                    const std::string& cacheFolder) {
+  auto* w = NavWorld::Current();
+  return w && w->Build(sources, settings, cacheFolder);
+}
+
+bool NavMesh::BuildFromScene(const NavMeshBuildSettings& settings, const std::string& cacheFolder) {
+  std::vector<NavMeshBuildSource> sources;
+  CollectSources(settings.layerMask, sources);
+  return Build(sources, settings, cacheFolder);
+}
+
+void NavMesh::Clear() {
+  if (auto* w = NavWorld::Current()) w->Clear();
+}
+
+bool NavMesh::HasData() {
+  auto* w = NavWorld::Current();
+  return w && w->hasData();
+}
+
+bool NavMesh::loadedFromCache() {
+  auto* w = NavWorld::Current();
+  return w && w->hasData() && w->fromCache;
+}
+
+bool NavMesh::CalculatePath(const Vector3& source, const Vector3& target, int areaMask, NavMeshPath& path) {
+  auto* w = NavWorld::Current();
+  if (!w) {
+    path.ClearCorners();
+    return false;
+  }
+  return w->Path(source, target, areaMask, path);
+}
+
+bool NavMesh::SamplePosition(const Vector3& position, NavMeshHit& hit, float maxDistance, int areaMask) {
+  hit = NavMeshHit{};
+  hit.position = Vector3(FLT_MAX);
+  hit.distance = FLT_MAX;
+  auto* w = NavWorld::Current();
+  if (!w || !w->hasData() || maxDistance <= 0) return false;
+  dtQueryFilter f;
+  w->FilterFor(areaMask, f);
+  dtPolyRef ref;
+  Vector3 at;
+  if (!w->Nearest(position, Vector3(maxDistance), f, ref, at)) return false;
+  const float d = glm::length(at - position);
+  if (d > maxDistance) return false;
+  hit.position = at;
+  hit.distance = d;
+  hit.normal = Vector3(0, 1, 0);
+  const int area = w->AreaOfPoly(ref);
+  hit.mask = area >= 0 ? 1 << area : 0;
+  hit.hit = true;
+  return true;
+}
+
+bool NavMesh::Raycast(const Vector3& source, const Vector3& target, NavMeshHit& hit, int areaMask) {
+  hit = NavMeshHit{};
+  auto* w = NavWorld::Current();
+  if (!w || !w->hasData()) return false;
+  dtQueryFilter f;
+  w->FilterFor(areaMask, f);
+  dtPolyRef start;
+  Vector3 from;
+  if (!w->Nearest(source, Vector3(2, 4, 2), f, start, from)) {
+    hit.position = source;
+    hit.hit = true;
+    return true;
+  }
+  float t = 0, normal[3] = {0, 0, 0};
+  dtPolyRef polys[256];
+  int n = 0;
+  w->query()->raycast(start, &from.x, &target.x, &f, &t, normal, polys, &n, 256);
+  const int area = n > 0 ? w->AreaOfPoly(polys[n - 1]) : -1;
+  hit.mask = area >= 0 ? 1 << area : 0;
+  if (t > 1) {
+    // Reached the target: no edge in the way.
+    hit.position = target;
+    hit.distance = glm::length(target - from);
+    return false;
+  }
+  hit.position = from + (target - from) * t;
+  hit.normal = Vector3(normal[0], normal[1], normal[2]);
+  hit.distance = glm::length(hit.position - from);
+  hit.hit = true;
+  return true;
+}
+
+bool NavMesh::SamplePathPosition(const NavMeshPath& path, int areaMask, float maxDistance, NavMeshHit& hit) {
+  hit = NavMeshHit{};
+  const auto& w = path.walk;
+  if (w.empty()) return true;
+  hit.position = w.front().point;
+  float walked = 0;
+  for (size_t i = 0; i + 1 < w.size(); ++i) {
+    const int area = w[i].area;
+    hit.mask = area >= 0 ? 1 << area : 0;
+    if (!(static_cast<unsigned>(areaMask) & static_cast<unsigned>(hit.mask))) {
+      hit.position = w[i].point;
+      hit.distance = walked;
+      hit.hit = true;
+      return true;
+    }
+    const float len = glm::length(w[i + 1].point - w[i].point);
+    if (walked + len >= maxDistance) {
+      const float k = len > 0 ? (maxDistance - walked) / len : 0;
+      hit.position = w[i].point + (w[i + 1].point - w[i].point) * k;
+      hit.distance = maxDistance;
+      return false;
+    }
+    walked += len;
+  }
+  hit.position = w.back().point;
+  hit.distance = walked;
+  hit.hit = true;
+  return true;
+}
+
+}  // namespace engine

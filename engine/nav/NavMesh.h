@@ -1,0 +1,96 @@
+#pragma once
+// Navigation meshes: baked from the static colliders of the loaded scenes (or
+// from given triangles), with named areas and costs, and the queries on them:
+// paths with an area mask, the nearest point on the mesh, navigation rays, and
+// walking a path for a distance. Areas are numbered 0..15; a mask has bit i for area i.
+#include "engine/math/Types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class NavMeshPathStatus { PathComplete = 0, PathPartial = 1, PathInvalid = 2 };
+
+struct NavMeshHit {
+  Vector3 position{0, 0, 0};
+  Vector3 normal{0, 0, 0};
+  float distance = 0;
+  int mask = 0;  // the area bit where the query ended
+  bool hit = false;
+};
+
+class NavMeshPath {
+ public:
+  std::vector<Vector3> corners;
+  NavMeshPathStatus status = NavMeshPathStatus::PathInvalid;
+  // The path as walked, split where it crosses from one area into another: the
+  // stretch from walk[i] to walk[i + 1] lies in walk[i].area.
+  struct Stretch {
+    Vector3 point;
+    int area;
+  };
+  std::vector<Stretch> walk;
+  void ClearCorners() {
+    corners.clear();
+    walk.clear();
+    status = NavMeshPathStatus::PathInvalid;
+  }
+  float Length() const;
+};
+
+// One piece of walkable geometry for a bake, in world space.
+struct NavMeshBuildSource {
+  std::vector<Vector3> vertices;
+  std::vector<int> triangles;
+  int area = 0;
+};
+
+struct NavMeshBuildSettings {
+  float agentRadius = 0.5f;
+  float agentHeight = 2.0f;
+  float agentClimb = 0.4f;
+  float agentSlope = 45.0f;  // degrees
+  float cellSize = 0.25f;
+  float cellHeight = 0.2f;
+  int tileSize = 64;  // cells along a tile's side
+  int maxObstacles = 256;
+  // Colliders on these layers take part in a scene bake.
+  std::uint32_t layerMask = 0xFFFFFFFFu;
+};
+
+class NavMesh {
+ public:
+  static constexpr int AllAreas = -1;
+  static constexpr int AreaCount = 16;
+
+  // Areas from data (physics/navigation.json): index by name, -1 for a missing one.
+  static int GetAreaFromName(const std::string& name);
+  static float GetAreaCost(int area);
+  static void SetAreaCost(int area, float cost);
+
+  // Bakes from every active static solid collider of the loaded scenes on the
+  // settings' layers (NavMeshModifier components give areas or leave objects out).
+  // With a cache folder the result is stored there, keyed by the geometry and the
+  // settings, and an unchanged scene loads from it instead. False when nothing walkable was found.
+  static bool BuildFromScene(const NavMeshBuildSettings& settings, const std::string& cacheFolder = "");
+  static bool Build(const std::vector<NavMeshBuildSource>& sources, const NavMeshBuildSettings& settings,
+                    const std::string& cacheFolder = "");
+  static void Clear();
+  static bool HasData();
+  // Whether the last build came from the cache.
+  static bool loadedFromCache();
+  // The geometry a scene bake would use.
+  static void CollectSources(std::uint32_t layerMask, std::vector<NavMeshBuildSource>& out);
+
+  static bool CalculatePath(const Vector3& source, const Vector3& target, int areaMask, NavMeshPath& path);
+  static bool SamplePosition(const Vector3& position, NavMeshHit& hit, float maxDistance, int areaMask);
+  // True when the straight walk from source meets an edge of the mesh before target.
+  static bool Raycast(const Vector3& source, const Vector3& target, NavMeshHit& hit, int areaMask);
+  // Walks the path for up to maxDistance; true when the walk ended early (the path
+  // ran out, or it enters an area outside the mask). hit holds where it ended.
+  static bool SamplePathPosition(const NavMeshPath& path, int areaMask, float maxDistance, NavMeshHit& hit);
+};
+
+}  // namespace engine
