@@ -1,13 +1,13 @@
 // Evaluating a crowd: 200 grey-box humanoids (23 bones), two layers (locomotion
 // blend and an aiming upper body), both hands on IK goals and look-at, per frame.
-#include "engine/anim/Animator.h"
-#include "engine/app/Application.h"
-#include "engine/object/World.h"
-
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <vector>
+
+#include "engine/anim/Animator.h"
+#include "engine/app/Application.h"
+#include "engine/object/World.h"
 
 namespace {
 

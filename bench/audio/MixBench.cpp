@@ -1,16 +1,16 @@
 // Mixing 32 playing 3D sources for one 20 ms block through OpenAL Soft's loopback
 // mixer: our voice clocks and gains, then the real mix into our buffer.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+
 #include "engine/app/Application.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/OpenALBackend.h"
 #include "engine/object/World.h"
-
-#include <benchmark/benchmark.h>
-
-#include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -24,7 +24,8 @@ void BM_Mix32Sources20ms(benchmark::State& state) {
   engine::World world;
   engine::audio::AudioSystem audio(std::move(backend));
   world.CreateObject("Ears")->AddComponent<engine::AudioListener>();
-  const char* clips[] = {"sounds/car_engine.wav", "sounds/siren.wav", "sounds/helicopter.wav", "sounds/moto_engine.wav"};
+  const char* clips[] = {"sounds/car_engine.wav", "sounds/siren.wav", "sounds/helicopter.wav",
+                         "sounds/moto_engine.wav"};
   for (int i = 0; i < 32; ++i) {
     auto* o = world.CreateObject("Source");
     const float a = static_cast<float>(i) * 0.7f;

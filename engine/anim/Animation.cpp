@@ -1,12 +1,12 @@
 #include "engine/anim/Animation.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/anim/AnimationSystem.h"
 #include "engine/log/Log.h"
 #include "engine/object/SceneObject.h"
 #include "engine/reflect/Registry.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace engine {
 
@@ -158,7 +158,8 @@ void Animation::Evaluate(float dt) {
     if (!s.enabled) continue;
     if (s.fadeSpeed > 0) {
       const float step = s.fadeSpeed * dt;
-      s.weight = s.weight < s.fadeTarget ? std::min(s.fadeTarget, s.weight + step) : std::max(s.fadeTarget, s.weight - step);
+      s.weight =
+          s.weight < s.fadeTarget ? std::min(s.fadeTarget, s.weight + step) : std::max(s.fadeTarget, s.weight - step);
       if (s.weight == s.fadeTarget) s.fadeSpeed = 0;
       if (s.weight <= 0 && s.fadeTarget <= 0) {
         s.enabled = false;
@@ -172,8 +173,10 @@ void Animation::Evaluate(float dt) {
     const ClipWrapMode w = WrapOf(s);
     float t = s.time;
     bool ended = false;
-    if (len <= 0) t = 0;
-    else if (w == ClipWrapMode::Loop) t = s.time - std::floor(s.time / len) * len;
+    if (len <= 0)
+      t = 0;
+    else if (w == ClipWrapMode::Loop)
+      t = s.time - std::floor(s.time / len) * len;
     else if (w == ClipWrapMode::PingPong) {
       const float m = std::fmod(std::abs(s.time), 2 * len);
       t = m <= len ? m : 2 * len - m;
@@ -186,7 +189,7 @@ void Animation::Evaluate(float dt) {
       const float a = prev / len, b = s.time / len;
       for (auto& e : s.clip->events) {
         const bool hit = w == ClipWrapMode::Loop ? std::floor(b - e.time) > std::floor(a - e.time)
-                                             : (a < e.time && e.time <= b) || (prev == 0 && e.time == 0);
+                                                 : (a < e.time && e.time <= b) || (prev == 0 && e.time == 0);
         if (hit) reflect::Registry::SendMessage(gameObject(), e.function, e.argument);
       }
     }

@@ -5,14 +5,14 @@
 // In data: { "type": "Animation", "clip": { "$asset": "anim/clips/door_open.json" },
 //            "clips": [ { "$asset": "anim/clips/door_close.json" } ], "playAutomatically": false,
 //            "wrapMode": "Once" }
-#include "engine/anim/Clip.h"
-#include "engine/object/Behaviour.h"
-#include "engine/reflect/Codec.h"
-
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/anim/Clip.h"
+#include "engine/object/Behaviour.h"
+#include "engine/reflect/Codec.h"
 
 namespace engine {
 

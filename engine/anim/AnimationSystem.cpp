@@ -1,19 +1,20 @@
 #include "engine/anim/AnimationSystem.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
-
-#include <algorithm>
-#include <vector>
 
 namespace engine::anim {
 namespace {
 
 // Live players in the order they were enabled; removal during a pass leaves a
 // hole that is closed after it.
-template <class T> struct LiveList {
+template <class T>
+struct LiveList {
   std::vector<T*> items;
   int iterating = 0;
   bool holes = false;
@@ -30,7 +31,8 @@ template <class T> struct LiveList {
       items.erase(it);
     }
   }
-  template <class F> void ForEach(F&& f) {
+  template <class F>
+  void ForEach(F&& f) {
     ++iterating;
     const size_t n = items.size();
     for (size_t i = 0; i < n; ++i)
@@ -53,8 +55,10 @@ LiveList<Animation>& Players() {
 
 struct AnimService : Service {
   void OnPhase(Phase p) override {
-    if (p == Phase::Animate) AnimationSystem::AnimateFrame();
-    else if (p == Phase::FixedStep) AnimationSystem::AnimateFixedStep();
+    if (p == Phase::Animate)
+      AnimationSystem::AnimateFrame();
+    else if (p == Phase::FixedStep)
+      AnimationSystem::AnimateFixedStep();
   }
 };
 

@@ -6,7 +6,7 @@
 namespace engine {
 class Animator;
 class Animation;
-}
+}  // namespace engine
 
 namespace engine::anim {
 

@@ -1,12 +1,12 @@
 #include "engine/anim/Animator.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/anim/AnimationSystem.h"
 #include "engine/log/Log.h"
 #include "engine/object/SceneObject.h"
 #include "engine/reflect/Registry.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace engine {
 
@@ -15,7 +15,8 @@ using PT = AnimatorControllerParameterType;
 
 float Frac(double t) { return static_cast<float>(t - std::floor(t)); }
 
-template <class F> void Safely(const char* what, const std::string& who, F&& f) {
+template <class F>
+void Safely(const char* what, const std::string& who, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
@@ -322,7 +323,8 @@ void Animator::Gather(int li, const StateRun& run, float weight, std::vector<Con
   const Motion& m = ctl()->layers[li].states[run.state].motion;
   auto clip = [&](int slot) { return runtime_->Clip(slot); };
   switch (m.kind) {
-    case Motion::Kind::None: return;
+    case Motion::Kind::None:
+      return;
     case Motion::Kind::Clip:
       if (auto* c = clip(m.clipSlot)) out.push_back({c, weight, run.time});
       return;
@@ -490,10 +492,13 @@ void Animator::Queue(const char* what, int hash, int layer, float time, float fa
     L.pendingFixed = fixed;
     return;
   }
-  Warn(fmt::format("{}: no state with hash {} in {}", what, hash, layer < 0 ? std::string("any layer") : GetLayerName(layer)));
+  Warn(fmt::format("{}: no state with hash {} in {}", what, hash,
+                   layer < 0 ? std::string("any layer") : GetLayerName(layer)));
 }
 
-void Animator::Play(int hash, int layer, float normalizedTime) { Queue("Play", hash, layer, normalizedTime, -1, false); }
+void Animator::Play(int hash, int layer, float normalizedTime) {
+  Queue("Play", hash, layer, normalizedTime, -1, false);
+}
 
 void Animator::CrossFade(int hash, float d, int layer, float offset) {
   Queue("CrossFade", hash, layer, offset, std::max(0.0f, d), false);
@@ -536,12 +541,24 @@ bool Animator::Holds(const AnimatorTransition& t, const StateRun& run, bool loop
     const PT type = ctl()->parameters[c.parameter].type;
     bool ok = false;
     switch (c.mode) {
-      case AnimatorConditionMode::If: ok = p.b; break;
-      case AnimatorConditionMode::IfNot: ok = !p.b; break;
-      case AnimatorConditionMode::Greater: ok = type == PT::Int ? p.i > c.threshold : p.f > c.threshold; break;
-      case AnimatorConditionMode::Less: ok = type == PT::Int ? p.i < c.threshold : p.f < c.threshold; break;
-      case AnimatorConditionMode::Equals: ok = p.i == static_cast<int>(c.threshold); break;
-      case AnimatorConditionMode::NotEqual: ok = p.i != static_cast<int>(c.threshold); break;
+      case AnimatorConditionMode::If:
+        ok = p.b;
+        break;
+      case AnimatorConditionMode::IfNot:
+        ok = !p.b;
+        break;
+      case AnimatorConditionMode::Greater:
+        ok = type == PT::Int ? p.i > c.threshold : p.f > c.threshold;
+        break;
+      case AnimatorConditionMode::Less:
+        ok = type == PT::Int ? p.i < c.threshold : p.f < c.threshold;
+        break;
+      case AnimatorConditionMode::Equals:
+        ok = p.i == static_cast<int>(c.threshold);
+        break;
+      case AnimatorConditionMode::NotEqual:
+        ok = p.i != static_cast<int>(c.threshold);
+        break;
     }
     if (!ok) return false;
   }
@@ -675,16 +692,24 @@ void Animator::UpdateLayer(int li, float dt) {
       auto src = [&] { return FindTransition(li, layer.states[L.cur.state].transitions, L.cur, false); };
       auto dst = [&] { return FindTransition(li, layer.states[L.next.state].transitions, L.next, false); };
       switch (L.interruption) {
-        case IS::None: break;
-        case IS::Source: t = src(); break;
-        case IS::Destination: t = dst(); fromNext = t != nullptr; break;
+        case IS::None:
+          break;
+        case IS::Source:
+          t = src();
+          break;
+        case IS::Destination:
+          t = dst();
+          fromNext = t != nullptr;
+          break;
         case IS::SourceThenDestination:
           t = src();
           if (!t && (t = dst())) fromNext = true;
           break;
         case IS::DestinationThenSource:
-          if ((t = dst())) fromNext = true;
-          else t = src();
+          if ((t = dst()))
+            fromNext = true;
+          else
+            t = src();
           break;
       }
     }
@@ -907,8 +932,8 @@ void Animator::RefreshHandlers() {
 Vector3 Animator::GetIKPosition(AvatarIKGoal g) const {
   const anim::TwoBoneGoal& goal = goals_[static_cast<int>(g)];
   if (goal.positionWeight > 0) return goal.position;
-  static constexpr HumanBodyBones ends[] = {HumanBodyBones::LeftFoot, HumanBodyBones::RightFoot, HumanBodyBones::LeftHand,
-                                            HumanBodyBones::RightHand};
+  static constexpr HumanBodyBones ends[] = {HumanBodyBones::LeftFoot, HumanBodyBones::RightFoot,
+                                            HumanBodyBones::LeftHand, HumanBodyBones::RightHand};
   Transform* t = GetBoneTransform(ends[static_cast<int>(g)]);
   return t ? t->position() : goal.position;
 }
@@ -916,8 +941,8 @@ Vector3 Animator::GetIKPosition(AvatarIKGoal g) const {
 Quaternion Animator::GetIKRotation(AvatarIKGoal g) const {
   const anim::TwoBoneGoal& goal = goals_[static_cast<int>(g)];
   if (goal.rotationWeight > 0) return goal.rotation;
-  static constexpr HumanBodyBones ends[] = {HumanBodyBones::LeftFoot, HumanBodyBones::RightFoot, HumanBodyBones::LeftHand,
-                                            HumanBodyBones::RightHand};
+  static constexpr HumanBodyBones ends[] = {HumanBodyBones::LeftFoot, HumanBodyBones::RightFoot,
+                                            HumanBodyBones::LeftHand, HumanBodyBones::RightHand};
   Transform* t = GetBoneTransform(ends[static_cast<int>(g)]);
   return t ? t->rotation() : goal.rotation;
 }
@@ -934,7 +959,8 @@ void Animator::IKPass() {
     scratch_.clear();
     for (Behaviour* b : ikHandlers_)
       if (b->isActiveAndEnabled()) scratch_.push_back(b);
-    for (Component* c : scratch_) World::Guard(c, "OnAnimatorIK", [&] { static_cast<Behaviour*>(c)->OnAnimatorIK(li); });
+    for (Component* c : scratch_)
+      World::Guard(c, "OnAnimatorIK", [&] { static_cast<Behaviour*>(c)->OnAnimatorIK(li); });
   }
   using H = HumanBodyBones;
   if (lookAt_.weight > 0) {

@@ -25,14 +25,6 @@
 // so a behaviour that wants them also derives from the marker interface:
 //
 //   class AnimationController : public engine::Behaviour, public engine::IAnimatorMoveHandler { ... };
-#include "engine/anim/Clip.h"
-#include "engine/anim/Controller.h"
-#include "engine/anim/IK.h"
-#include "engine/anim/Skeleton.h"
-#include "engine/anim/StateMachineBehaviour.h"
-#include "engine/object/Behaviour.h"
-#include "engine/reflect/Codec.h"
-
 #include <array>
 #include <cmath>
 #include <limits>
@@ -41,6 +33,14 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/anim/Clip.h"
+#include "engine/anim/Controller.h"
+#include "engine/anim/IK.h"
+#include "engine/anim/Skeleton.h"
+#include "engine/anim/StateMachineBehaviour.h"
+#include "engine/object/Behaviour.h"
+#include "engine/reflect/Codec.h"
 
 namespace engine {
 

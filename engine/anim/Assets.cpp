@@ -1,9 +1,9 @@
 #include "engine/anim/Assets.h"
 
+#include <map>
+
 #include "engine/app/Application.h"
 #include "engine/reflect/Codec.h"
-
-#include <map>
 
 namespace engine::anim {
 namespace {

@@ -1,12 +1,12 @@
 #pragma once
 // Animation data under data/ (clips, controllers, skeletons), read once per path
 // and shared by every animator that names it.
-#include "engine/reflect/Json.h"
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <typeindex>
+
+#include "engine/reflect/Json.h"
 
 namespace engine::anim {
 
@@ -17,8 +17,8 @@ class Assets {
   static Json ReadJson(const std::string& path);
 
   template <class T>
-  static std::shared_ptr<const T> Get(const std::string& path,
-                                      const std::function<std::shared_ptr<const T>(const Json&, const std::string&)>& make) {
+  static std::shared_ptr<const T> Get(
+      const std::string& path, const std::function<std::shared_ptr<const T>(const Json&, const std::string&)>& make) {
     if (auto hit = Find(typeid(T), path)) return std::static_pointer_cast<const T>(hit);
     auto made = make(ReadJson(path), path);
     Store(typeid(T), path, made);

@@ -1,9 +1,9 @@
 #include "engine/anim/Clip.h"
 
-#include "engine/anim/Assets.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "engine/anim/Assets.h"
 
 namespace engine {
 namespace {
@@ -146,10 +146,14 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std:
         for (auto& [tk, tv] : t.items()) {
           c.field = "tracks/" + track.bone + "/" + tk;
           if (tk == "bone") continue;
-          if (tk == "position") ReadVector(tv, track.position, c);
-          else if (tk == "rotation") ReadRotation(tv, track.rotation, c);
-          else if (tk == "scale") ReadVector(tv, track.scale, c);
-          else c.Fail("unknown track channel (position, rotation or scale)");
+          if (tk == "position")
+            ReadVector(tv, track.position, c);
+          else if (tk == "rotation")
+            ReadRotation(tv, track.rotation, c);
+          else if (tk == "scale")
+            ReadVector(tv, track.scale, c);
+          else
+            c.Fail("unknown track channel (position, rotation or scale)");
         }
         clip->tracks.push_back(std::move(track));
       }
@@ -157,9 +161,12 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std:
       if (!v.is_object()) c.Fail("expected {\"position\": [...], \"rotation\": [...]}");
       for (auto& [rk, rv] : v.items()) {
         c.field = "rootMotion/" + rk;
-        if (rk == "position") ReadVector(rv, clip->rootPosition, c);
-        else if (rk == "rotation") ReadRotation(rv, clip->rootRotation, c);
-        else c.Fail("unknown root-motion channel (position or rotation)");
+        if (rk == "position")
+          ReadVector(rv, clip->rootPosition, c);
+        else if (rk == "rotation")
+          ReadRotation(rv, clip->rootRotation, c);
+        else
+          c.Fail("unknown root-motion channel (position or rotation)");
       }
     } else if (key == "events") {
       if (!v.is_array()) c.Fail("expected a list of events");

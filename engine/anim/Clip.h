@@ -10,13 +10,13 @@
 //
 // Track keys are [seconds, x, y, z]; rotations are Euler degrees. Bone paths are
 // relative to the animated object. Event times are normalized (0..1 of the clip).
-#include "engine/math/Types.h"
-#include "engine/reflect/Json.h"
-#include "engine/reflect/Registry.h"
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/math/Types.h"
+#include "engine/reflect/Json.h"
+#include "engine/reflect/Registry.h"
 
 namespace engine {
 

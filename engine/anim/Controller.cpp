@@ -1,11 +1,11 @@
 #include "engine/anim/Controller.h"
 
+#include <algorithm>
+
 #include "engine/anim/Assets.h"
 #include "engine/anim/StateMachineBehaviour.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/Registry.h"
-
-#include <algorithm>
 
 namespace engine {
 
@@ -85,8 +85,7 @@ struct Reader {
     }
     for (size_t i = 0; i < ctl.clips.size(); ++i) {
       if (ctl.clips[i] == clip) return static_cast<int>(i);
-      if (ctl.clips[i]->name == clip->name)
-        c.Fail("two different clips share the slot name \"" + clip->name + "\"");
+      if (ctl.clips[i]->name == clip->name) c.Fail("two different clips share the slot name \"" + clip->name + "\"");
     }
     ctl.clips.push_back(clip);
     return static_cast<int>(ctl.clips.size()) - 1;
@@ -108,8 +107,8 @@ struct Reader {
     return out;
   }
 
-  AnimatorTransition Transition(const Json& t, const AnimatorControllerLayer& layer, const std::vector<std::string>& names,
-                                bool anyState) {
+  AnimatorTransition Transition(const Json& t, const AnimatorControllerLayer& layer,
+                                const std::vector<std::string>& names, bool anyState) {
     if (!t.is_object()) c.Fail("a transition is an object");
     AnimatorTransition tr;
     const std::string to = Str(t, "to", c);
@@ -129,9 +128,12 @@ struct Reader {
           AnimatorCondition cond;
           cond.parameter = Parameter(cj["parameter"]);
           const auto type = ctl.parameters[cond.parameter].type;
-          const bool boolish = type == AnimatorControllerParameterType::Bool || type == AnimatorControllerParameterType::Trigger;
-          if (cj.contains("mode")) reflect::Codec<AnimatorConditionMode>::Read(cj["mode"], cond.mode, c);
-          else cond.mode = boolish ? AnimatorConditionMode::If : AnimatorConditionMode::Greater;
+          const bool boolish =
+              type == AnimatorControllerParameterType::Bool || type == AnimatorControllerParameterType::Trigger;
+          if (cj.contains("mode"))
+            reflect::Codec<AnimatorConditionMode>::Read(cj["mode"], cond.mode, c);
+          else
+            cond.mode = boolish ? AnimatorConditionMode::If : AnimatorConditionMode::Greater;
           const bool boolMode = cond.mode == AnimatorConditionMode::If || cond.mode == AnimatorConditionMode::IfNot;
           if (boolish != boolMode)
             c.Fail("condition mode does not suit parameter \"" + ctl.parameters[cond.parameter].name + "\"");
@@ -161,8 +163,7 @@ struct Reader {
         c.Fail("unknown transition key \"" + k + "\"");
       }
     }
-    if (!tr.hasExitTime && tr.conditions.empty())
-      c.Fail("a transition without exit time needs at least one condition");
+    if (!tr.hasExitTime && tr.conditions.empty()) c.Fail("a transition without exit time needs at least one condition");
     return tr;
   }
 
@@ -229,12 +230,14 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
       if (p.contains("type")) reflect::Codec<AnimatorControllerParameterType>::Read(p["type"], par.type, c);
       if (p.contains("default")) {
         const Json& d = p["default"];
-        if (d.is_boolean()) par.defaultBool = d.get<bool>();
+        if (d.is_boolean())
+          par.defaultBool = d.get<bool>();
         else if (d.is_number()) {
           par.defaultFloat = d.get<float>();
           par.defaultInt = d.get<int>();
           par.defaultBool = d.get<float>() != 0;
-        } else c.Fail("a parameter's default is a number or true/false");
+        } else
+          c.Fail("a parameter's default is a number or true/false");
       }
       ctl->parameters.push_back(par);
     }
@@ -302,7 +305,8 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
       if (sj.contains("transitions")) {
         c.field = "transitions";
         if (!sj["transitions"].is_array()) c.Fail("expected a list");
-        for (const Json& t : sj["transitions"]) layer.states[si].transitions.push_back(r.Transition(t, layer, names, false));
+        for (const Json& t : sj["transitions"])
+          layer.states[si].transitions.push_back(r.Transition(t, layer, names, false));
       }
       ++si;
     }
@@ -356,9 +360,7 @@ const AnimationClip* AnimatorOverrideController::GetClip(std::string_view slotNa
   return slot < 0 ? nullptr : Clip(slot);
 }
 
-int AnimatorOverrideController::overridesCount() const {
-  return static_cast<int>(controller().clips.size());
-}
+int AnimatorOverrideController::overridesCount() const { return static_cast<int>(controller().clips.size()); }
 
 std::shared_ptr<const RuntimeAnimatorController> RuntimeAnimatorController::Load(const std::string& path) {
   return anim::Assets::Get<RuntimeAnimatorController>(
@@ -388,7 +390,8 @@ std::shared_ptr<const RuntimeAnimatorController> RuntimeAnimatorController::Load
 }  // namespace engine
 
 ENGINE_ENUM(engine::AnimatorControllerParameterType, {"Float", engine::AnimatorControllerParameterType::Float},
-            {"Int", engine::AnimatorControllerParameterType::Int}, {"Bool", engine::AnimatorControllerParameterType::Bool},
+            {"Int", engine::AnimatorControllerParameterType::Int},
+            {"Bool", engine::AnimatorControllerParameterType::Bool},
             {"Trigger", engine::AnimatorControllerParameterType::Trigger});
 ENGINE_ENUM(engine::AnimatorConditionMode, {"If", engine::AnimatorConditionMode::If},
             {"IfNot", engine::AnimatorConditionMode::IfNot}, {"Greater", engine::AnimatorConditionMode::Greater},

@@ -11,7 +11,8 @@
 //       "anyState": [ { "to": "Die", "conditions": [ { "parameter": "Die", "mode": "If" } ] } ],
 //       "states": [
 //         { "name": "Idle", "tag": "Ground", "clip": "anim/clips/idle.json",
-//           "transitions": [ { "to": "Move", "conditions": [ { "parameter": "Forward", "mode": "Greater", "threshold": 0.1 } ],
+//           "transitions": [ { "to": "Move", "conditions": [ { "parameter": "Forward", "mode": "Greater", "threshold":
+//           0.1 } ],
 //                              "duration": 0.25, "fixedDuration": true, "hasExitTime": false,
 //                              "exitTime": 0.9, "offset": 0, "interruption": "None" } ] },
 //         { "name": "Move", "speed": 1, "speedParameter": "MoveSpeed",
@@ -23,13 +24,13 @@
 // 2D blend trees: "type": "2D", "parameterX", "parameterY", children with "position": [x, y].
 // A transition "to": "Exit" returns to the layer's default state. A state's clip
 // names a slot (the clip's name) that override controllers can fill with another clip.
-#include "engine/anim/Clip.h"
-#include "engine/reflect/Json.h"
-
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/anim/Clip.h"
+#include "engine/reflect/Json.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
 #include "engine/anim/IK.h"
 
-#include "engine/object/Transform.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "engine/object/Transform.h"
 
 namespace engine::anim {
 namespace {
@@ -31,17 +31,20 @@ struct WorldPose {
 WorldPose PoseOf(const Transform* t) {
   if (!t) return {};
   WorldPose parent = PoseOf(t->parent());
-  return {parent.p + parent.q * (parent.s * t->localPosition()), parent.q * t->localRotation(), parent.s * t->localScale()};
+  return {parent.p + parent.q * (parent.s * t->localPosition()), parent.q * t->localRotation(),
+          parent.s * t->localScale()};
 }
 // The pose of t when the pose of one of its ancestors is already known.
 WorldPose PoseFrom(const Transform* t, const Transform* known, const WorldPose& knownPose) {
   if (!t) return {};
   if (t == known) return knownPose;
   WorldPose parent = PoseFrom(t->parent(), known, knownPose);
-  return {parent.p + parent.q * (parent.s * t->localPosition()), parent.q * t->localRotation(), parent.s * t->localScale()};
+  return {parent.p + parent.q * (parent.s * t->localPosition()), parent.q * t->localRotation(),
+          parent.s * t->localScale()};
 }
 WorldPose Child(const WorldPose& parent, const Transform* t) {
-  return {parent.p + parent.q * (parent.s * t->localPosition()), parent.q * t->localRotation(), parent.s * t->localScale()};
+  return {parent.p + parent.q * (parent.s * t->localPosition()), parent.q * t->localRotation(),
+          parent.s * t->localScale()};
 }
 }  // namespace
 
@@ -132,7 +135,8 @@ struct Chain {
 void TurnToward(const LookAtBone& b, const Vector3& target, const Vector3& forward, float maxAngle, float cosMax,
                 float fraction, Chain& chain) {
   if (!b.bone || fraction <= 0) return;
-  const WorldPose pose = chain.bone && b.bone->IsChildOf(chain.bone) ? PoseFrom(b.bone, chain.bone, chain.pose) : PoseOf(b.bone);
+  const WorldPose pose =
+      chain.bone && b.bone->IsChildOf(chain.bone) ? PoseFrom(b.bone, chain.bone, chain.pose) : PoseOf(b.bone);
   const Vector3 want = ClampedDirection(pose.p, target, forward, maxAngle, cosMax);
   if (glm::length(want) < kTiny) return;
   const Quaternion rot = pose.q;

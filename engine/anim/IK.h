@@ -2,9 +2,9 @@
 // The inverse-kinematics solvers the animator runs after it has posed a skeleton:
 // two-bone limbs (arm, leg) toward a goal and look-at over the spine and head.
 // Both work on world poses and write bone rotations only, so bone lengths stay.
-#include "engine/math/Types.h"
-
 #include <span>
+
+#include "engine/math/Types.h"
 
 namespace engine {
 class Transform;

@@ -1,19 +1,19 @@
 #include "engine/anim/Skeleton.h"
 
+#include <functional>
+
 #include "engine/anim/Assets.h"
 #include "engine/object/World.h"
 #include "engine/reflect/Codec.h"
-
-#include <functional>
 
 namespace engine {
 
 namespace {
 constexpr const char* kHumanBoneNames[HumanBoneCount] = {
-    "Hips", "LeftUpperLeg", "RightUpperLeg", "LeftLowerLeg", "RightLowerLeg", "LeftFoot", "RightFoot",
-    "Spine", "Chest", "Neck", "Head", "LeftShoulder", "RightShoulder", "LeftUpperArm", "RightUpperArm",
-    "LeftLowerArm", "RightLowerArm", "LeftHand", "RightHand", "LeftToes", "RightToes", "LeftEye", "RightEye",
-    "Jaw", "UpperChest"};
+    "Hips",          "LeftUpperLeg", "RightUpperLeg", "LeftLowerLeg", "RightLowerLeg", "LeftFoot",      "RightFoot",
+    "Spine",         "Chest",        "Neck",          "Head",         "LeftShoulder",  "RightShoulder", "LeftUpperArm",
+    "RightUpperArm", "LeftLowerArm", "RightLowerArm", "LeftHand",     "RightHand",     "LeftToes",      "RightToes",
+    "LeftEye",       "RightEye",     "Jaw",           "UpperChest"};
 
 void CheckBone(const Json& b, reflect::ReadContext& c) {
   if (!b.is_object() || !b.contains("name") || !b["name"].is_string()) c.Fail("a bone needs a \"name\"");
@@ -23,11 +23,14 @@ void CheckBone(const Json& b, reflect::ReadContext& c) {
     c.field = k;
     Vector3 tmp;
     if (k == "name") continue;
-    if (k == "position" || k == "scale") reflect::Codec<Vector3>::Read(v, tmp, c);
-    else if (k == "rotation") reflect::Codec<Vector3>::Read(v, tmp, c);
+    if (k == "position" || k == "scale")
+      reflect::Codec<Vector3>::Read(v, tmp, c);
+    else if (k == "rotation")
+      reflect::Codec<Vector3>::Read(v, tmp, c);
     else if (k == "children") {
       if (!v.is_array()) c.Fail("expected a list of bones");
-    } else if (k != "humanoid") c.Fail("unknown bone key");
+    } else if (k != "humanoid")
+      c.Fail("unknown bone key");
   }
   c.field.clear();
   if (b.contains("children"))
@@ -109,9 +112,8 @@ std::shared_ptr<Avatar> Avatar::FromJson(const Json& j, const std::string& file)
 }
 
 std::shared_ptr<const Avatar> Avatar::Load(const std::string& path) {
-  return anim::Assets::Get<Avatar>(path, [](const Json& j, const std::string& file) {
-    return std::shared_ptr<const Avatar>(FromJson(j, file));
-  });
+  return anim::Assets::Get<Avatar>(
+      path, [](const Json& j, const std::string& file) { return std::shared_ptr<const Avatar>(FromJson(j, file)); });
 }
 
 }  // namespace engine

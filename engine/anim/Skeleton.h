@@ -8,12 +8,12 @@
 //
 // Bones carry the template keys (name, position, rotation in Euler degrees, scale,
 // children), so the same tree can be built here or instantiated as a template.
-#include "engine/math/Types.h"
-#include "engine/reflect/Json.h"
-
 #include <array>
 #include <memory>
 #include <string>
+
+#include "engine/math/Types.h"
+#include "engine/reflect/Json.h"
 
 namespace engine {
 
@@ -21,10 +21,32 @@ class SceneObject;
 class Transform;
 
 enum class HumanBodyBones {
-  Hips, LeftUpperLeg, RightUpperLeg, LeftLowerLeg, RightLowerLeg, LeftFoot, RightFoot,
-  Spine, Chest, Neck, Head, LeftShoulder, RightShoulder, LeftUpperArm, RightUpperArm,
-  LeftLowerArm, RightLowerArm, LeftHand, RightHand, LeftToes, RightToes, LeftEye, RightEye,
-  Jaw, UpperChest, LastBone
+  Hips,
+  LeftUpperLeg,
+  RightUpperLeg,
+  LeftLowerLeg,
+  RightLowerLeg,
+  LeftFoot,
+  RightFoot,
+  Spine,
+  Chest,
+  Neck,
+  Head,
+  LeftShoulder,
+  RightShoulder,
+  LeftUpperArm,
+  RightUpperArm,
+  LeftLowerArm,
+  RightLowerArm,
+  LeftHand,
+  RightHand,
+  LeftToes,
+  RightToes,
+  LeftEye,
+  RightEye,
+  Jaw,
+  UpperChest,
+  LastBone
 };
 inline constexpr int HumanBoneCount = static_cast<int>(HumanBodyBones::LastBone);
 const char* HumanBoneName(HumanBodyBones b);

@@ -7,7 +7,8 @@
 //   class PlaySoundOnAnimation : public engine::StateMachineBehaviour {
 //     void OnStateEnter(engine::Animator& a, const engine::AnimatorStateInfo& s, int layer) override;
 //   };
-//   ENGINE_REFLECT(PlaySoundOnAnimation, engine::StateMachineBehaviour) { t.Field("volume", &PlaySoundOnAnimation::volume); }
+//   ENGINE_REFLECT(PlaySoundOnAnimation, engine::StateMachineBehaviour) { t.Field("volume",
+//   &PlaySoundOnAnimation::volume); }
 //
 // In one evaluation the calls come in this order: the state machine's enter (the
 // first evaluation after binding), a new state's enter when its transition starts,

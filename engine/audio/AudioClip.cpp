@@ -1,13 +1,13 @@
 #include "engine/audio/AudioClip.h"
 
-#include "engine/app/Application.h"
-#include "engine/audio/Synth.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <map>
+
+#include "engine/app/Application.h"
+#include "engine/audio/Synth.h"
 
 namespace engine {
 namespace {
@@ -17,7 +17,9 @@ std::map<std::string, std::shared_ptr<const AudioClip>>& Cache() {
   return cache;
 }
 
-std::uint32_t U32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24); }
+std::uint32_t U32(const std::uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
 std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 std::string BaseName(const std::string& path) {
@@ -29,7 +31,8 @@ std::string BaseName(const std::string& path) {
 
 }  // namespace
 
-std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int channels, int frequency, std::vector<float> samples) {
+std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int channels, int frequency,
+                                             std::vector<float> samples) {
   auto c = std::make_shared<AudioClip>();
   c->name = std::move(name);
   c->channels = std::max(1, channels);

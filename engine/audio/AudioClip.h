@@ -3,13 +3,13 @@
 // synthesizer (Synth.h) from the recipes in data/sounds/synth.json. A clip named by
 // a path that has no file is synthesized from the recipe of its base name, so
 // "sounds/explosion.wav" plays whether or not the WAV has been written out.
-#include "engine/reflect/Codec.h"
-
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "engine/reflect/Codec.h"
 
 namespace engine {
 
@@ -42,7 +42,8 @@ using AudioClipRef = std::shared_ptr<const AudioClip>;
 
 namespace reflect {
 // Clip fields read {"$asset": "sounds/x.wav"} or null.
-template <> struct Codec<AudioClipRef> {
+template <>
+struct Codec<AudioClipRef> {
   static void Read(const Json& j, AudioClipRef& v, ReadContext& c);
   static Json Write(const AudioClipRef& v, const WriteContext&);
 };

@@ -1,12 +1,12 @@
 #include "engine/audio/AudioSource.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/audio/AudioSystem.h"
 #include "engine/log/Log.h"
 #include "engine/object/World.h"
 #include "engine/reflect/Registry.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace engine {
 namespace {
@@ -33,7 +33,9 @@ void AudioSource::OnDestroy() {
 
 void AudioSource::Play() { PlayScheduled(Sys() ? Sys()->dspTime() : 0.0); }
 
-void AudioSource::PlayDelayed(float seconds) { PlayScheduled((Sys() ? Sys()->dspTime() : 0.0) + std::max(0.0f, seconds)); }
+void AudioSource::PlayDelayed(float seconds) {
+  PlayScheduled((Sys() ? Sys()->dspTime() : 0.0) + std::max(0.0f, seconds));
+}
 
 void AudioSource::PlayScheduled(double dspTime) {
   audio::AudioSystem* s = Sys();

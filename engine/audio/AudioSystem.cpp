@@ -1,11 +1,11 @@
 #include "engine/audio/AudioSystem.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/object/SceneObject.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace engine::audio {
 namespace {
@@ -41,7 +41,9 @@ const AudioSystem::Voice* AudioSystem::Find(int id) const {
 void AudioSystem::AddListener(AudioListener* l) {
   if (std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) listeners_.push_back(l);
 }
-void AudioSystem::RemoveListener(AudioListener* l) { listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end()); }
+void AudioSystem::RemoveListener(AudioListener* l) {
+  listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
+}
 
 void AudioSystem::ListenerPose(Vector3& pos, Quaternion& rot) const {
   pos = Vector3(0);
@@ -62,8 +64,10 @@ float AudioSystem::GainOf(const AudioSource& s, float volumeScale) const {
   if (blend > 0) {
     const float d = glm::length(s.transform()->position() - lp);
     const float lo = std::max(1e-3f, s.minDistance), hi = std::max(lo, s.maxDistance);
-    if (s.rolloffMode == AudioRolloffMode::Linear) att = hi > lo ? std::clamp(1 - (d - lo) / (hi - lo), 0.0f, 1.0f) : (d <= lo ? 1.0f : 0.0f);
-    else att = lo / std::clamp(d, lo, hi);
+    if (s.rolloffMode == AudioRolloffMode::Linear)
+      att = hi > lo ? std::clamp(1 - (d - lo) / (hi - lo), 0.0f, 1.0f) : (d <= lo ? 1.0f : 0.0f);
+    else
+      att = lo / std::clamp(d, lo, hi);
   }
   return std::max(0.0f, s.volume * volumeScale) * (1 - blend + blend * att) * std::max(0.0f, listenerVolume);
 }
@@ -168,8 +172,10 @@ void AudioSystem::Update(double seconds) {
       v.frames += run * p.pitch * v.clip->frequency;
       const double total = v.clip->frames();
       if (v.frames >= total) {
-        if (p.loop) v.frames = std::fmod(v.frames, total);
-        else done = true;
+        if (p.loop)
+          v.frames = std::fmod(v.frames, total);
+        else
+          done = true;
       }
     }
     if (done) {

@@ -5,16 +5,16 @@
 // time is paused, and stop only for the listener's pause or their own.
 //
 // Tests without a runtime make their own: engine::audio::AudioSystem audio(std::make_unique<SilentBackend>());
-#include "engine/audio/Backend.h"
-#include "engine/math/Types.h"
-
 #include <memory>
 #include <vector>
+
+#include "engine/audio/Backend.h"
+#include "engine/math/Types.h"
 
 namespace engine {
 class AudioSource;
 class AudioListener;
-}
+}  // namespace engine
 
 namespace engine::audio {
 

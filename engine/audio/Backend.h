@@ -2,11 +2,11 @@
 // Where mixed sound goes. The audio system keeps every voice's clock itself and
 // tells a backend what to play; the backend only renders, so the silent backend
 // and the device agree on positions, ends and fades by construction.
-#include "engine/audio/AudioClip.h"
-#include "engine/math/Types.h"
-
 #include <memory>
 #include <string>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/math/Types.h"
 
 namespace engine::audio {
 

@@ -1,13 +1,13 @@
 #include "engine/audio/OpenALBackend.h"
 
-#include "engine/log/Log.h"
-
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 
 #include <algorithm>
 #include <cmath>
+
+#include "engine/log/Log.h"
 
 namespace engine::audio {
 namespace {
@@ -61,8 +61,8 @@ std::unique_ptr<OpenALBackend> OpenLoopback(int sampleRate) {
     alcCloseDevice(dev);
     return nullptr;
   }
-  const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                          ALC_FREQUENCY, sampleRate, 0};
+  const ALCint attrs[] = {
+      ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, sampleRate, 0};
   ALCcontext* ctx = alcCreateContext(dev, attrs);
   if (!ctx) {
     alcCloseDevice(dev);
@@ -155,8 +155,10 @@ void OpenALBackend::Set(int voice, const VoiceParams& p) {
   Apply(it->second, p);
   ALint state = 0;
   alGetSourcei(it->second, AL_SOURCE_STATE, &state);
-  if (p.paused && state == AL_PLAYING) alSourcePause(it->second);
-  else if (!p.paused && state == AL_PAUSED) alSourcePlay(it->second);
+  if (p.paused && state == AL_PLAYING)
+    alSourcePause(it->second);
+  else if (!p.paused && state == AL_PAUSED)
+    alSourcePlay(it->second);
 }
 
 void OpenALBackend::Seek(int voice, double offset) {

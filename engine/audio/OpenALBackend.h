@@ -1,12 +1,12 @@
 #pragma once
 // The OpenAL Soft backend. Attenuation and mutes arrive in the gain, so OpenAL's
 // own distance model is off; it pans each voice from its direction.
-#include "engine/audio/Backend.h"
-
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/audio/Backend.h"
 
 namespace engine::audio {
 

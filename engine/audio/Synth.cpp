@@ -1,10 +1,10 @@
 #include "engine/audio/Synth.h"
 
-#include "engine/app/Application.h"
-
 #include <algorithm>
 #include <cmath>
 #include <map>
+
+#include "engine/app/Application.h"
 
 namespace engine::audio {
 namespace {
@@ -54,11 +54,16 @@ void Render(const SynthRecipe& r, int rate, std::vector<float>& out) {
     phase += freq / rate;
     phase -= std::floor(phase);
     float v = 0;
-    if (r.wave == "sine") v = static_cast<float>(std::sin(kTau * phase));
-    else if (r.wave == "square") v = phase < 0.5 ? 0.7f : -0.7f;
-    else if (r.wave == "saw") v = static_cast<float>(2 * phase - 1) * 0.7f;
-    else if (r.wave == "triangle") v = static_cast<float>(phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase);
-    else v = noise.Next();
+    if (r.wave == "sine")
+      v = static_cast<float>(std::sin(kTau * phase));
+    else if (r.wave == "square")
+      v = phase < 0.5 ? 0.7f : -0.7f;
+    else if (r.wave == "saw")
+      v = static_cast<float>(2 * phase - 1) * 0.7f;
+    else if (r.wave == "triangle")
+      v = static_cast<float>(phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase);
+    else
+      v = noise.Next();
     float env = 1;
     if (r.attack > 0 && envT < r.attack) env = static_cast<float>(envT / r.attack);
     if (r.decay > 0) env *= static_cast<float>(std::exp(-r.decay * envT));

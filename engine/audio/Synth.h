@@ -14,12 +14,12 @@
 // (MIDI numbers) replace the frequency in turn, each noteLength seconds, with its
 // own envelope. attack (s) rises, decay (1/s) falls exponentially; 0 holds.
 // lowpass (0..1] smooths; layers are mixed in.
-#include "engine/audio/AudioClip.h"
-#include "engine/reflect/Json.h"
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/reflect/Json.h"
 
 namespace engine::audio {
 

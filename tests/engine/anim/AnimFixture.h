@@ -1,14 +1,14 @@
 #pragma once
 // A small rig (Actor/hips/arm) with an animator running a controller written inline.
-#include "engine/anim/Animator.h"
-#include "engine/object/World.h"
-#include "engine/reflect/Registry.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include "engine/anim/Animator.h"
+#include "engine/object/World.h"
+#include "engine/reflect/Registry.h"
 
 namespace anim_test {
 

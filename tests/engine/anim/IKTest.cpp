@@ -1,10 +1,10 @@
-#include "engine/anim/Animator.h"
-#include "engine/anim/IK.h"
-#include "engine/object/World.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/IK.h"
+#include "engine/object/World.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "engine/anim/Animation.h"
-#include "engine/object/World.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "engine/anim/Animation.h"
+#include "engine/object/World.h"
 
 namespace {
 

@@ -1,8 +1,7 @@
-#include "tests/engine/anim/AnimFixture.h"
-
 #include "engine/anim/AnimationSystem.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
+#include "tests/engine/anim/AnimFixture.h"
 
 namespace anim_test {
 namespace {

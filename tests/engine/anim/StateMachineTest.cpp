@@ -1,10 +1,9 @@
-#include "tests/engine/anim/AnimFixture.h"
-#include "tests/testing/Testing.h"
-
-#include "engine/reflect/Registry.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "engine/reflect/Registry.h"
+#include "tests/engine/anim/AnimFixture.h"
+#include "tests/testing/Testing.h"
 
 namespace anim_test {
 namespace {
@@ -13,12 +12,16 @@ namespace {
 class TestProbe : public engine::StateMachineBehaviour {
  public:
   std::string label;
-  void OnStateEnter(engine::Animator&, const engine::AnimatorStateInfo&, int) override { Calls().push_back("enter:" + label); }
+  void OnStateEnter(engine::Animator&, const engine::AnimatorStateInfo&, int) override {
+    Calls().push_back("enter:" + label);
+  }
   void OnStateUpdate(engine::Animator&, const engine::AnimatorStateInfo& s, int) override {
     Calls().push_back("update:" + label);
     lastTime = s.normalizedTime;
   }
-  void OnStateExit(engine::Animator&, const engine::AnimatorStateInfo&, int) override { Calls().push_back("exit:" + label); }
+  void OnStateExit(engine::Animator&, const engine::AnimatorStateInfo&, int) override {
+    Calls().push_back("exit:" + label);
+  }
   void OnStateMachineEnter(engine::Animator&, int) override { Calls().push_back("machine:" + label); }
   static inline float lastTime = 0;
 };
@@ -146,8 +149,8 @@ TEST_F(StateMachine, BehavioursAndEventsAreCalledOncePerPassInOrder) {
   animator->Evaluate(1 / 60.f);
   animator->SetTrigger("Attack");
   Step(1.0f);
-  const std::vector<std::string> expected = {"machine:machine", "enter:Idle", "enter:Attack", "exit:Idle", "Smash",
-                                             "enter:Idle", "exit:Attack", "AttackEnd:done"};
+  const std::vector<std::string> expected = {"machine:machine", "enter:Idle", "enter:Attack", "exit:Idle",
+                                             "Smash",           "enter:Idle", "exit:Attack",  "AttackEnd:done"};
   EXPECT_EQ(Without("update:"), expected);
   // Updates: one per evaluation while the state plays, with its normalized time.
   const auto updates = std::count(Calls().begin(), Calls().end(), "update:Attack");
@@ -428,16 +431,21 @@ INSTANTIATE_TEST_SUITE_P(
     Data, ControllerErrors,
     ::testing::Values(
         BadController{R"({"layers": []})", "needs \"layers\""},
-        BadController{R"({"layers": [{"name": "L", "states": [{"name": "A", "transitions": [{"to": "B", "hasExitTime": true}]}]}]})",
-                      "no state named \"B\""},
-        BadController{R"({"layers": [{"name": "L", "states": [{"name": "A", "transitions": [{"to": "A", "conditions": [{"parameter": "P"}]}]}]}]})",
-                      "no parameter named \"P\""},
-        BadController{R"({"parameters": [{"name": "F", "type": "Float"}], "layers": [{"name": "L", "states": [{"name": "A", "transitions": [{"to": "A", "conditions": [{"parameter": "F", "mode": "If"}]}]}]}]})",
-                      "does not suit"},
-        BadController{R"({"layers": [{"name": "L", "states": [{"name": "A", "behaviours": [{"type": "NoSuchBehaviour"}]}]}]})",
-                      "NoSuchBehaviour"},
-        BadController{R"({"layers": [{"name": "L", "states": [{"name": "A", "behaviours": [{"type": "TestEventReceiver"}]}]}]})",
-                      "not a state behaviour"},
+        BadController{
+            R"({"layers": [{"name": "L", "states": [{"name": "A", "transitions": [{"to": "B", "hasExitTime": true}]}]}]})",
+            "no state named \"B\""},
+        BadController{
+            R"({"layers": [{"name": "L", "states": [{"name": "A", "transitions": [{"to": "A", "conditions": [{"parameter": "P"}]}]}]}]})",
+            "no parameter named \"P\""},
+        BadController{
+            R"({"parameters": [{"name": "F", "type": "Float"}], "layers": [{"name": "L", "states": [{"name": "A", "transitions": [{"to": "A", "conditions": [{"parameter": "F", "mode": "If"}]}]}]}]})",
+            "does not suit"},
+        BadController{
+            R"({"layers": [{"name": "L", "states": [{"name": "A", "behaviours": [{"type": "NoSuchBehaviour"}]}]}]})",
+            "NoSuchBehaviour"},
+        BadController{
+            R"({"layers": [{"name": "L", "states": [{"name": "A", "behaviours": [{"type": "TestEventReceiver"}]}]}]})",
+            "not a state behaviour"},
         BadController{R"({"layers": [{"name": "L", "states": [{"name": "A", "clip": "anim/test/missing.json"}]}]})",
                       "anim/test/missing.json"},
         BadController{R"({"layers": [{"name": "L", "states": [{"name": "A", "transitions": [{"to": "A"}]}]}]})",

@@ -1,3 +1,7 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -5,10 +9,6 @@
 #include "engine/reflect/Registry.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
 
 namespace {
 
@@ -35,7 +35,8 @@ class Audio : public ::testing::Test {
     return s;
   }
   // Frames of 1/60 s until the predicate holds; how long that took.
-  template <class F> float Until(F&& done, float limit = 5) {
+  template <class F>
+  float Until(F&& done, float limit = 5) {
     float t = 0;
     while (!done() && t < limit) {
       audio.Update(1.0 / 60.0);
@@ -194,7 +195,8 @@ TEST_F(Audio, ClipFieldsReadAssetsAndNameWhatIsMissing) {
   AudioSource* s = Source(nullptr);
   engine::reflect::ReadContext ctx;
   ctx.file = "templates/Test.json";
-  engine::reflect::Registry::ReadFields(s, engine::Json::parse(R"({"clip": {"$asset": "sounds/hit.wav"}, "loop": true})"), ctx);
+  engine::reflect::Registry::ReadFields(
+      s, engine::Json::parse(R"({"clip": {"$asset": "sounds/hit.wav"}, "loop": true})"), ctx);
   ASSERT_TRUE(s->clip);
   EXPECT_EQ(s->clip->name, "hit");
   EXPECT_GT(s->clip->length(), 0.1f);

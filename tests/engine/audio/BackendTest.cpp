@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
+
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/OpenALBackend.h"
 #include "engine/audio/Synth.h"
 #include "engine/object/World.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 

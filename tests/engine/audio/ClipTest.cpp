@@ -1,14 +1,14 @@
-#include "engine/audio/AudioClip.h"
-#include "engine/audio/Synth.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/Synth.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST(AudioClipWav, RoundTripsSixteenBitPcm) {
 
 struct BadWav {
   const char* what;
-  size_t cut;         // bytes kept (0: all)
+  size_t cut;          // bytes kept (0: all)
   int patchAt, patch;  // a 16-bit field overwritten (-1: none)
   const char* message;
 };
@@ -47,13 +47,11 @@ TEST_P(WavErrors, AreRefusedWithTheFileNamed) {
     EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
   }
 }
-INSTANTIATE_TEST_SUITE_P(Files, WavErrors,
-                         ::testing::Values(BadWav{"empty", 4, -1, 0, "RIFF"},
-                                           BadWav{"data chunk cut short", 60, -1, 0, "past the end"},
-                                           BadWav{"no data", 36, -1, 0, "no data chunk"},
-                                           BadWav{"12-bit", 0, 34, 12, "12 bits"},
-                                           BadWav{"compressed", 0, 20, 2, "format 2"},
-                                           BadWav{"no channels", 0, 22, 0, "channel count"}));
+INSTANTIATE_TEST_SUITE_P(
+    Files, WavErrors,
+    ::testing::Values(BadWav{"empty", 4, -1, 0, "RIFF"}, BadWav{"data chunk cut short", 60, -1, 0, "past the end"},
+                      BadWav{"no data", 36, -1, 0, "no data chunk"}, BadWav{"12-bit", 0, 34, 12, "12 bits"},
+                      BadWav{"compressed", 0, 20, 2, "format 2"}, BadWav{"no channels", 0, 22, 0, "channel count"}));
 
 TEST(Synth, EveryRecipeMakesTheSameSoundEveryTime) {
   const auto names = engine::audio::Synth::RecipeNames();
