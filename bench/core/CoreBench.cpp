@@ -135,6 +135,29 @@ void BM_FrameHookDispatch10k(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameHookDispatch10k)->Unit(benchmark::kMillisecond);
 
+
+// The hook passes alone (physics step, updates, late updates), without the
+// facilities' own frame work.
+void BM_HookPasses10k(benchmark::State& state) {
+  engine::Runtime rt;
+  std::vector<core_bench::Ticking*> all;
+  for (int i = 0; i < 10000; ++i) all.push_back(rt.world().CreateObject("Ticker")->AddComponent<core_bench::Ticking>());
+  rt.StepFrames(120);
+  engine::World& w = rt.world();
+  const std::size_t before = allocations;
+  for (auto _ : state) {
+    w.RunFixedUpdates();
+    w.RunStarts();
+    w.RunUpdates();
+    w.RunLateUpdates();
+  }
+  const std::size_t allocated = allocations - before;
+  if (all.front()->late != all.back()->late) state.SkipWithError("not every behaviour was reached");
+  state.counters["allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(allocated), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_HookPasses10k)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
