@@ -1,5 +1,11 @@
 #include "economy/ShopManager.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/BaseProfile.h"
+#include "engine/log/Log.h"
 #include "engine/object/World.h"
 #include "engine/reflect/Registry.h"
 
@@ -16,7 +22,16 @@ ShopManager* ShopManager::Instance() {
   return registered.Get();
 }
 
-void ShopManager::Awake() { registered.Reset(this); }
+void ShopManager::Awake() {
+  registered.Reset(this);
+  Init();
+}
+
+void ShopManager::Init() {
+  if (inited_) return;
+  LoadBI();
+  inited_ = true;
+}
 
 void ShopManager::OnDestroy() {
   if (registered.Get() == this) registered.Reset();
@@ -27,10 +42,51 @@ bool ShopManager::BoughtAlredy(const GameItem& item) const {
   return table.count(item.ID) > 0;
 }
 
-int ShopManager::GetBIValue(int ID, bool inGems) const {
+int ShopManager::GetBIValue(int ID, bool inGems) {
+  if (!inited_) LoadBI();
   const auto& table = inGems ? BoughtItemsGems : BoughtItemsCoins;
   auto it = table.find(ID);
   return it == table.end() ? 0 : it->second;
 }
 
-void ShopManager::SetBIValue(int ID, int value, bool inGems) { (inGems ? BoughtItemsGems : BoughtItemsCoins)[ID] = value; }
+void ShopManager::SetBIValue(int ID, int value, bool inGems) {
+  (inGems ? BoughtItemsGems : BoughtItemsCoins)[ID] = value;
+  SaveBI();
+}
+
+namespace {
+void Store(const std::map<int, int>& table, const std::string& prefix) {
+  std::vector<int> keys, values;
+  for (auto& [id, count] : table) {
+    keys.push_back(id);
+    values.push_back(count);
+  }
+  BaseProfile::StoreArray(keys, prefix + ShopManager::BIKeysArrayName);
+  BaseProfile::StoreArray(values, prefix + ShopManager::BIValuesArrayName);
+}
+
+std::map<int, int> Load(const std::string& prefix) {
+  const std::string keysName = prefix + ShopManager::BIKeysArrayName;
+  const auto keys = BaseProfile::ResolveArray<int>(keysName);
+  const auto values = BaseProfile::ResolveArray<int>(prefix + ShopManager::BIValuesArrayName);
+  std::map<int, int> table;
+  if (!keys) return table;
+  const size_t n = values ? values->size() : 0;
+  // The arrays are written together; a damaged pair keeps what it can.
+  if (n != keys->size())
+    engine::log::Warning("ShopManager: {} holds {} items but {} counts; items without a count are left out",
+                         keysName, keys->size(), n);
+  for (size_t i = 0; i < std::min(n, keys->size()); ++i) table[(*keys)[i]] = (*values)[i];
+  return table;
+}
+}  // namespace
+
+void ShopManager::SaveBI() {
+  Store(BoughtItemsCoins, "");
+  Store(BoughtItemsGems, GemsPrefix);
+}
+
+void ShopManager::LoadBI() {
+  BoughtItemsCoins = Load("");
+  BoughtItemsGems = Load(GemsPrefix);
+}

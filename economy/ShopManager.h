@@ -1,6 +1,7 @@
 #pragma once
 // The shop's record of owned items: how many units of each catalogue item the
-// player owns, counted in the table of the item's price currency.
+// player owns, counted in the table of the item's price currency. Every change
+// is written through to the profile store at once.
 #include "economy/GameItem.h"
 #include "engine/object/Behaviour.h"
 
@@ -11,6 +12,9 @@ class ShopManager : public engine::Behaviour {
   // Owned counts by item ID; they outlive the scene.
   static inline std::map<int, int> BoughtItemsCoins;
   static inline std::map<int, int> BoughtItemsGems;
+  static constexpr const char* BIKeysArrayName = "BoughtItemsKeys";
+  static constexpr const char* BIValuesArrayName = "BoughtItemsValues";
+  static constexpr const char* GemsPrefix = "Gems";
 
   // The registered shop, else the first found in the scene; null when there is none.
   static ShopManager* Instance();
@@ -18,8 +22,17 @@ class ShopManager : public engine::Behaviour {
   void Awake() override;
   void OnDestroy() override;
 
+  // The shop's start; later calls do nothing.
+  void Init();
+  bool inited() const { return inited_; }
+
   bool BoughtAlredy(const GameItem& item) const;
-  // 0 when the item is not owned.
-  int GetBIValue(int ID, bool inGems) const;
+  // 0 when the item is not owned; read from the store first while the shop has not started.
+  int GetBIValue(int ID, bool inGems);
   void SetBIValue(int ID, int value, bool inGems);
+  static void SaveBI();
+  static void LoadBI();
+
+ private:
+  bool inited_ = false;
 };

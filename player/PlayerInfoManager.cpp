@@ -1,5 +1,7 @@
 #include "player/PlayerInfoManager.h"
 
+#include "core/BaseProfile.h"
+
 #include "engine/log/Log.h"
 #include "engine/object/World.h"
 #include "engine/reflect/Registry.h"
@@ -18,7 +20,10 @@ ENGINE_ENUM(PlayerInfoType, {"Money", PlayerInfoType::Money}, {"Gems", PlayerInf
             {"TotalSpentMoney", PlayerInfoType::TotalSpentMoney},
             {"TotalTimeInGame", PlayerInfoType::TotalTimeInGame});
 
-ENGINE_REFLECT(PlayerInfoManager, engine::Behaviour) {}
+ENGINE_REFLECT(PlayerInfoManager, engine::Behaviour) {
+  t.Method("OnApplicationPause", &PlayerInfoManager::OnApplicationPause);
+  t.Method("SaveAllInfoValues", &PlayerInfoManager::SaveAllInfoValues);
+}
 
 void InfoItem::ChangeCurrentValue(int amount, bool useVipMultipler, int vipLevel) {
   if (useVipMultipler)
@@ -64,17 +69,48 @@ void PlayerInfoManager::Awake() {
     return;
   }
   registered.Reset(this);
+  engine::World::Get().DontDestroyOnLoad(gameObject());
   InitInfoDictionary();
 }
 
 void PlayerInfoManager::OnDestroy() {
-  if (registered.Get() == this) registered.Reset();
+  if (registered.Get() != this) return;
+  // The end of the run: what is not written now is lost.
+  SaveAllInfoValues();
+  registered.Reset();
+}
+
+void PlayerInfoManager::OnApplicationPause(bool paused) {
+  if (paused) SaveAllInfoValues();
+}
+
+std::string PlayerInfoManager::SavedName(PlayerInfoType type) {
+  const char* name = engine::reflect::EnumName(type);
+  return std::string(name ? name : "") + SavedInfoSubstring;
+}
+
+void PlayerInfoManager::SaveItemInfoValue(PlayerInfoType type) {
+  InfoItem& item = InfoItems[type];
+  // A value that falls waits for the next full save.
+  if (item.currentValue - item.lastSavedValue < item.changeToSave) return;
+  BaseProfile::StoreValue(item.currentValue, SavedName(type));
+  item.lastSavedValue = item.currentValue;
+}
+
+void PlayerInfoManager::SaveAllInfoValues() {
+  if (registered.Get() != this) return;
+  for (auto& [type, item] : InfoItems) BaseProfile::StoreValue(item.currentValue, SavedName(type));
 }
 
 void PlayerInfoManager::InitInfoDictionary() {
   InfoItems.clear();
-  for (int t = 0; t <= static_cast<int>(PlayerInfoType::TotalTimeInGame); ++t)
-    InfoItems[static_cast<PlayerInfoType>(t)] = DefaultItem(static_cast<PlayerInfoType>(t));
+  for (int t = 0; t <= static_cast<int>(PlayerInfoType::TotalTimeInGame); ++t) {
+    const auto type = static_cast<PlayerInfoType>(t);
+    InfoItem item = DefaultItem(type);
+    const int stored = BaseProfile::ResolveValue<int>(SavedName(type), item.currentValue);
+    item.ChangeCurrentValue(stored - item.currentValue, false, 0);
+    InfoItems[type] = item;
+  }
 }
 
 int PlayerInfoManager::GetInfoValue(PlayerInfoType type) const {
@@ -89,6 +125,7 @@ int PlayerInfoManager::GetMaxValue(PlayerInfoType type) const {
 
 void PlayerInfoManager::ChangeInfoValue(PlayerInfoType type, int amount, bool useVipMultipler) {
   InfoItems[type].ChangeCurrentValue(amount, useVipMultipler, GetInfoValue(PlayerInfoType::VipLvL));
+  SaveItemInfoValue(type);
   Notify(type);
 }
 
@@ -100,7 +137,10 @@ void PlayerInfoManager::AddOnValueChangedEvent(PlayerInfoType type, OnInfoValueC
   infoEvents_[type].push_back(std::move(handler));
 }
 
-void PlayerInfoManager::CallChangeEvents(PlayerInfoType type) { Notify(type); }
+void PlayerInfoManager::CallChangeEvents(PlayerInfoType type) {
+  SaveItemInfoValue(type);
+  Notify(type);
+}
 
 void PlayerInfoManager::Notify(PlayerInfoType type) {
   auto it = infoEvents_.find(type);

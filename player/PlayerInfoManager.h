@@ -1,11 +1,14 @@
 #pragma once
 // The store of the player's counted values: money, gems, experience, level,
 // VIP level, upgrade points and the running totals. Changes are clamped to each
-// value's limits and announced to the value's listeners.
+// value's limits, announced to the value's listeners and written to the profile
+// store once they have grown by the value's save step; everything is written
+// when the application pauses and when the store goes away.
 #include "engine/object/Behaviour.h"
 
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 enum class PlayerInfoType : int {
@@ -43,6 +46,7 @@ class PlayerInfoManager : public engine::Behaviour {
   static constexpr int VipLvLmaxValue = 10;
   static constexpr float MoneyVipMultipler = 10;
   static constexpr float ExpVipMultipler = 20;
+  static constexpr const char* SavedInfoSubstring = "PlayerInfo";
 
   using OnInfoValueChanged = std::function<void(int newValue)>;
 
@@ -60,8 +64,15 @@ class PlayerInfoManager : public engine::Behaviour {
   void ChangeInfoValue(PlayerInfoType type, int amount, bool useVipMultipler);
   void AddOnValueChangedEvent(PlayerInfoType type, OnInfoValueChanged handler);
   void CallChangeEvents(PlayerInfoType type);
-  // Every value back to its default.
+  // Every value from its default, then from the profile store.
   void InitInfoDictionary();
+  // Writes the value when it has grown by its save step since the last write.
+  void SaveItemInfoValue(PlayerInfoType type);
+  void SaveAllInfoValues();
+  void OnApplicationPause(bool paused);
+
+  // The profile name of a value: its member name + "PlayerInfo".
+  static std::string SavedName(PlayerInfoType type);
 
   // The registered store's values; 0 (and nothing written) without a store.
   static int Experience();

@@ -8,6 +8,7 @@
 #include "player/FactionsManager.h"
 #include "player/PlayerInteractionsManager.h"
 #include "quests/GameEventManager.h"
+#include "tests/player/TempPrefs.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +45,6 @@ class KillSink : public IEvent {
 class HitEntityTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ShopManager::BoughtItemsCoins.clear();
-    ShopManager::BoughtItemsGems.clear();
     auto* services = w.CreateObject("Services");
     hub = services->AddComponent<GameEventManager>();
     services->AddComponent<FactionsManager>();
@@ -79,6 +78,7 @@ class HitEntityTest : public ::testing::Test {
     e->OnHit(type, owner, damage, kZero, kZero, reduction);
   }
 
+  testing_support::TempPrefs prefs;
   engine::World w;
   KillSink sink;
   GameEventManager* hub = nullptr;

@@ -6,6 +6,7 @@
 #include "player/PlayerInfoManager.h"
 #include "player/PlayerInteractionsManager.h"
 #include "quests/GameEventManager.h"
+#include "tests/player/TempPrefs.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,7 @@ class EntityManagerTest : public ::testing::Test {
     victim->OnHit(DamageType::Bullet, killer, 1000, {0, 0, 0}, {0, 0, 0}, 0);
   }
 
+  testing_support::TempPrefs prefs;
   engine::World w;
   FactionsManager* factions = nullptr;
   PlayerInfoManager* values = nullptr;

@@ -1,11 +1,14 @@
+#include "core/BaseProfile.h"
 #include "engine/object/World.h"
 #include "player/CharacterStat.h"
 #include "player/LevelManager.h"
 #include "player/PlayerInfoManager.h"
 #include "quests/GameEventManager.h"
+#include "tests/player/TempPrefs.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -30,6 +33,7 @@ class LevelManagerTest : public ::testing::Test {
   int Exp() const { return values->GetInfoValue(PlayerInfoType::Experience); }
   int Lvl() const { return values->GetInfoValue(PlayerInfoType::LvL); }
 
+  testing_support::TempPrefs prefs;
   engine::World w;
   LevelSink sink;
   GameEventManager* hub = nullptr;
@@ -103,6 +107,44 @@ TEST(CharacterStat, ChangeClampsToZeroAndMax) {
   EXPECT_FLOAT_EQ(s.Current, 30);
   s.Setup(30, 0);
   EXPECT_FLOAT_EQ(s.Max, 200) << "a maximum of 0 leaves Max alone";
+}
+
+}  // namespace
+
+namespace {
+
+class PlayerValuesSaving : public ::testing::Test {
+ protected:
+  PlayerInfoManager* NewRun() {
+    world.reset();
+    prefs.Reopen();
+    world = std::make_unique<engine::World>();
+    return world->CreateObject("PlayerInfo")->AddComponent<PlayerInfoManager>();
+  }
+  static int Stored(const char* name) { return BaseProfile::ResolveValue<int>(name, -1); }
+  testing_support::TempPrefs prefs;
+  std::unique_ptr<engine::World> world;
+};
+
+TEST_F(PlayerValuesSaving, GrowthIsWrittenAtEachSaveStepAndEverythingAtTheEnd) {
+  PlayerInfoManager* values = NewRun();
+  values->ChangeInfoValue(PlayerInfoType::Money, 999, false);
+  EXPECT_EQ(Stored("MoneyPlayerInfo"), 0);
+  values->ChangeInfoValue(PlayerInfoType::Money, 1, false);
+  EXPECT_EQ(Stored("MoneyPlayerInfo"), 1000);
+  values->ChangeInfoValue(PlayerInfoType::Money, -500, false);
+  EXPECT_EQ(Stored("MoneyPlayerInfo"), 1000) << "a fall waits for the full save";
+  values = NewRun();  // the end of the run writes the lower value
+  EXPECT_EQ(values->GetInfoValue(PlayerInfoType::Money), 500);
+  EXPECT_EQ(values->GetInfoValue(PlayerInfoType::LvL), 1);
+}
+
+TEST_F(PlayerValuesSaving, PauseWritesEveryValue) {
+  PlayerInfoManager* values = NewRun();
+  values->ChangeInfoValue(PlayerInfoType::Experience, 40, false);
+  EXPECT_EQ(Stored("ExperiencePlayerInfo"), 0);
+  values->OnApplicationPause(true);
+  EXPECT_EQ(Stored("ExperiencePlayerInfo"), 40);
 }
 
 }  // namespace
