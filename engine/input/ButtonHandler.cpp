@@ -1,6 +1,7 @@
 #include "engine/input/ButtonHandler.h"
 
 #include "engine/input/CrossPlatformInput.h"
+#include "engine/object/SceneObject.h"
 #include "engine/reflect/Registry.h"
 
 namespace engine {

@@ -1,6 +1,7 @@
 #include "engine/input/CrossPlatformInput.h"
 
 #include "engine/log/Log.h"
+#include "engine/object/SceneObject.h"
 #include "engine/time/Time.h"
 
 namespace engine {

@@ -2,6 +2,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/object/SceneObject.h"
 
 #include <cmath>
 #include <fstream>

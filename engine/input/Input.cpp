@@ -1,5 +1,6 @@
 #include "engine/input/Input.h"
 
+#include "engine/object/SceneObject.h"
 #include "engine/object/World.h"
 #include "engine/reflect/Registry.h"
 #include "engine/time/Time.h"

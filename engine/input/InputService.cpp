@@ -3,6 +3,7 @@
 #include "engine/app/Application.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/object/SceneObject.h"
 #include "engine/time/Time.h"
 
 #include <SDL.h>

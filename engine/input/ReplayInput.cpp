@@ -2,6 +2,8 @@
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 
+#include "engine/object/SceneObject.h"
+
 #include <set>
 #include <vector>
 

@@ -22,6 +22,8 @@ std::vector<Canvas*>& Live() {
   return v;
 }
 int overrideWidth = 0, overrideHeight = 0;
+// The canvases that draw, by sort order, as of the last layout pass.
+std::vector<Canvas*> sorted;
 
 }  // namespace
 
@@ -34,15 +36,15 @@ struct LayoutWalker {
     bool clipped = false;
     Rect clip;
   };
-  std::vector<Graphic*> scratch;
 
   void Walk(Transform* t, const Rect* parentRect, const glm::mat3& parentM, State s) {
     SceneObject* o = t->gameObject();
     if (!o->activeInHierarchy()) return;
     RectTransform* rt = o->GetComponent<RectTransform>();
     if (!rt) return;
+    const UiParts& parts = rt->parts();
     if (parentRect) {
-      if (auto* c = o->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) {
+      if (Canvas* c = parts.canvas; c && c->isActiveAndEnabled()) {
         c->root_ = root;
         c->scale_ = root->scale_;
         if (c->overrideSorting) {
@@ -51,15 +53,12 @@ struct LayoutWalker {
           s.batch = c;
         }
       }
-      if (auto* f = o->GetComponent<AspectRatioFitter>(); f && f->isActiveAndEnabled()) f->Apply(*parentRect);
+      if (AspectRatioFitter* f = parts.fitter; f && f->isActiveAndEnabled()) f->Apply(*parentRect);
     }
     const glm::mat3 m = parentRect ? rt->UpdatePlacement(parentRect, parentM) : rt->localToScreen();
-    s.group = CanvasGroup::Combine(o, s.group);
-    Mask* mask = o->GetComponent<Mask>();
-    if (mask && !mask->isActiveAndEnabled()) mask = nullptr;
-    scratch.clear();
-    o->GetComponents(scratch);
-    for (Graphic* g : scratch) {
+    if (CanvasGroup* g = parts.group; g && g->isActiveAndEnabled()) s.group = CanvasGroup::Combine(o, s.group);
+    Mask* mask = parts.mask && parts.mask->isActiveAndEnabled() ? parts.mask : nullptr;
+    for (Graphic* g : parts.graphics) {
       if (!g->isActiveAndEnabled()) continue;
       Graphic::Placement p;
       p.canvas = s.batch;
@@ -77,7 +76,7 @@ struct LayoutWalker {
       s.clip = s.clipped ? s.clip.Intersect(r) : r;
       s.clipped = true;
     }
-    if (auto* lg = o->GetComponent<LayoutGroup>(); lg && lg->isActiveAndEnabled()) lg->SetLayout(rt);
+    if (LayoutGroup* lg = parts.layout; lg && lg->isActiveAndEnabled()) lg->SetLayout(rt);
     const Rect mine = rt->cachedRect();
     for (Transform* child : t->children()) Walk(child, &mine, m, s);
   }
@@ -104,6 +103,7 @@ void Canvas::OnEnable() {
 
 void Canvas::OnDisable() {
   std::erase(Live(), this);
+  std::erase(sorted, this);
   graphics_.clear();
   batch_.Clear();
 }
@@ -157,22 +157,18 @@ void Canvas::ForceUpdateCanvases() {
     if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
     c->LayoutRoot(w, h, dpi);
     batches.push_back(c);
-    LayoutWalker walker{c, &batches, {}};
+    LayoutWalker walker{c, &batches};
     LayoutWalker::State s{c, {}, false, {}};
     walker.Walk(c->transform(), nullptr, glm::mat3(1.f), s);
   }
+  std::stable_sort(batches.begin(), batches.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  sorted = std::move(batches);
 }
 
-std::vector<Canvas*> Canvas::SortedBatchCanvases() {
-  std::vector<Canvas*> out;
-  for (Canvas* c : Live())
-    if (c->isActiveAndEnabled() && c->batchCanvas() == c) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  return out;
-}
+const std::vector<Canvas*>& Canvas::SortedBatchCanvases() { return sorted; }
 
 void Canvas::BuildBatches() {
-  for (Canvas* c : SortedBatchCanvases()) c->FillBatch();
+  for (Canvas* c : sorted) c->FillBatch();
 }
 
 void Canvas::FillBatch() {

@@ -39,8 +39,8 @@ class Canvas : public Behaviour {
   static void ForceUpdateCanvases();
   // Fills every canvas's batch from the current layout (the draw step).
   static void BuildBatches();
-  // Canvases that draw, sorted by sort order (lower first).
-  static std::vector<Canvas*> SortedBatchCanvases();
+  // Canvases that draw, sorted by sort order (lower first), as of the last layout pass.
+  static const std::vector<Canvas*>& SortedBatchCanvases();
   // Something changed; kept for callers that expect to flag it (every frame re-lays out).
   static void MarkDirty() {}
   // Screen size used by layout; the application's screen unless set (tests).

@@ -1,6 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
 #include "engine/input/Input.h"
+#include "engine/object/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
@@ -78,7 +79,7 @@ void EventSystem::RaycastAll(const PointerEventData& data, std::vector<RaycastRe
 
 void EventSystem::RaycastAll(Vector2 screen, std::vector<RaycastResult>& results) {
   results.clear();
-  const auto canvases = Canvas::SortedBatchCanvases();
+  const auto& canvases = Canvas::SortedBatchCanvases();
   for (auto ci = canvases.rbegin(); ci != canvases.rend(); ++ci) {
     Canvas* c = *ci;
     Vector2 p = screen;

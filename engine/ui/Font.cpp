@@ -2,6 +2,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
+#include "engine/object/SceneObject.h"
 #include "engine/reflect/Json.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION

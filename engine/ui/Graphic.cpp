@@ -1,6 +1,7 @@
 #include "engine/ui/Graphic.h"
 
 #include "engine/log/Log.h"
+#include "engine/object/SceneObject.h"
 #include "engine/render/Material.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"

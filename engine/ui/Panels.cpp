@@ -1,6 +1,7 @@
 #include "engine/ui/Panels.h"
 
 #include "engine/app/Application.h"
+#include "engine/object/SceneObject.h"
 #include "engine/reflect/Codec.h"
 #include "engine/scene/Templates.h"
 

@@ -2,6 +2,12 @@
 
 #include "engine/object/SceneObject.h"
 #include "engine/reflect/Registry.h"
+#include "engine/ui/AspectRatioFitter.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/Mask.h"
 
 #include <cmath>
 
@@ -112,6 +118,27 @@ const glm::mat3& RectTransform::UpdatePlacement(const Rect* parent, const glm::m
   const float det = glm::determinant(toScreen_);
   fromScreen_ = std::fabs(det) > 1e-12f ? glm::inverse(toScreen_) : glm::mat3(0.f);
   return toScreen_;
+}
+
+const UiParts& RectTransform::parts() {
+  const auto& comps = gameObject()->components();
+  bool same = comps.size() == partsOf_.size();
+  for (size_t i = 0; same && i < comps.size(); ++i) same = comps[i].get() == partsOf_[i];
+  if (same) return parts_;
+  parts_ = UiParts{};
+  partsOf_.clear();
+  for (auto& c : comps) {
+    Component* p = c.get();
+    partsOf_.push_back(p);
+    if (auto* g = dynamic_cast<Graphic*>(p)) parts_.graphics.push_back(g);
+    else if (auto* cg = dynamic_cast<CanvasGroup*>(p)) parts_.group = parts_.group ? parts_.group : cg;
+    else if (auto* m = dynamic_cast<Mask*>(p)) parts_.mask = parts_.mask ? parts_.mask : m;
+    else if (auto* l = dynamic_cast<LayoutGroup*>(p)) parts_.layout = parts_.layout ? parts_.layout : l;
+    else if (auto* e = dynamic_cast<LayoutElement*>(p)) parts_.element = parts_.element ? parts_.element : e;
+    else if (auto* cv = dynamic_cast<Canvas*>(p)) parts_.canvas = parts_.canvas ? parts_.canvas : cv;
+    else if (auto* f = dynamic_cast<AspectRatioFitter*>(p)) parts_.fitter = parts_.fitter ? parts_.fitter : f;
+  }
+  return parts_;
 }
 
 void RectTransform::GetWorldCorners(Vector3 corners[4]) const {

@@ -12,9 +12,28 @@
 #include "engine/object/Component.h"
 #include "engine/ui/Rect.h"
 
+#include <vector>
+
 namespace engine::ui {
 
+class AspectRatioFitter;
 class Canvas;
+class CanvasGroup;
+class Graphic;
+class LayoutElement;
+class LayoutGroup;
+class Mask;
+
+// The UI components of one object, found once and kept until its components change.
+struct UiParts {
+  std::vector<Graphic*> graphics;
+  CanvasGroup* group = nullptr;
+  Mask* mask = nullptr;
+  LayoutGroup* layout = nullptr;
+  LayoutElement* element = nullptr;
+  Canvas* canvas = nullptr;
+  AspectRatioFitter* fitter = nullptr;
+};
 
 enum class Edge { Left, Right, Top, Bottom };
 
@@ -62,12 +81,15 @@ class RectTransform : public Component {
   // a root, at its transform) and returns its screen matrix.
   const glm::mat3& UpdatePlacement(const Rect* parentRect, const glm::mat3& parentToScreen);
   Rect cachedRect() const { return rect_; }
+  const UiParts& parts();
 
  private:
   Rect rect_;
   glm::mat3 toScreen_{1.f}, fromScreen_{1.f};
   Vector2 written_{0, 0};
   bool synced_ = false;
+  UiParts parts_;
+  std::vector<const Component*> partsOf_;
 };
 
 // The 2D rotation (radians, counter-clockwise) of a transform about the screen normal.

@@ -1,5 +1,6 @@
 #include "engine/ui/ScrollRect.h"
 
+#include "engine/object/SceneObject.h"
 #include "engine/reflect/Registry.h"
 #include "engine/time/Time.h"
 

@@ -1,5 +1,6 @@
 #include "engine/ui/Selectable.h"
 
+#include "engine/object/SceneObject.h"
 #include "engine/reflect/Registry.h"
 #include "engine/ui/CanvasGroup.h"
 

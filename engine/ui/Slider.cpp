@@ -1,5 +1,7 @@
 #include "engine/ui/Slider.h"
 
+#include "engine/object/SceneObject.h"
+
 #include <algorithm>
 #include <cmath>
 

@@ -1,5 +1,7 @@
 #include "engine/ui/Sprite.h"
 
+#include "engine/object/SceneObject.h"
+
 #include <cmath>
 #include <map>
 #include <vector>

@@ -1,5 +1,6 @@
 #include "engine/ui/Text.h"
 
+#include "engine/object/SceneObject.h"
 #include "engine/reflect/Registry.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"

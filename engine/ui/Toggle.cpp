@@ -1,5 +1,7 @@
 #include "engine/ui/Toggle.h"
 
+#include "engine/object/SceneObject.h"
+
 #include <algorithm>
 
 namespace engine::ui {

@@ -1,5 +1,7 @@
 #include "engine/ui/UIEvent.h"
 
+#include "engine/object/SceneObject.h"
+
 namespace engine::ui {
 
 bool PersistentCall::Invoke(const reflect::Arg& eventValue) const {

@@ -1,3 +1,4 @@
+#include "engine/object/SceneObject.h"
 #include "engine/render/Draw2D.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/Canvas.h"
