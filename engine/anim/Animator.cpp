@@ -226,7 +226,10 @@ int Animator::Param(int id, PT type, const char* what) const {
   if (!c) return -1;
   const int i = c->FindParameter(id);
   if (i < 0) {
-    Warn(fmt::format("{}: no parameter with hash {}", what, id));
+    if (!callName_.empty())
+      Warn(fmt::format("{}: no parameter named \"{}\"", what, callName_));
+    else
+      Warn(fmt::format("{}: no parameter with hash {}", what, id));
     return -1;
   }
   if (c->parameters[i].type != type) {
@@ -492,8 +495,11 @@ void Animator::Queue(const char* what, int hash, int layer, float time, float fa
     L.pendingFixed = fixed;
     return;
   }
-  Warn(fmt::format("{}: no state with hash {} in {}", what, hash,
-                   layer < 0 ? std::string("any layer") : GetLayerName(layer)));
+  const std::string where = layer < 0 ? std::string("any layer") : "layer \"" + GetLayerName(layer) + "\"";
+  if (!callName_.empty())
+    Warn(fmt::format("{}: no state named \"{}\" in {}", what, callName_, where));
+  else
+    Warn(fmt::format("{}: no state with hash {} in {}", what, hash, where));
 }
 
 void Animator::Play(int hash, int layer, float normalizedTime) {

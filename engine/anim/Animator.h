@@ -106,26 +106,51 @@ class Animator : public Behaviour {
 
   // Parameters, by name or by hash. An unknown name or a wrong kind is logged once
   // and ignored (reads give 0 / false).
-  void SetFloat(std::string_view name, float value) { SetFloat(StringToHash(name), value); }
+  void SetFloat(std::string_view name, float value) {
+    const NameForLog n(this, name);
+    SetFloat(StringToHash(name), value);
+  }
   void SetFloat(int id, float value);
   // Moves toward value, reaching it in about dampTime.
   void SetFloat(std::string_view name, float value, float dampTime, float deltaTime) {
+    const NameForLog n(this, name);
     SetFloat(StringToHash(name), value, dampTime, deltaTime);
   }
   void SetFloat(int id, float value, float dampTime, float deltaTime);
-  float GetFloat(std::string_view name) const { return GetFloat(StringToHash(name)); }
+  float GetFloat(std::string_view name) const {
+    const NameForLog n(this, name);
+    return GetFloat(StringToHash(name));
+  }
   float GetFloat(int id) const;
-  void SetInteger(std::string_view name, int value) { SetInteger(StringToHash(name), value); }
+  void SetInteger(std::string_view name, int value) {
+    const NameForLog n(this, name);
+    SetInteger(StringToHash(name), value);
+  }
   void SetInteger(int id, int value);
-  int GetInteger(std::string_view name) const { return GetInteger(StringToHash(name)); }
+  int GetInteger(std::string_view name) const {
+    const NameForLog n(this, name);
+    return GetInteger(StringToHash(name));
+  }
   int GetInteger(int id) const;
-  void SetBool(std::string_view name, bool value) { SetBool(StringToHash(name), value); }
+  void SetBool(std::string_view name, bool value) {
+    const NameForLog n(this, name);
+    SetBool(StringToHash(name), value);
+  }
   void SetBool(int id, bool value);
-  bool GetBool(std::string_view name) const { return GetBool(StringToHash(name)); }
+  bool GetBool(std::string_view name) const {
+    const NameForLog n(this, name);
+    return GetBool(StringToHash(name));
+  }
   bool GetBool(int id) const;
-  void SetTrigger(std::string_view name) { SetTrigger(StringToHash(name)); }
+  void SetTrigger(std::string_view name) {
+    const NameForLog n(this, name);
+    SetTrigger(StringToHash(name));
+  }
   void SetTrigger(int id);
-  void ResetTrigger(std::string_view name) { ResetTrigger(StringToHash(name)); }
+  void ResetTrigger(std::string_view name) {
+    const NameForLog n(this, name);
+    ResetTrigger(StringToHash(name));
+  }
   void ResetTrigger(int id);
   bool IsParameterControlledByCurve(int) const { return false; }
   int parameterCount() const;
@@ -154,15 +179,18 @@ class Animator : public Behaviour {
   // time when the state already plays.
   static constexpr float KeepTime = std::numeric_limits<float>::quiet_NaN();
   void Play(std::string_view state, int layer = -1, float normalizedTime = KeepTime) {
+    const NameForLog n(this, state);
     Play(StringToHash(state), layer, normalizedTime);
   }
   void Play(int stateHash, int layer = -1, float normalizedTime = KeepTime);
   // Duration as a fraction of the current state's length.
   void CrossFade(std::string_view state, float normalizedDuration, int layer = -1, float normalizedTimeOffset = 0) {
+    const NameForLog n(this, state);
     CrossFade(StringToHash(state), normalizedDuration, layer, normalizedTimeOffset);
   }
   void CrossFade(int stateHash, float normalizedDuration, int layer = -1, float normalizedTimeOffset = 0);
   void CrossFadeInFixedTime(std::string_view state, float seconds, int layer = -1, float normalizedTimeOffset = 0) {
+    const NameForLog n(this, state);
     CrossFadeInFixedTime(StringToHash(state), seconds, layer, normalizedTimeOffset);
   }
   void CrossFadeInFixedTime(int stateHash, float seconds, int layer = -1, float normalizedTimeOffset = 0);
@@ -337,6 +365,13 @@ class Animator : public Behaviour {
   bool evaluating_ = false;
   bool needsReset_ = false;
   mutable std::vector<int> warned_;
+  // The name a by-name call used, so a warning can say it rather than its hash.
+  struct NameForLog {
+    const Animator* a;
+    NameForLog(const Animator* an, std::string_view name) : a(an) { a->callName_ = name; }
+    ~NameForLog() { a->callName_ = {}; }
+  };
+  mutable std::string_view callName_;
 };
 
 }  // namespace engine

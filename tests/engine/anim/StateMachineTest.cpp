@@ -275,7 +275,7 @@ TEST_F(StateMachine, PlayAndCrossFadeByNameTakeEffectAtTheNextEvaluation) {
 
   testing_support::LogCapture log;
   animator->Play("NoSuchState");
-  EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "no state"));
+  EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "no state named \"NoSuchState\""));
 }
 
 TEST_F(StateMachine, UnknownParametersAreLoggedAndReadAsZero) {
@@ -287,6 +287,7 @@ TEST_F(StateMachine, UnknownParametersAreLoggedAndReadAsZero) {
   EXPECT_FALSE(animator->GetBool("Forward"));
   EXPECT_EQ(animator->GetFloat("Nope"), 0);
   EXPECT_EQ(log.Count(engine::log::Level::Warning), 4);
+  EXPECT_TRUE(log.Contains("no parameter named \"Nope\""));
   animator->SetFloat("Nope", 2);
   EXPECT_EQ(log.Count(engine::log::Level::Warning), 4) << "each mistake is logged once, not every frame";
   engine::log::SetConsoleLevel(engine::log::Level::Debug);
