@@ -73,7 +73,7 @@ struct LayoutWalker {
     }
     if (mask) {
       const Rect r = rt->screenRect();
-      s.clip = s.clipped ? s.clip.Intersect(r) : r;
+      s.clip = s.clipped ? Intersection(s.clip, r) : r;
       s.clipped = true;
     }
     if (LayoutGroup* lg = parts.layout; lg && lg->isActiveAndEnabled()) lg->SetLayout(rt);
@@ -211,7 +211,7 @@ void Canvas::FillBatch() {
         lo = glm::min(lo, q.position[k]);
         hi = glm::max(hi, q.position[k]);
       }
-    it.bounds = Rect::MinMax(lo, hi);
+    it.bounds = RectFromMinMax(lo, hi);
     if (p.clipped) {
       if (!p.clip.Overlaps(it.bounds)) continue;
       auto found = std::find(clips.begin(), clips.end(), p.clip);

@@ -164,7 +164,7 @@ Rect RectTransform::screenRect() const {
     lo = glm::min(lo, Vector2(c[i]));
     hi = glm::max(hi, Vector2(c[i]));
   }
-  return Rect::MinMax(lo, hi);
+  return RectFromMinMax(lo, hi);
 }
 
 ENGINE_REFLECT_AS(RectTransform, Component, "RectTransform") {

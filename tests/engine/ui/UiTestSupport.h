@@ -19,7 +19,7 @@ namespace uitest {
 
 using namespace engine;
 using namespace engine::ui;
-using Rect = engine::ui::Rect;
+
 
 class UiFixture : public ::testing::Test {
  protected:
