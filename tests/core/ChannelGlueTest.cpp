@@ -185,3 +185,19 @@ TEST_F(HiddenHud, WithTheSwitchOnEverythingShows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ToastMgr, WithoutADisplayAFreshOneIsMadeAndLogged) {
+  engine::Runtime rt;
+  testing_support::LogCapture log;
+  ToastMgr* t = ToastMgr::Instance();
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(log.Contains(engine::log::Level::Error, "ToastMgris nothing"));
+  EXPECT_EQ(t->gameObject()->name, "ToastMgr");
+  EXPECT_FALSE(t->panel);
+  EXPECT_FALSE(t->toastText);
+  t->Show("x");  // nothing to show it on: no crash
+}
+
+}  // namespace
