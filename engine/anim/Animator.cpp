@@ -992,21 +992,30 @@ void Animator::IKPass() {
 void Animator::Evaluate(float deltaTime) {
   if (!runtime_ || !gameObject() || evaluating_) return;
   if (!bound_) Bind();
-  evaluating_ = true;
-  const float dt = deltaTime * speed;
-  for (int li = 0; li < layerCount(); ++li) UpdateLayer(li, dt);
-  SamplePose();
-  // Sent after the pose, so a receiver sees the bones where the event happens.
-  for (size_t i = 0; i < events_.size(); ++i) {
-    const PendingEvent e = events_[i];
-    if (!reflect::Registry::SendMessage(gameObject(), e.event->function, e.event->argument))
-      Warn(fmt::format("clip \"{}\" calls \"{}\", which no component of the object declares", e.clip->name,
-                       e.event->function));
+  {
+    // Cleared however the evaluation ends, so one throwing receiver cannot stop the animator for good.
+    struct Evaluating {
+      bool& flag;
+      explicit Evaluating(bool& f) : flag(f) { flag = true; }
+      ~Evaluating() { flag = false; }
+    } guard(evaluating_);
+    const float dt = deltaTime * speed;
+    for (int li = 0; li < layerCount(); ++li) UpdateLayer(li, dt);
+    SamplePose();
+    // Sent after the pose, so a receiver sees the bones where the event happens.
+    for (size_t i = 0; i < events_.size(); ++i) {
+      const PendingEvent e = events_[i];
+      bool received = true;
+      Safely("animation event", gameObject()->name,
+             [&] { received = reflect::Registry::SendMessage(gameObject(), e.event->function, e.event->argument); });
+      if (!received)
+        Warn(fmt::format("clip \"{}\" calls \"{}\", which no component of the object declares", e.clip->name,
+                         e.event->function));
+    }
+    events_.clear();
+    RootMotionPass(deltaTime);
+    IKPass();
   }
-  events_.clear();
-  RootMotionPass(deltaTime);
-  IKPass();
-  evaluating_ = false;
   if (swapPending_) {
     swapPending_ = false;
     SetRuntimeAnimatorController(std::move(pendingController_));

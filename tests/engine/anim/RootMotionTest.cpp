@@ -1,4 +1,8 @@
+#include <stdexcept>
+
 #include "engine/anim/AnimationSystem.h"
+#include "engine/log/Log.h"
+#include "engine/reflect/Registry.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
 #include "tests/engine/anim/AnimFixture.h"
@@ -96,6 +100,61 @@ TEST(AnimatorService, UpdateModesPickTheirClock) {
   EXPECT_EQ(engine::anim::AnimationSystem::liveAnimatorCount(), 3);
   normal->gameObject()->SetActive(false);
   EXPECT_EQ(engine::anim::AnimationSystem::liveAnimatorCount(), 2);
+}
+
+}  // namespace
+}  // namespace anim_test
+
+namespace anim_test {
+namespace {
+
+// A receiver that throws: the error is logged and the animator keeps running.
+class ThrowingReceiver : public engine::Behaviour {
+ public:
+  int steps = 0;
+  void Step(int) {
+    ++steps;
+    throw std::runtime_error("boom");
+  }
+};
+
+}  // namespace
+}  // namespace anim_test
+
+ENGINE_REFLECT_AS(anim_test::ThrowingReceiver, engine::Behaviour, "TestThrowingReceiver") {
+  t.Method("Step", &anim_test::ThrowingReceiver::Step);
+}
+
+namespace anim_test {
+namespace {
+
+TEST_F(RootMotion, AnimatorFromDataLoadsItsAssetsAndSurvivesAThrowingReceiver) {
+  auto* o = world.CreateObject("FromData");
+  o->SetActive(false);
+  engine::reflect::ReadContext ctx;
+  ctx.file = "templates/Walker.json";
+  engine::Component* c = engine::reflect::Registry::Add(o, "Animator", ctx);
+  engine::reflect::Registry::ReadFields(
+      c,
+      engine::Json::parse(R"({"controller": {"$asset": "anim/greybox.json"}, "avatar": {"$asset": "anim/humanoid.json"},
+                                 "applyRootMotion": true, "updateMode": "AnimatePhysics", "speed": 1.5})"),
+      ctx);
+  o->AddComponent<ThrowingReceiver>();
+  o->SetActive(true);
+  auto* a = o->GetComponent<engine::Animator>();
+  ASSERT_TRUE(a->hasController());
+  EXPECT_TRUE(a->isHuman());
+  EXPECT_EQ(a->updateMode, engine::AnimatorUpdateMode::AnimatePhysics);
+  EXPECT_EQ(a->layerCount(), 2);
+
+  animator = a;
+  a->SetRuntimeAnimatorController(std::make_shared<engine::PlainController>(
+      engine::AnimatorController::FromJson(engine::Json::parse(kWalker), "fixture")));
+  engine::log::SetConsoleLevel(engine::log::Level::Error);
+  Step(1.0f);
+  EXPECT_EQ(o->GetComponent<ThrowingReceiver>()->steps, 3) << "events keep coming after a receiver threw";
+  EXPECT_NEAR(o->transform()->position().z, 2.25f, 2e-3f) << "and the animator keeps moving at 1.5 times the clip";
+  engine::log::SetConsoleLevel(engine::log::Level::Debug);
 }
 
 }  // namespace
