@@ -5,6 +5,7 @@
 #include "economy/PlayerEquipmentItemDisplay.h"
 #include "economy/ShopManager.h"
 #include "engine/object/World.h"
+#include "engine/reflect/Codec.h"
 #include "player/FactionsManager.h"
 #include "player/PlayerInteractionsManager.h"
 #include "quests/GameEventManager.h"
@@ -236,13 +237,32 @@ TEST_F(HitEntityTest, ArmorTakesTheWholeHitAndIsReplacedFromStock) {
   EXPECT_FLOAT_EQ(hero->Health.Current, 70);
 }
 
-TEST_F(HitEntityTest, WaterAndInstantBypassTheArmorAndOthersAreNotArmored) {
+struct ArmorCase {
+  DamageType type;
+  bool absorbed;
+};
+
+class ArmorByDamageType : public HitEntityTest, public ::testing::WithParamInterface<ArmorCase> {};
+
+TEST_P(ArmorByDamageType, ArmorTakesTheDefendedShareUnlessWaterOrInstant) {
   Hero* hero = MakeHero();
+  hero->Defence.SetValue(GetParam().type, 0.25f);
   armor->BodyArmor.Setup(100, 100);
-  Hit(hero, DamageType::Water, 10);
-  Hit(hero, DamageType::Instant, 10);
-  EXPECT_FLOAT_EQ(hero->Health.Current, 80);
-  EXPECT_FLOAT_EQ(armor->BodyArmor.Current, 100);
+  Hit(hero, GetParam().type, 40);
+  const float health = GetParam().absorbed ? 100.f : 70.f;
+  EXPECT_FLOAT_EQ(hero->Health.Current, health);
+  EXPECT_FLOAT_EQ(armor->BodyArmor.Current, GetParam().absorbed ? 70.f : 100.f);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryType, ArmorByDamageType,
+                         ::testing::Values(ArmorCase{DamageType::Instant, false}, ArmorCase{DamageType::MeleeHit, true},
+                                           ArmorCase{DamageType::Bullet, true}, ArmorCase{DamageType::Explosion, true},
+                                           ArmorCase{DamageType::Water, false}, ArmorCase{DamageType::Collision, true},
+                                           ArmorCase{DamageType::Energy, true}),
+                         [](const auto& info) { return std::string(engine::reflect::EnumName(info.param.type)); });
+
+TEST_F(HitEntityTest, OnlyTheHeroWearsTheArmor) {
+  armor->BodyArmor.Setup(100, 100);
   Dummy* npc = MakeDummy();
   Hit(npc, DamageType::Bullet, 10);
   EXPECT_FLOAT_EQ(npc->Health.Current, 90);

@@ -100,6 +100,18 @@ TEST_F(ControlsTest, AxesOfADisabledWidgetReadZero) {
   EXPECT_FLOAT_EQ(Controls::GetAxis("Lean"), 0);
 }
 
+TEST_F(ControlsTest, ASecondWidgetOfTheSameAxisIsRefusedAndItsDisablingRemovesTheFirst) {
+  auto* first = rt.world().CreateObject("First")->AddComponent<ControlButtonManager>();
+  auto* second = rt.world().CreateObject("Second")->AddComponent<ControlButtonManager>();
+  first->SetAxis(0.5f);
+  second->SetAxis(1);
+  EXPECT_FLOAT_EQ(Controls::GetAxis("Vertical"), 0.5f) << "the first registration stays";
+  second->SetEnabled(false);
+  EXPECT_FALSE(engine::CrossPlatformInput::AxisExists("Vertical"));
+  first->SetAxis(0.75f);
+  EXPECT_FLOAT_EQ(Controls::GetAxis("Vertical"), 0);
+}
+
 TEST_F(ControlsTest, AxisButtonPairStepsTowardItsEndAndBack) {
   rt.Step();
   auto* right = rt.world().CreateObject("Right")->AddComponent<AxisTouchButton>();
