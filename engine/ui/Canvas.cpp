@@ -135,15 +135,7 @@ void Canvas::LayoutRoot(float w, float h, float dpi) {
   } else {
     scale_ = 1;
     // World-space canvases lay out in their own plane; the 2D pass places the plane.
-    const Vector3 keepPos = t->localPosition(), keepScale = t->localScale();
-    const Quaternion keepRot = t->localRotation();
-    t->SetLocalPosition({0, 0, keepPos.z});
-    t->SetLocalScale({1, 1, 1});
-    t->SetLocalRotation(Quaternion(1, 0, 0, 0));
-    rt->UpdatePlacement(nullptr, glm::mat3(1.f));
-    t->SetLocalPosition(keepPos);
-    t->SetLocalScale(keepScale);
-    t->SetLocalRotation(keepRot);
+    rt->PlaceAsRoot(glm::mat3(1.f));
   }
 }
 

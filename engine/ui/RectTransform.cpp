@@ -141,6 +141,13 @@ const UiParts& RectTransform::parts() {
   return parts_;
 }
 
+void RectTransform::PlaceAsRoot(const glm::mat3& m) {
+  rect_ = {-pivot.x * sizeDelta.x, -pivot.y * sizeDelta.y, sizeDelta.x, sizeDelta.y};
+  toScreen_ = m;
+  const float det = glm::determinant(m);
+  fromScreen_ = std::fabs(det) > 1e-12f ? glm::inverse(m) : glm::mat3(0.f);
+}
+
 void RectTransform::GetWorldCorners(Vector3 corners[4]) const {
   const Vector2 lo = rect_.min(), hi = rect_.max();
   const Vector2 pts[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};

@@ -80,6 +80,8 @@ class RectTransform : public Component {
   // The layout pass's side: places this element in its parent's rect (or, for
   // a root, at its transform) and returns its screen matrix.
   const glm::mat3& UpdatePlacement(const Rect* parentRect, const glm::mat3& parentToScreen);
+  // A root placed by its canvas: its rect from its size, at the given matrix.
+  void PlaceAsRoot(const glm::mat3& toScreen);
   Rect cachedRect() const { return rect_; }
   const UiParts& parts();
 

@@ -2,6 +2,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Mask.h"
+#include "engine/render/Camera.h"
+
+#include <cmath>
 
 namespace uitest {
 namespace {
@@ -212,6 +215,33 @@ TEST_F(UiFixture, CanvasGroupThatDoesNotBlockLetsTapsThroughAndOneNotInteractabl
   TouchEnd(Centre());
   EXPECT_EQ(overClicks, 1);
   EXPECT_FLOAT_EQ(over->GetComponent<Image>()->placement().groupAlpha, 0.5f);
+}
+
+}  // namespace
+}  // namespace uitest
+
+namespace uitest {
+namespace {
+
+TEST_F(UiFixture, WorldSpaceCanvasIsHitThroughTheMainCamera) {
+  SceneObject* cam = rt.world().CreateObject("Main Camera");
+  cam->SetTag("MainCamera");
+  cam->AddComponent<engine::Camera>();
+  cam->transform()->SetPosition({0, 0, -10});
+  SceneObject* sign = rt.world().CreateObject("Sign");
+  sign->AddComponent<RectTransform>()->sizeDelta = {4, 2};
+  sign->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+  sign->transform()->SetPosition({3, 0, 0});
+  Box("Board", sign->transform(), {0, 0}, {1, 1});
+  Layout();
+  std::vector<RaycastResult> hits;
+  // The board's centre, 3 units right of the camera's axis at 10 units: x = 640 + 3 / tan(30 deg) / 10 * 360.
+  const float x = 640 + 3 / (std::tan(30 * 3.14159265f / 180) * 10) * 360;
+  EventSystem::current().RaycastAll({x, 360}, hits);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].gameObject->name, "Board");
+  EventSystem::current().RaycastAll(Centre(), hits);
+  EXPECT_TRUE(hits.empty());
 }
 
 }  // namespace
