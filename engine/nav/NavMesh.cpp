@@ -41,6 +41,11 @@ void NavMesh::SetAreaCost(int area, float cost) {
   w->areaCosts[static_cast<size_t>(area)] = std::max(cost, 1.0f);
 }
 
+NavMeshBuildSettings NavMesh::DefaultSettings() {
+  auto* w = NavWorld::Current();
+  return w ? w->defaults : NavMeshBuildSettings{};
+}
+
 namespace {
 void AddBox(NavMeshBuildSource& s, const Transform* t, const Vector3& center, const Vector3& half) {
   static const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};

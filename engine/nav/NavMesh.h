@@ -52,9 +52,9 @@ struct NavMeshBuildSettings {
   float agentHeight = 2.0f;
   float agentClimb = 0.4f;
   float agentSlope = 45.0f;  // degrees
-  float cellSize = 0.25f;
+  float cellSize = 0.4f;
   float cellHeight = 0.2f;
-  int tileSize = 64;  // cells along a tile's side
+  int tileSize = 128;  // cells along a tile's side, 16..255
   int maxObstacles = 256;
   // Colliders on these layers take part in a scene bake.
   std::uint32_t layerMask = 0xFFFFFFFFu;
@@ -69,6 +69,8 @@ class NavMesh {
   static int GetAreaFromName(const std::string& name);
   static float GetAreaCost(int area);
   static void SetAreaCost(int area, float cost);
+  // Bake settings as the data gives them ("bake" in physics/navigation.json).
+  static NavMeshBuildSettings DefaultSettings();
 
   // Bakes from every active static solid collider of the loaded scenes on the
   // settings' layers (NavMeshModifier components give areas or leave objects out).

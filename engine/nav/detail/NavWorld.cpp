@@ -102,8 +102,24 @@ void LoadAreas(NavWorld& w) {
       costs[i] = areas[i].value("cost", 1.0f);
       if (!(costs[i] >= 1)) throw std::runtime_error("area \"" + names[i] + "\" has a cost below 1");
     }
+    NavMeshBuildSettings d;
+    if (auto it = j.find("bake"); it != j.end()) {
+      const Json& b = *it;
+      d.agentRadius = b.value("agentRadius", d.agentRadius);
+      d.agentHeight = b.value("agentHeight", d.agentHeight);
+      d.agentClimb = b.value("agentClimb", d.agentClimb);
+      d.agentSlope = b.value("agentSlope", d.agentSlope);
+      d.cellSize = b.value("cellSize", d.cellSize);
+      d.cellHeight = b.value("cellHeight", d.cellHeight);
+      d.tileSize = b.value("tileSize", d.tileSize);
+      d.maxObstacles = b.value("maxObstacles", d.maxObstacles);
+      if (!(d.cellSize > 0.05f) || !(d.cellHeight > 0.01f) || d.tileSize < 16 || d.tileSize > 255 ||
+          !(d.agentRadius >= 0) || !(d.agentHeight > 0) || d.maxObstacles < 0)
+        throw std::runtime_error("\"bake\" has a value out of range (cells above 5 cm, tiles of 16 to 255 cells)");
+    }
     w.areaNames = names;
     w.areaCosts = costs;
+    w.defaults = d;
   } catch (const std::exception& e) {
     log::Error("{}: {}; the built-in navigation areas stay", file, e.what());
   }

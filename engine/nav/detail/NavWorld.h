@@ -54,6 +54,7 @@ class NavWorld : public Service {
   // Areas.
   std::array<std::string, NavMesh::AreaCount> areaNames;
   std::array<float, NavMesh::AreaCount> areaCosts;
+  NavMeshBuildSettings defaults;
 
   // Queries.
   void FilterFor(int areaMask, dtQueryFilter& f) const;

@@ -293,7 +293,44 @@ void DynamicsWorld::integrateTransforms(btScalar timeStep) {
       b->setAngularVelocity(w);
     }
   }
+  const size_t n = bodies ? bodies->size() : 0;
+  before_.resize(n);
+  for (size_t i = 0; i < n; ++i)
+    if (btRigidBody* b = (*bodies)[i]->body.get()) before_[i] = b->getWorldTransform().getOrigin();
   btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+  // A fast body is stopped where its sweep first meets something solid; the
+  // contact there is resolved in the next step, with the speed it came in at.
+  for (size_t i = 0; i < n; ++i) {
+    BodySlot* bs = (*bodies)[i];
+    btRigidBody* b = bs->body.get();
+    if (!b || !bs->inWorld || bs->rb->isKinematic || !b->isActive()) continue;
+    const btScalar threshold = b->getCcdSquareMotionThreshold();
+    if (threshold <= 0) continue;
+    const btVector3 from = before_[i];
+    const btVector3 to = b->getWorldTransform().getOrigin();
+    if ((to - from).length2() <= threshold) continue;
+    btSphereShape sphere(b->getCcdSweptSphereRadius());
+    struct NotMe : btCollisionWorld::ClosestConvexResultCallback {
+      using ClosestConvexResultCallback::ClosestConvexResultCallback;
+      const btCollisionObject* me = nullptr;
+      btOverlapFilterCallback* filter = nullptr;
+      bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o == me || !o->hasContactResponse() || o->getUserIndex() == OwnerQuery) return false;
+        return !filter || filter->needBroadphaseCollision(const_cast<btCollisionObject*>(me)->getBroadphaseHandle(), proxy);
+      }
+    } cb(from, to);
+    cb.me = b;
+    cb.filter = getPairCache()->getOverlapFilterCallback();
+    const btQuaternion rot = b->getWorldTransform().getRotation();
+    convexSweepTest(&sphere, btTransform(rot, from), btTransform(rot, to), cb, getDispatchInfo().m_allowedCcdPenetration);
+    if (cb.hasHit() && cb.m_closestHitFraction > 0.0001f) {
+      btTransform t = b->getWorldTransform();
+      t.setOrigin(from.lerp(to, cb.m_closestHitFraction));
+      b->setWorldTransform(t);
+      b->setInterpolationWorldTransform(t);
+    }
+  }
 }
 
 }  // namespace engine::physics::detail

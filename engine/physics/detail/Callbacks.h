@@ -84,7 +84,8 @@ class PairFilter : public btOverlapFilterCallback {
 };
 
 // The dynamics world, with the rotation locks about a body's own axes and the
-// angular speed limit applied after the solver and before the poses move.
+// angular speed limit applied after the solver and before the poses move, and
+// continuous collision for compound bodies (Bullet sweeps convex bodies only).
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -92,6 +93,9 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
 
  protected:
   void integrateTransforms(btScalar timeStep) override;
+
+ private:
+  std::vector<btVector3> before_;
 };
 
 }  // namespace engine::physics::detail

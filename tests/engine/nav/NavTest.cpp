@@ -1,3 +1,4 @@
+#include "engine/app/Application.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshModifier.h"
@@ -20,7 +21,15 @@ using namespace engine;
 class NavTest : public ::testing::Test {
  protected:
   Runtime rt;
-  NavMeshBuildSettings settings;
+  NavMeshBuildSettings settings = Fine();
+
+  // Street-level cells, so edges sit where the checks below expect them.
+  static NavMeshBuildSettings Fine() {
+    NavMeshBuildSettings s;
+    s.cellSize = 0.2f;
+    s.tileSize = 64;
+    return s;
+  }
 
   SceneObject* Box(const std::string& name, const Vector3& pos, const Vector3& size) {
     SceneObject* o = rt.world().CreateObject(name);
@@ -249,6 +258,28 @@ TEST_F(NavTest, NothingToWalkOnBuildsNothing) {
   EXPECT_FALSE(NavMesh::CalculatePath(Vector3(0), Vector3(1), NavMesh::AllAreas, path));
   NavMeshHit hit;
   EXPECT_FALSE(NavMesh::SamplePosition(Vector3(0), hit, 10, NavMesh::AllAreas));
+}
+
+}  // namespace nav_test
+
+namespace nav_test {
+
+TEST(NavigationData, ABrokenAreaFileKeepsTheBuiltInAreasAndSaysWhy) {
+  const std::string dir = std::string(BAYSIDE_BINARY_DIR) + "/nav-bad-data";
+  std::filesystem::create_directories(dir + "/physics");
+  std::ofstream(dir + "/physics/navigation.json") << R"({"areas": [{"name": "Walkable", "cost": 0.5}]})";
+  testing_support::LogCapture logs;
+  engine::app::Application::SetDataPath(dir);
+  {
+    engine::Runtime rt;
+    EXPECT_TRUE(logs.Contains("physics/navigation.json"));
+    EXPECT_TRUE(logs.Contains("cost below 1"));
+    EXPECT_EQ(engine::NavMesh::GetAreaFromName("Walkable"), 0);
+    EXPECT_EQ(engine::NavMesh::GetAreaFromName("Jump"), 2);
+    EXPECT_EQ(engine::NavMesh::GetAreaCost(0), 1);
+  }
+  engine::app::Application::SetDataPath(BAYSIDE_DATA_DIR);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace nav_test

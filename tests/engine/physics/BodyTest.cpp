@@ -254,3 +254,21 @@ TEST(PhysicsDeterminism, SameInputsGiveTheSameResults) {
 }
 
 }  // namespace physics_test
+
+namespace physics_test {
+
+TEST_F(BodyTest, ContinuousCollisionStopsAFastBodyAThinWallWouldMiss) {
+  StaticBox("Wall", Vector3(0, 5, 10), Vector3(4, 4, 0.1f));
+  for (auto mode : {CollisionDetectionMode::Discrete, CollisionDetectionMode::ContinuousDynamic}) {
+    Rigidbody* shot = Ball(mode == CollisionDetectionMode::Discrete ? "Discrete" : "Continuous", Vector3(0, 5, 0), 0.1f);
+    shot->useGravity = false;
+    shot->collisionDetectionMode = mode;
+    shot->SetVelocity(Vector3(0, 0, 300));  // 6 m a step, against a 0.1 m wall
+    Steps(5);
+    if (mode == CollisionDetectionMode::Discrete) EXPECT_GT(shot->transform()->position().z, 11.0f);
+    else EXPECT_LT(shot->transform()->position().z, 10.0f);
+    shot->gameObject()->SetActive(false);
+  }
+}
+
+}  // namespace physics_test
