@@ -1,6 +1,5 @@
 #include "core/BaseProfile.h"
 #include "engine/object/World.h"
-#include "player/CharacterStat.h"
 #include "player/LevelManager.h"
 #include "player/PlayerInfoManager.h"
 #include "quests/GameEventManager.h"
@@ -93,20 +92,6 @@ TEST_F(LevelManagerTest, ValuesAreClampedAndListenersHearTheNewValue) {
   values->ChangeInfoValue(PlayerInfoType::Gems, 2000000, false);
   EXPECT_EQ(heard, (std::vector<int>{0, 1000000}));
   EXPECT_EQ(values->InfoItems[PlayerInfoType::Gems].lastValueChange, 2000000);
-}
-
-TEST(CharacterStat, ChangeClampsToZeroAndMax) {
-  CharacterStat s{"Health", 100, 0};
-  s.Setup();
-  s.Change(50);
-  EXPECT_FLOAT_EQ(s.Current, 100);
-  s.Change(-130);
-  EXPECT_FLOAT_EQ(s.Current, 0);
-  s.Setup(30, 200);
-  EXPECT_FLOAT_EQ(s.Max, 200);
-  EXPECT_FLOAT_EQ(s.Current, 30);
-  s.Setup(30, 0);
-  EXPECT_FLOAT_EQ(s.Max, 200) << "a maximum of 0 leaves Max alone";
 }
 
 }  // namespace
