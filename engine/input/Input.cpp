@@ -255,9 +255,14 @@ void Input::InjectPause(bool p) { S().queue.push_back(Event{Event::Pause, 0, p})
 void Input::ReleaseAll() { ReleaseHeld(S(), Time::frameCount()); }
 
 void Input::Driver::Reset() {
+  // Facilities created before the input service may already listen; they stay.
   auto backend = std::move(S().cursorBackend);
+  auto listeners = std::move(S().listeners);
+  const int next = S().nextListener;
   S() = State();
   S().cursorBackend = std::move(backend);
+  S().listeners = std::move(listeners);
+  S().nextListener = next;
 }
 
 void Input::Driver::SetCursorBackend(std::function<void(CursorLockMode, bool)> apply) {

@@ -92,7 +92,7 @@ class Input {
 
   // The frame loop's side.
   struct Driver {
-    // Forgets everything, listeners included.
+    // Forgets every key, button, touch and queued event (listeners stay).
     static void Reset();
     // Applies the queued events for the frame now starting (Time::frameCount()).
     static void BeginFrame();
