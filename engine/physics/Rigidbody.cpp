@@ -26,10 +26,8 @@ void Rigidbody::OnEnable() {
 }
 
 void Rigidbody::OnDisable() {
-  if (slot_ && slot_->body) {
-    pendingVelocity_ = FromBt(slot_->body->getLinearVelocity());
-    pendingAngularVelocity_ = FromBt(slot_->body->getAngularVelocity());
-  }
+  // A body switched off and on again (a pooled object) starts at rest.
+  pendingVelocity_ = pendingAngularVelocity_ = Vector3(0);
   if (auto* w = PhysicsWorld::Current()) w->RemoveBody(this);
 }
 
@@ -53,7 +51,6 @@ void Rigidbody::SetVelocity(const Vector3& v) {
   pendingVelocity_ = v;
   if (auto* b = Ready(slot_)) {
     b->setLinearVelocity(ToBt(v));
-    if (!v.x && !v.y && !v.z) return;
     b->activate(true);
   }
 }

@@ -31,7 +31,8 @@ class RayCallback : public btCollisionWorld::RayResultCallback {
  public:
   RayCallback(const btVector3& from, const btVector3& to, const QueryFilter& f, std::vector<RaycastHit>* all)
       : from_(from), to_(to), filter_(f), all_(all) {
-    m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+    // Meshes are hit from both sides: ground meshes from different tools disagree on winding.
+    m_flags &= ~btTriangleRaycastCallback::kF_FilterBackfaces;
   }
   bool needsCollision(btBroadphaseProxy* proxy) const override;
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override;

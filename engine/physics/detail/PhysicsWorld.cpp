@@ -761,11 +761,9 @@ void PhysicsWorld::SyncIn(float dt) {
     const Transform* ct = cs->collider->transform();
     if (cs->body && cs->body->body) {
       // A trigger riding on a body follows it.
-      const Transform* t = cs->body->rb->transform();
       Vector3 p;
       Quaternion q;
       ColliderWorldPose(cs->collider, p, q);
-      (void)t;
       cs->object->setWorldTransform(PoseOf(p, q));
       world_->updateSingleAabb(cs->object.get());
       cs->stamp = ct->ChangeStamp();

@@ -1,5 +1,7 @@
 #include "PhysicsFixture.h"
 
+#include "tests/testing/Testing.h"
+
 #include <cmath>
 
 namespace physics_test {
@@ -269,6 +271,39 @@ TEST_F(BodyTest, ContinuousCollisionStopsAFastBodyAThinWallWouldMiss) {
     else EXPECT_LT(shot->transform()->position().z, 10.0f);
     shot->gameObject()->SetActive(false);
   }
+}
+
+}  // namespace physics_test
+
+namespace physics_test {
+
+TEST_F(BodyTest, MeshCollidersCarryBodiesAndBrokenMeshesAreRefused) {
+  // A concave ground: a 20 m quad as two triangles, wound either way.
+  SceneObject* ground = Make("MeshGround", Vector3(0, 0, 0));
+  ground->AddComponent<MeshCollider>()->SetMesh({{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}},
+                                                 {0, 2, 1, 0, 2, 3});
+  Rigidbody* box = DynamicBox("Box", Vector3(0, 2, 0));
+  // A convex hull body: a tetrahedron.
+  SceneObject* tet = Make("Tet", Vector3(4, 2, 0));
+  auto* hull = tet->AddComponent<MeshCollider>();
+  hull->convex = true;
+  hull->SetMesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {0, 1, 2, 0, 3, 1, 0, 2, 3, 1, 3, 2});
+  Rigidbody* tetBody = tet->AddComponent<Rigidbody>();
+  Steps(100);
+  EXPECT_NEAR(box->transform()->position().y, 0.5f, 0.05f);
+  EXPECT_GT(tetBody->transform()->position().y, -0.1f);
+  EXPECT_LT(tetBody->transform()->position().y, 1.0f);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Vector3(-5, 3, 5), Vector3(0, -1, 0), hit));
+  EXPECT_EQ(hit.gameObject(), ground);
+  EXPECT_NEAR(hit.distance, 3, 1e-3f);
+
+  testing_support::LogCapture logs;
+  SceneObject* broken = Make("Broken", Vector3(0, 0, 30));
+  broken->AddComponent<MeshCollider>()->SetMesh({{0, 0, 0}, {1, 0, 0}}, {0, 1, 7});
+  Steps(1);
+  EXPECT_TRUE(logs.Contains("Broken")) << "a triangle naming a missing vertex is reported with the object";
+  EXPECT_FALSE(Physics::Raycast(Vector3(0.2f, 1, 30.1f), Vector3(0, -1, 0), 5));
 }
 
 }  // namespace physics_test
