@@ -2,6 +2,7 @@
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/log/Log.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/reflect/Registry.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
@@ -155,6 +156,38 @@ TEST_F(RootMotion, AnimatorFromDataLoadsItsAssetsAndSurvivesAThrowingReceiver) {
   EXPECT_EQ(o->GetComponent<ThrowingReceiver>()->steps, 3) << "events keep coming after a receiver threw";
   EXPECT_NEAR(o->transform()->position().z, 2.25f, 2e-3f) << "and the animator keeps moving at 1.5 times the clip";
   engine::log::SetConsoleLevel(engine::log::Level::Debug);
+}
+
+}  // namespace
+}  // namespace anim_test
+
+
+namespace anim_test {
+namespace {
+
+// The hero's way: root motion becomes the body's velocity, and physics moves it.
+class BodyDriver : public engine::Behaviour, public engine::IAnimatorMoveHandler {
+ public:
+  void OnAnimatorMove() override {
+    auto* a = GetComponent<engine::Animator>();
+    if (engine::Time::deltaTime() > 0)
+      GetComponent<engine::Rigidbody>()->SetVelocity(a->deltaPosition() / engine::Time::deltaTime());
+  }
+};
+
+TEST(RootMotionBody, WalkingInFixedStepsMovesARigidBodyByTheClipsDistance) {
+  engine::Runtime rt;
+  auto* o = engine::World::Get().CreateObject("Walker");
+  auto* body = o->AddComponent<engine::Rigidbody>();
+  body->useGravity = false;
+  auto* a = o->AddComponent<engine::Animator>();
+  a->updateMode = engine::AnimatorUpdateMode::AnimatePhysics;
+  a->SetRuntimeAnimatorController(std::make_shared<engine::PlainController>(
+      engine::AnimatorController::FromJson(engine::Json::parse(kWalker), "fixture")));
+  o->AddComponent<BodyDriver>();
+  rt.StepSeconds(2.0f);
+  EXPECT_NEAR(body->position().z, 3.0f, 0.05f);
+  EXPECT_NEAR(body->position().x, 0.0f, 1e-3f);
 }
 
 }  // namespace
