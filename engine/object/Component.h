@@ -61,3 +61,6 @@ class Component : public Object {
 };
 
 }  // namespace engine
+
+// The template members above need the whole scene object.
+#include "engine/object/SceneObject.h"

@@ -65,15 +65,15 @@ void SceneObject::OnParentChanged(bool wasRoot) {
   if (wasRoot && parent && scene_) std::erase(scene_->roots, this);
   Scene* newScene = parent ? parent->root()->gameObject()->scene_ : scene_;
   const bool tmpl = newScene == w.templates_;
-  // The whole subtree moves with us.
-  std::vector<SceneObject*> stack{this};
-  while (!stack.empty()) {
-    SceneObject* o = stack.back();
-    stack.pop_back();
-    o->scene_ = newScene;
-    o->isTemplate_ = tmpl;
-    for (auto* c : o->transform_.children()) stack.push_back(c->gameObject());
-  }
+  // The whole subtree moves with us (recursion: re-parenting is on the pool's path and allocates nothing).
+  struct Walk {
+    static void Set(SceneObject* o, Scene* s, bool t) {
+      o->scene_ = s;
+      o->isTemplate_ = t;
+      for (auto* c : o->transform_.children()) Set(c->gameObject(), s, t);
+    }
+  };
+  Walk::Set(this, newScene, tmpl);
   if (!parent && !wasRoot && scene_) scene_->roots.push_back(this);
   RefreshActive();
 }
