@@ -108,6 +108,7 @@ TEST_F(Profile, TextsAsTheGameWritesThemReadBack) {
 }
 
 struct ConversionCase {
+  const char* name;
   const char* stored;
   int expected;
 };
@@ -119,12 +120,13 @@ TEST_P(ProfileConversion, StoredPrimitivesConvertToTheTypeAsked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Profile, ProfileConversion,
-                         ::testing::Values(ConversionCase{R"({"$content":2.5,"$type":"System.Single"})", 2},
-                                           ConversionCase{R"({"$content":3.5,"$type":"System.Double"})", 4},
-                                           ConversionCase{R"({"$content":" 12","$type":"System.String"})", 12},
-                                           ConversionCase{R"({"$content":true,"$type":"System.Boolean"})", 1},
-                                           ConversionCase{R"({"$content":9,"$type":"System.Int64"})", 9},
-                                           ConversionCase{R"(7)", 7}));
+                         ::testing::Values(ConversionCase{"FloatRoundsHalfToEvenDown", R"({"$content":2.5,"$type":"System.Single"})", 2},
+                                           ConversionCase{"DoubleRoundsHalfToEvenUp", R"({"$content":3.5,"$type":"System.Double"})", 4},
+                                           ConversionCase{"TextIsParsed", R"({"$content":" 12","$type":"System.String"})", 12},
+                                           ConversionCase{"TruthIsOne", R"({"$content":true,"$type":"System.Boolean"})", 1},
+                                           ConversionCase{"LongNarrows", R"({"$content":9,"$type":"System.Int64"})", 9},
+                                           ConversionCase{"UntaggedNumber", R"(7)", 7}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Profile, AnUnreadableTextIsKeptAsideBeforeTheDefaultReplacesIt) {
   for (const char* bad : {"not json", R"({"$content":1,"$type":"No.Such.Type"})",
