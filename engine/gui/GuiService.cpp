@@ -102,7 +102,8 @@ void GuiService::Frame() {
   auto callbacks = callbacks_;
   for (auto& [id, c] : callbacks) c();
   if (showFrameTime) {
-    ImGui::SetNextWindowPos(ImVec2(8, 8));
+    // Top-right, clear of the game's own panels.
+    ImGui::SetNextWindowPos(ImVec2(ImGui::GetIO().DisplaySize.x - 8, 8), ImGuiCond_Always, ImVec2(1, 0));
     ImGui::SetNextWindowBgAlpha(0.55f);
     ImGui::Begin("##frametime", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |

@@ -1,7 +1,7 @@
 #pragma once
 // The immediate-mode GUI's part in the frame: after the UI canvases it starts a
 // GUI frame, runs every behaviour's OnGUI hook and the GUI callbacks, draws the
-// frame-time overlay, and (with a window) draws the result.
+// frame-time overlay (top-right), and (with a window) draws the result.
 #include "engine/runtime/Runtime.h"
 
 #include <functional>
