@@ -1,14 +1,14 @@
 // A kilometre of city blocks: baking its navigation mesh, loading it from the
 // cache, and path queries from one side to the other.
-#include "engine/app/Application.h"
-#include "engine/nav/NavMesh.h"
-#include "engine/physics/Physics.h"
-#include "engine/runtime/Runtime.h"
-
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>
+
+#include "engine/app/Application.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/physics/Physics.h"
+#include "engine/runtime/Runtime.h"
 
 namespace {
 

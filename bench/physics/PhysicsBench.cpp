@@ -1,15 +1,14 @@
 // One fixed step of a busy street: 300 bodies, 100 of them cars on four wheels,
 // and 200 ray queries, as the game's traffic and NPC sensors make them.
-#include "AllocationCounter.h"
-
-#include "engine/app/Application.h"
-#include "engine/physics/Physics.h"
-#include "engine/time/Time.h"
-#include "engine/runtime/Runtime.h"
-
 #include <benchmark/benchmark.h>
 
 #include <memory>
+
+#include "AllocationCounter.h"
+#include "engine/app/Application.h"
+#include "engine/physics/Physics.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/time/Time.h"
 
 namespace {
 

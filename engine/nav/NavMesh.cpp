@@ -1,5 +1,7 @@
 #include "engine/nav/NavMesh.h"
 
+#include <cfloat>
+
 #include "engine/log/Log.h"
 #include "engine/nav/NavMeshModifier.h"
 #include "engine/nav/detail/NavWorld.h"
@@ -7,8 +9,6 @@
 #include "engine/object/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-
-#include <cfloat>
 
 namespace engine {
 

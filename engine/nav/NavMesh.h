@@ -3,11 +3,11 @@
 // from given triangles), with named areas and costs, and the queries on them:
 // paths with an area mask, the nearest point on the mesh, navigation rays, and
 // walking a path for a distance. Areas are numbered 0..15; a mask has bit i for area i.
-#include "engine/math/Types.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "engine/math/Types.h"
 
 namespace engine {
 

@@ -3,11 +3,11 @@
 // corner, accelerating, braking for the destination and turning at its angular
 // speed. With updatePosition off the agent only plans: it never moves its body
 // and plans from wherever the body is.
+#include <memory>
+
 #include "engine/math/Types.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/object/Behaviour.h"
-
-#include <memory>
 
 namespace engine {
 

@@ -1,9 +1,9 @@
 #pragma once
 // Marks an object and its children for the navigation bake: the area their
 // colliders walk as, or that they stay out of the bake.
-#include "engine/object/Component.h"
-
 #include <string>
+
+#include "engine/object/Component.h"
 
 namespace engine {
 

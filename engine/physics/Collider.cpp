@@ -1,13 +1,13 @@
 #include "engine/physics/Collider.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/object/Transform.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/Convert.h"
 #include "engine/physics/detail/PhysicsWorld.h"
 #include "engine/reflect/Registry.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace engine {
 
@@ -15,10 +15,14 @@ using physics::detail::PhysicsWorld;
 
 float PhysicMaterial::Combine(float a, PhysicMaterialCombine ma, float b, PhysicMaterialCombine mb) {
   switch (std::max(ma, mb)) {
-    case PhysicMaterialCombine::Average: return (a + b) * 0.5f;
-    case PhysicMaterialCombine::Minimum: return std::min(a, b);
-    case PhysicMaterialCombine::Multiply: return a * b;
-    case PhysicMaterialCombine::Maximum: return std::max(a, b);
+    case PhysicMaterialCombine::Average:
+      return (a + b) * 0.5f;
+    case PhysicMaterialCombine::Minimum:
+      return std::min(a, b);
+    case PhysicMaterialCombine::Multiply:
+      return a * b;
+    case PhysicMaterialCombine::Maximum:
+      return std::max(a, b);
   }
   return (a + b) * 0.5f;
 }
@@ -187,8 +191,9 @@ Vector3 MeshCollider::ClosestPoint(const Vector3& p) const {
   for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
     const auto at = [&](size_t k) {
       const int idx = triangles[i + k];
-      return idx >= 0 && static_cast<size_t>(idx) < vertices.size() ? t->TransformPoint(vertices[static_cast<size_t>(idx)])
-                                                                     : t->position();
+      return idx >= 0 && static_cast<size_t>(idx) < vertices.size()
+                 ? t->TransformPoint(vertices[static_cast<size_t>(idx)])
+                 : t->position();
     };
     const Vector3 q = ClosestOnTriangle(p, at(0), at(1), at(2));
     const float d = glm::length(q - p);

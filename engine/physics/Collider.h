@@ -3,12 +3,12 @@
 // collider belongs to the nearest rigid body at or above its object (compound
 // bodies); without one it is static. Trigger colliders report overlaps instead
 // of colliding. Field writes take effect at the next physics step or query.
+#include <string>
+#include <vector>
+
 #include "engine/math/Types.h"
 #include "engine/object/Component.h"
 #include "engine/physics/PhysicMaterial.h"
-
-#include <string>
-#include <vector>
 
 namespace engine {
 

@@ -1,10 +1,10 @@
 #pragma once
 // What a contact callback receives: the other collider, its body and object,
 // the contact points, the approach velocity and the impulse of the step.
-#include "engine/math/Types.h"
-
 #include <string>
 #include <vector>
+
+#include "engine/math/Types.h"
 
 namespace engine {
 

@@ -77,8 +77,10 @@ void HingeJoint::ApplySettings() {
   if (!s || !s->constraint) return;
   // Limits and motor change in place: rebuilding would move the joint's zero angle.
   auto* h = static_cast<btHingeConstraint*>(s->constraint.get());
-  if (useLimits) h->setLimit(limits.min * math::Deg2Rad, limits.max * math::Deg2Rad, 1.0f, 0.6f, 0.0f);
-  else h->setLimit(1, -1);
+  if (useLimits)
+    h->setLimit(limits.min * math::Deg2Rad, limits.max * math::Deg2Rad, 1.0f, 0.6f, 0.0f);
+  else
+    h->setLimit(1, -1);
   h->enableAngularMotor(useMotor, motor.targetVelocity * math::Deg2Rad, motor.force * Time::fixedDeltaTime());
   h->getRigidBodyA().activate(true);
   h->getRigidBodyB().activate(true);

@@ -57,6 +57,11 @@ class Joint : public Component {
  private:
   friend class physics::detail::PhysicsWorld;
   physics::detail::JointSlot* slot_ = nullptr;
+  // The connected side's frame in its object's space (or the world), fixed when
+  // the joint is first made: a ragdoll switched off and on keeps its rest pose.
+  bool frameBSet_ = false;
+  Vector3 framePosB_{0, 0, 0};
+  Quaternion frameRotB_{1, 0, 0, 0};
 };
 
 class HingeJoint : public Joint {

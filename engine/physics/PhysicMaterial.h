@@ -1,9 +1,9 @@
 #pragma once
 // Surface properties of a collider. Two touching colliders combine their values
 // by the higher-priority mode of the two (Average < Minimum < Multiply < Maximum).
-#include "engine/reflect/Codec.h"
-
 #include <string>
+
+#include "engine/reflect/Codec.h"
 
 namespace engine {
 

@@ -7,9 +7,8 @@
 #include "engine/physics/detail/PhysicsWorld.h"
 
 #define GLM_ENABLE_EXPERIMENTAL
-#include <glm/gtx/quaternion.hpp>
-
 #include <algorithm>
+#include <glm/gtx/quaternion.hpp>
 
 namespace engine {
 
@@ -121,9 +120,8 @@ bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& dir
                   nullptr);
 }
 
-int Physics::SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
-                           std::vector<RaycastHit>& hits, float maxDistance, std::uint32_t layerMask,
-                           QueryTriggerInteraction q) {
+int Physics::SphereCastAll(const Vector3& origin, float radius, const Vector3& direction, std::vector<RaycastHit>& hits,
+                           float maxDistance, std::uint32_t layerMask, QueryTriggerInteraction q) {
   hits.clear();
   Vector3 d;
   if (!Prepare(direction, maxDistance, d)) return 0;
@@ -133,8 +131,8 @@ int Physics::SphereCastAll(const Vector3& origin, float radius, const Vector3& d
   return static_cast<int>(hits.size());
 }
 
-bool Physics::CapsuleCast(const Vector3& p1, const Vector3& p2, float radius, const Vector3& direction,
-                          RaycastHit& hit, float maxDistance, std::uint32_t layerMask, QueryTriggerInteraction q) {
+bool Physics::CapsuleCast(const Vector3& p1, const Vector3& p2, float radius, const Vector3& direction, RaycastHit& hit,
+                          float maxDistance, std::uint32_t layerMask, QueryTriggerInteraction q) {
   Vector3 d;
   if (!Prepare(direction, maxDistance, d)) return false;
   auto* w = PhysicsWorld::Current();

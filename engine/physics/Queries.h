@@ -3,10 +3,10 @@
 // Every query takes a layer mask and a trigger choice. A ray or cast never reports
 // a collider it starts inside, so a character can shoot from inside its own capsule.
 // "All" queries give hits in no particular order.
-#include "engine/math/Types.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "engine/math/Types.h"
 
 namespace engine {
 
@@ -71,9 +71,8 @@ class Physics {
   static bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                          float maxDistance = -1, std::uint32_t layerMask = DefaultRaycastLayers,
                          QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
-  static int SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
-                           std::vector<RaycastHit>& hits, float maxDistance = -1,
-                           std::uint32_t layerMask = DefaultRaycastLayers,
+  static int SphereCastAll(const Vector3& origin, float radius, const Vector3& direction, std::vector<RaycastHit>& hits,
+                           float maxDistance = -1, std::uint32_t layerMask = DefaultRaycastLayers,
                            QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   // A capsule between the centres of its two cap spheres.
   static bool CapsuleCast(const Vector3& point1, const Vector3& point2, float radius, const Vector3& direction,

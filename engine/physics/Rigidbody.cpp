@@ -156,15 +156,25 @@ void Rigidbody::ResetInertiaTensor() {
 void Rigidbody::Accumulate(const Vector3& linear, const Vector3& angular, ForceMode mode) {
   if (isKinematic) return;
   switch (mode) {
-    case ForceMode::Force: force_ += linear, torque_ += angular; break;
-    case ForceMode::Acceleration: accel_ += linear, angularAccel_ += angular; break;
-    case ForceMode::Impulse: impulse_ += linear, angularImpulse_ += angular; break;
-    case ForceMode::VelocityChange: velocityChange_ += linear, angularVelocityChange_ += angular; break;
+    case ForceMode::Force:
+      force_ += linear, torque_ += angular;
+      break;
+    case ForceMode::Acceleration:
+      accel_ += linear, angularAccel_ += angular;
+      break;
+    case ForceMode::Impulse:
+      impulse_ += linear, angularImpulse_ += angular;
+      break;
+    case ForceMode::VelocityChange:
+      velocityChange_ += linear, angularVelocityChange_ += angular;
+      break;
   }
 }
 
 void Rigidbody::AddForce(const Vector3& f, ForceMode mode) { Accumulate(f, Vector3(0), mode); }
-void Rigidbody::AddRelativeForce(const Vector3& f, ForceMode mode) { AddForce(transform()->TransformDirection(f), mode); }
+void Rigidbody::AddRelativeForce(const Vector3& f, ForceMode mode) {
+  AddForce(transform()->TransformDirection(f), mode);
+}
 void Rigidbody::AddTorque(const Vector3& t, ForceMode mode) { Accumulate(Vector3(0), t, mode); }
 void Rigidbody::AddRelativeTorque(const Vector3& t, ForceMode mode) {
   AddTorque(transform()->TransformDirection(t), mode);
@@ -179,8 +189,7 @@ void Rigidbody::AddForceAtPosition(const Vector3& f, const Vector3& p, ForceMode
   Accumulate(linear, glm::cross(p - worldCenterOfMass(), linear), m);
 }
 
-void Rigidbody::AddExplosionForce(float force, const Vector3& at, float radius, float upwardsModifier,
-                                  ForceMode mode) {
+void Rigidbody::AddExplosionForce(float force, const Vector3& at, float radius, float upwardsModifier, ForceMode mode) {
   // The point of the body nearest the blast takes the push.
   Vector3 nearest = worldCenterOfMass();
   float best = glm::length(nearest - at);

@@ -1,10 +1,10 @@
 #pragma once
 // A simulated body. Its colliders are those at or below its object that have no
 // nearer body. Forces added between fixed steps pile up and act at the next one.
+#include <cstdint>
+
 #include "engine/math/Types.h"
 #include "engine/object/Component.h"
-
-#include <cstdint>
 
 namespace engine {
 

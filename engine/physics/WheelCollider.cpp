@@ -1,10 +1,10 @@
 #include "engine/physics/WheelCollider.h"
 
+#include <cmath>
+
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/PhysicsWorld.h"
 #include "engine/reflect/Registry.h"
-
-#include <cmath>
 
 namespace engine {
 
@@ -19,9 +19,12 @@ void JointSpring::Reflect(reflect::FieldList<JointSpring>& t) {
 float WheelFrictionCurve::Evaluate(float slip) const {
   slip = std::abs(slip);
   float v;
-  if (extremumSlip <= 0) v = extremumValue;
-  else if (slip <= extremumSlip) v = extremumValue * slip / extremumSlip;
-  else if (slip >= asymptoteSlip || asymptoteSlip <= extremumSlip) v = asymptoteValue;
+  if (extremumSlip <= 0)
+    v = extremumValue;
+  else if (slip <= extremumSlip)
+    v = extremumValue * slip / extremumSlip;
+  else if (slip >= asymptoteSlip || asymptoteSlip <= extremumSlip)
+    v = asymptoteValue;
   else {
     const float k = (slip - extremumSlip) / (asymptoteSlip - extremumSlip);
     v = extremumValue + (asymptoteValue - extremumValue) * k;

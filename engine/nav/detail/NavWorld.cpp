@@ -1,11 +1,5 @@
 #include "engine/nav/detail/NavWorld.h"
 
-#include "engine/app/Application.h"
-#include "engine/log/Log.h"
-#include "engine/object/SceneObject.h"
-#include "engine/reflect/Json.h"
-#include "engine/time/Time.h"
-
 #include <recastnavigation/DetourCommon.h>
 #include <recastnavigation/DetourNavMeshBuilder.h>
 #include <recastnavigation/Recast.h>
@@ -16,6 +10,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include "engine/app/Application.h"
+#include "engine/log/Log.h"
+#include "engine/object/SceneObject.h"
+#include "engine/reflect/Json.h"
+#include "engine/time/Time.h"
 
 namespace engine::nav::detail {
 namespace {
@@ -208,9 +208,8 @@ bool NavWorld::Build(const std::vector<NavMeshBuildSource>& sources, const NavMe
   for (const auto& src : sources) {
     const int base = static_cast<int>(verts.size() / 3);
     for (auto& v : src.vertices) verts.insert(verts.end(), {v.x, v.y, v.z});
-    const unsigned char code = src.area == 1 || src.area < 0 || src.area >= NavMesh::AreaCount
-                                   ? RC_NULL_AREA
-                                   : AreaCode(src.area);
+    const unsigned char code =
+        src.area == 1 || src.area < 0 || src.area >= NavMesh::AreaCount ? RC_NULL_AREA : AreaCode(src.area);
     for (size_t i = 0; i + 2 < src.triangles.size(); i += 3) {
       bool ok = true;
       for (int k = 0; k < 3; ++k)
@@ -356,8 +355,10 @@ bool NavWorld::Build(const std::vector<NavMeshBuildSource>& sources, const NavMe
         if (dtStatusFailed(dtBuildTileCacheLayer(compressor_.get(), &header, layer.heights, layer.areas, layer.cons,
                                                  &data, &size)))
           continue;
-        if (dtStatusFailed(tileCache_->addTile(data, size, DT_COMPRESSEDTILE_FREE_DATA, nullptr))) dtFree(data);
-        else ++layersMade;
+        if (dtStatusFailed(tileCache_->addTile(data, size, DT_COMPRESSEDTILE_FREE_DATA, nullptr)))
+          dtFree(data);
+        else
+          ++layersMade;
       }
       rcFreeHeightField(hf);
       rcFreeCompactHeightfield(chf);
@@ -388,7 +389,9 @@ void NavWorld::SaveCache(const std::string& file) const {
       log::Warning("navigation cache {} could not be written", file);
       return;
     }
-    const auto put = [&](const void* p, size_t n) { out.write(static_cast<const char*>(p), static_cast<std::streamsize>(n)); };
+    const auto put = [&](const void* p, size_t n) {
+      out.write(static_cast<const char*>(p), static_cast<std::streamsize>(n));
+    };
     put(CacheMagic, 4);
     put(&CacheVersion, sizeof CacheVersion);
     put(&settings_, sizeof settings_);
@@ -428,7 +431,9 @@ void NavWorld::SaveCache(const std::string& file) const {
 bool NavWorld::LoadCache(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
-  const auto get = [&](void* p, size_t n) { return static_cast<bool>(in.read(static_cast<char*>(p), static_cast<std::streamsize>(n))); };
+  const auto get = [&](void* p, size_t n) {
+    return static_cast<bool>(in.read(static_cast<char*>(p), static_cast<std::streamsize>(n)));
+  };
   char magic[4];
   int version = 0;
   NavMeshBuildSettings s;
@@ -669,7 +674,8 @@ bool NavWorld::PlaceObstacle(NavMeshObstacle* o) {
   const Transform* t = o->transform();
   const Vector3 c = t->TransformPoint(o->center);
   // Agents keep their radius away from a carved box, as from any other edge.
-  const Vector3 h = glm::abs(o->size * t->lossyScale()) * 0.5f + Vector3(settings_.agentRadius, 0, settings_.agentRadius);
+  const Vector3 h =
+      glm::abs(o->size * t->lossyScale()) * 0.5f + Vector3(settings_.agentRadius, 0, settings_.agentRadius);
   const float yaw = t->eulerAngles().y * math::Deg2Rad;
   dtObstacleRef ref = 0;
   if (dtStatusFailed(tileCache_->addBoxObstacle(&c.x, &h.x, yaw, &ref))) return false;

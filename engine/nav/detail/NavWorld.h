@@ -1,11 +1,6 @@
 #pragma once
 // The navigation service: the tiled mesh with its obstacle cache, the query
 // object, the area table, and the agents and obstacles it moves each frame.
-#include "engine/nav/NavMesh.h"
-#include "engine/nav/NavMeshAgent.h"
-#include "engine/nav/NavMeshObstacle.h"
-#include "engine/runtime/Runtime.h"
-
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/DetourPathCorridor.h>
@@ -16,6 +11,11 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshObstacle.h"
+#include "engine/runtime/Runtime.h"
 
 namespace engine::nav::detail {
 

@@ -1,5 +1,8 @@
 #include "engine/physics/detail/Callbacks.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/object/Layers.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -7,15 +10,13 @@
 #include "engine/physics/detail/LayerMatrix.h"
 #include "engine/physics/detail/PhysicsWorld.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace engine::physics::detail {
 
 Collider* ResolveCollider(const btCollisionObject* o, int childIndex) {
   if (!o) return nullptr;
   switch (o->getUserIndex()) {
-    case OwnerCollider: return static_cast<ColliderSlot*>(o->getUserPointer())->collider;
+    case OwnerCollider:
+      return static_cast<ColliderSlot*>(o->getUserPointer())->collider;
     case OwnerBody: {
       auto* bs = static_cast<BodySlot*>(o->getUserPointer());
       if (bs->children.empty()) return nullptr;
@@ -23,7 +24,8 @@ Collider* ResolveCollider(const btCollisionObject* o, int childIndex) {
         return bs->children[static_cast<size_t>(childIndex)]->collider;
       return bs->children[0]->collider;
     }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -144,7 +146,8 @@ bool PassesProxy(const btBroadphaseProxy* proxy, const QueryFilter& f) {
   if (o->getUserIndex() == OwnerCollider) {
     const Collider* c = static_cast<const ColliderSlot*>(o->getUserPointer())->collider;
     // A trigger riding on the ignored body belongs to it too.
-    if (f.ignore && c->simulationSlot() && c->simulationSlot()->body && c->simulationSlot()->body->body.get() == f.ignore)
+    if (f.ignore && c->simulationSlot() && c->simulationSlot()->body &&
+        c->simulationSlot()->body->body.get() == f.ignore)
       return false;
     return Layers::InMask(c->gameObject()->layer(), f.mask);
   }
@@ -317,13 +320,15 @@ void DynamicsWorld::integrateTransforms(btScalar timeStep) {
       bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o == me || !o->hasContactResponse() || o->getUserIndex() == OwnerQuery) return false;
-        return !filter || filter->needBroadphaseCollision(const_cast<btCollisionObject*>(me)->getBroadphaseHandle(), proxy);
+        return !filter ||
+               filter->needBroadphaseCollision(const_cast<btCollisionObject*>(me)->getBroadphaseHandle(), proxy);
       }
     } cb(from, to);
     cb.me = b;
     cb.filter = getPairCache()->getOverlapFilterCallback();
     const btQuaternion rot = b->getWorldTransform().getRotation();
-    convexSweepTest(&sphere, btTransform(rot, from), btTransform(rot, to), cb, getDispatchInfo().m_allowedCcdPenetration);
+    convexSweepTest(&sphere, btTransform(rot, from), btTransform(rot, to), cb,
+                    getDispatchInfo().m_allowedCcdPenetration);
     if (cb.hasHit() && cb.m_closestHitFraction > 0.0001f) {
       btTransform t = b->getWorldTransform();
       t.setOrigin(from.lerp(to, cb.m_closestHitFraction));

@@ -1,15 +1,15 @@
 #pragma once
 // Bullet's callback classes, kept inside the facility: query filters, the pair
 // filter of the collision matrix, and the dynamics world with per-body locks.
-#include "engine/math/Types.h"
-#include "engine/physics/Queries.h"
-#include "engine/physics/detail/Slots.h"
-
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
 #include <vector>
+
+#include "engine/math/Types.h"
+#include "engine/physics/Queries.h"
+#include "engine/physics/detail/Slots.h"
 
 namespace engine::physics::detail {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Conversions between the engine's math types and Bullet's.
-#include "engine/math/Types.h"
-
 #include <btBulletDynamicsCommon.h>
+
+#include "engine/math/Types.h"
 
 namespace engine::physics::detail {
 

@@ -1,10 +1,10 @@
 #include "engine/physics/detail/LayerMatrix.h"
 
+#include <array>
+
 #include "engine/object/Layers.h"
 #include "engine/reflect/Codec.h"
 #include "engine/reflect/Json.h"
-
-#include <array>
 
 namespace engine::physics::detail {
 namespace {

@@ -1,16 +1,16 @@
 #include "engine/physics/detail/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+
+#include <algorithm>
+#include <cmath>
+
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
 #include "engine/object/Layers.h"
 #include "engine/physics/detail/Convert.h"
 #include "engine/physics/detail/LayerMatrix.h"
 #include "engine/time/Time.h"
-
-#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
-
-#include <algorithm>
-#include <cmath>
 
 extern ContactAddedCallback gContactAddedCallback;
 
@@ -29,10 +29,9 @@ bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
   if (!a || !b) return true;
   const auto& ma = a->material;
   const auto& mb = b->material;
-  cp.m_combinedFriction = PhysicMaterial::Combine(ma.dynamicFriction, ma.frictionCombine, mb.dynamicFriction,
-                                                  mb.frictionCombine);
-  cp.m_combinedRestitution =
-      PhysicMaterial::Combine(ma.bounciness, ma.bounceCombine, mb.bounciness, mb.bounceCombine);
+  cp.m_combinedFriction =
+      PhysicMaterial::Combine(ma.dynamicFriction, ma.frictionCombine, mb.dynamicFriction, mb.frictionCombine);
+  cp.m_combinedRestitution = PhysicMaterial::Combine(ma.bounciness, ma.bounceCombine, mb.bounciness, mb.bounceCombine);
   return true;
 }
 
@@ -52,7 +51,8 @@ bool SameKey(const std::vector<float>& a, const std::vector<float>& b) {
   return true;
 }
 
-template <class F> void SendTo(SceneObject* o, const char* hook, F&& f) {
+template <class F>
+void SendTo(SceneObject* o, const char* hook, F&& f) {
   if (!o || !o->activeInHierarchy()) return;
   // Disabled behaviours are told too, so that one can switch itself on in answer.
   for (size_t i = 0; i < o->components().size(); ++i) {
@@ -251,9 +251,12 @@ void PhysicsWorld::BuildShape(ColliderSlot* cs) {
     const float r = std::max(std::abs(cap->radius) * across, 1e-3f);
     const float h = std::max(std::abs(cap->height) * s[d], 2 * r);
     const float cyl = h - 2 * r;
-    if (d == 0) cs->shape = std::make_unique<btCapsuleShapeX>(r, cyl);
-    else if (d == 1) cs->shape = std::make_unique<btCapsuleShape>(r, cyl);
-    else cs->shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
+    if (d == 0)
+      cs->shape = std::make_unique<btCapsuleShapeX>(r, cyl);
+    else if (d == 1)
+      cs->shape = std::make_unique<btCapsuleShape>(r, cyl);
+    else
+      cs->shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
     cs->volume = math::Pi * r * r * (cyl + 4.0f / 3.0f * r);
   } else if (auto* mesh = dynamic_cast<MeshCollider*>(c)) {
     const size_t tris = mesh->triangles.size() / 3;
@@ -464,8 +467,10 @@ void PhysicsWorld::RefreshMassProps(BodySlot* bs) {
   const float m = kin ? 0.0f : std::max(rb->mass, 1e-4f);
   Vector3 inertia = rb->customInertia_ ? rb->inertia_ : bs->unitInertia * m;
   int flags = b->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
-  if (kin) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-  else flags &= ~btCollisionObject::CF_KINEMATIC_OBJECT;
+  if (kin)
+    flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  else
+    flags &= ~btCollisionObject::CF_KINEMATIC_OBJECT;
   b->setCollisionFlags(flags);
   b->setMassProps(m, kin ? btVector3(0, 0, 0) : ToBt(inertia));
   const int k = rb->constraints;
@@ -474,7 +479,8 @@ void PhysicsWorld::RefreshMassProps(BodySlot* bs) {
     // the world also strips the locked spin every step for the general case.
     const bool aligned = std::abs(std::abs(bs->principalRot.w) - 1.0f) < 1e-4f;
     btVector3 inv = b->getInvInertiaDiagLocal();
-    if ((k & RigidbodyConstraints::FreezeRotation) == RigidbodyConstraints::FreezeRotation) inv.setZero();
+    if ((k & RigidbodyConstraints::FreezeRotation) == RigidbodyConstraints::FreezeRotation)
+      inv.setZero();
     else if (aligned) {
       if (k & RigidbodyConstraints::FreezeRotationX) inv.setX(0);
       if (k & RigidbodyConstraints::FreezeRotationY) inv.setY(0);
@@ -485,8 +491,7 @@ void PhysicsWorld::RefreshMassProps(BodySlot* bs) {
   b->setLinearFactor(btVector3(k & RigidbodyConstraints::FreezePositionX ? 0.f : 1.f,
                                k & RigidbodyConstraints::FreezePositionY ? 0.f : 1.f,
                                k & RigidbodyConstraints::FreezePositionZ ? 0.f : 1.f));
-  b->setAngularFactor((k & RigidbodyConstraints::FreezeRotation) == RigidbodyConstraints::FreezeRotation ? 0.0f
-                                                                                                        : 1.0f);
+  b->setAngularFactor((k & RigidbodyConstraints::FreezeRotation) == RigidbodyConstraints::FreezeRotation ? 0.0f : 1.0f);
   b->updateInertiaTensor();
   if (rb->useGravity) {
     b->setFlags(b->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
@@ -507,8 +512,10 @@ void PhysicsWorld::RefreshMassProps(BodySlot* bs) {
     b->setCcdMotionThreshold(0);
     b->setCcdSweptSphereRadius(0);
   }
-  if (kin) b->forceActivationState(DISABLE_DEACTIVATION);
-  else if (b->getActivationState() == DISABLE_DEACTIVATION || bs->builtMass < 0) b->forceActivationState(ACTIVE_TAG);
+  if (kin)
+    b->forceActivationState(DISABLE_DEACTIVATION);
+  else if (b->getActivationState() == DISABLE_DEACTIVATION || bs->builtMass < 0)
+    b->forceActivationState(ACTIVE_TAG);
   bs->builtMass = rb->mass;
   bs->builtConstraints = k;
   bs->builtGravity = rb->useGravity;
@@ -574,8 +581,10 @@ void PhysicsWorld::BuildJoint(JointSlot* js) {
   // Frame in A's object space. Bullet's hinge turns about the frame's z axis,
   // the cone-twist joint twists about its x axis.
   Quaternion rotA;
-  if (auto* ch = dynamic_cast<CharacterJoint*>(j)) rotA = Basis(j->axis, ch->swingAxis);
-  else rotA = Quaternion(1, 0, 0, 0);
+  if (auto* ch = dynamic_cast<CharacterJoint*>(j))
+    rotA = Basis(j->axis, ch->swingAxis);
+  else
+    rotA = Quaternion(1, 0, 0, 0);
   if (dynamic_cast<HingeJoint*>(j)) {
     const Vector3 ax = glm::length(j->axis) > 1e-6f ? glm::normalize(j->axis) : Vector3(1, 0, 0);
     Vector3 helper = std::abs(ax.y) < 0.9f ? Vector3(0, 1, 0) : Vector3(1, 0, 0);
@@ -587,21 +596,23 @@ void PhysicsWorld::BuildJoint(JointSlot* js) {
   const btTransform objFrameA = PoseOf(j->anchor, rotA);
   const btTransform frameA = PoseOf(A->comLocal, A->principalRot).inverse() * objFrameA;
   const btTransform worldFrame = PoseOf(ta->position(), ta->rotation()) * objFrameA;
-  if (!js->haveFrameB) {
+  if (!j->frameBSet_) {
     btTransform fb = worldFrame;
     if (rb2) fb = PoseOf(rb2->transform()->position(), rb2->transform()->rotation()).inverse() * worldFrame;
-    js->framePosB = FromBt(fb.getOrigin());
-    js->frameRotB = FromBt(fb.getRotation());
-    js->haveFrameB = true;
+    j->framePosB_ = FromBt(fb.getOrigin());
+    j->frameRotB_ = FromBt(fb.getRotation());
+    j->frameBSet_ = true;
   }
-  btTransform frameB = PoseOf(js->framePosB, js->frameRotB);
+  btTransform frameB = PoseOf(j->framePosB_, j->frameRotB_);
   if (rb2) frameB = PoseOf(rb2->slot_->comLocal, rb2->slot_->principalRot).inverse() * frameB;
   btRigidBody& bodyA = *A->body;
   btRigidBody& bodyB = rb2 ? *rb2->slot_->body : btTypedConstraint::getFixedBody();
   if (auto* h = dynamic_cast<HingeJoint*>(j)) {
     auto c = std::make_unique<btHingeConstraint>(bodyA, bodyB, frameA, frameB);
-    if (h->useLimits) c->setLimit(h->limits.min * math::Deg2Rad, h->limits.max * math::Deg2Rad, 1.0f, 0.6f, 0.0f);
-    else c->setLimit(1, -1);
+    if (h->useLimits)
+      c->setLimit(h->limits.min * math::Deg2Rad, h->limits.max * math::Deg2Rad, 1.0f, 0.6f, 0.0f);
+    else
+      c->setLimit(1, -1);
     if (h->useMotor)
       c->enableAngularMotor(true, h->motor.targetVelocity * math::Deg2Rad, h->motor.force * Time::fixedDeltaTime());
     js->constraint = std::move(c);
@@ -612,8 +623,8 @@ void PhysicsWorld::BuildJoint(JointSlot* js) {
     const btTransform turn(btQuaternion(btVector3(1, 0, 0), mid));
     auto c = std::make_unique<btConeTwistConstraint>(bodyA, bodyB, frameA * turn, frameB);
     c->setLimit(std::max(ch->swing2Limit.limit, 1.0f) * math::Deg2Rad,
-                std::max(ch->swing1Limit.limit, 1.0f) * math::Deg2Rad,
-                std::max((hi - lo) * 0.5f, 1.0f) * math::Deg2Rad, 0.8f, 0.3f, 1.0f);
+                std::max(ch->swing1Limit.limit, 1.0f) * math::Deg2Rad, std::max((hi - lo) * 0.5f, 1.0f) * math::Deg2Rad,
+                0.8f, 0.3f, 1.0f);
     js->constraint = std::move(c);
   } else {
     js->constraint = std::make_unique<btFixedConstraint>(bodyA, bodyB, frameA, frameB);
@@ -906,9 +917,12 @@ void PhysicsWorld::Dispatch() {
     const int kind = static_cast<int>(e.kind);
     if (e.trigger) {
       auto call = [kind](Behaviour* r, Collider* other) {
-        if (kind == 0) r->OnTriggerEnter(other);
-        else if (kind == 1) r->OnTriggerStay(other);
-        else r->OnTriggerExit(other);
+        if (kind == 0)
+          r->OnTriggerEnter(other);
+        else if (kind == 1)
+          r->OnTriggerStay(other);
+        else
+          r->OnTriggerExit(other);
       };
       Ref<Collider> ra = a, rb = b;
       auto tell = [&](Collider* self, Ref<Collider>& otherRef) {
@@ -944,9 +958,12 @@ void PhysicsWorld::Dispatch() {
       }
     };
     auto call = [kind](Behaviour* r, const Collision& c) {
-      if (kind == 0) r->OnCollisionEnter(c);
-      else if (kind == 1) r->OnCollisionStay(c);
-      else r->OnCollisionExit(c);
+      if (kind == 0)
+        r->OnCollisionEnter(c);
+      else if (kind == 1)
+        r->OnCollisionStay(c);
+      else
+        r->OnCollisionExit(c);
     };
     auto receiver = [](Collider* c) -> SceneObject* {
       if (c->slot_ && c->slot_->body) return c->slot_->body->rb->gameObject();

@@ -2,6 +2,12 @@
 // The physics service: owns the Bullet world, builds bodies and shapes from the
 // components, steps in the fixed step, writes poses back and calls the contact
 // and trigger hooks.
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Joints.h"
@@ -11,12 +17,6 @@
 #include "engine/physics/detail/Callbacks.h"
 #include "engine/physics/detail/Slots.h"
 #include "engine/runtime/Runtime.h"
-
-#include <btBulletDynamicsCommon.h>
-
-#include <memory>
-#include <optional>
-#include <vector>
 
 namespace engine::physics::detail {
 
@@ -53,8 +53,8 @@ class PhysicsWorld : public Service {
   bool RayClosest(const Vector3& from, const Vector3& dir, float length, const QueryFilter& f, RaycastHit& hit);
   int RayAll(const Vector3& from, const Vector3& dir, float length, const QueryFilter& f,
              std::vector<RaycastHit>& hits);
-  bool Sweep(const btConvexShape& shape, const Quaternion& rot, const Vector3& from, const Vector3& dir,
-             float length, const QueryFilter& f, RaycastHit* closest, std::vector<RaycastHit>* all);
+  bool Sweep(const btConvexShape& shape, const Quaternion& rot, const Vector3& from, const Vector3& dir, float length,
+             const QueryFilter& f, RaycastHit* closest, std::vector<RaycastHit>* all);
   int Overlap(btCollisionShape& shape, const Vector3& pos, const Quaternion& rot, const QueryFilter& f,
               std::vector<Collider*>& out);
   btSphereShape& QuerySphere(float r);

@@ -1,13 +1,13 @@
 #pragma once
 // What the simulation keeps for each collider, body and joint.
-#include "engine/math/Types.h"
-#include "engine/object/Object.h"
-
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "engine/math/Types.h"
+#include "engine/object/Object.h"
 
 namespace engine {
 class Collider;
@@ -76,11 +76,6 @@ struct JointSlot {
   std::unique_ptr<btTypedConstraint> constraint;
   btRigidBody* a = nullptr;
   btRigidBody* b = nullptr;
-  // The connected side's frame in its object's space (or the world), fixed when
-  // the joint is first made, so rebuilding a body keeps the joint's rest pose.
-  bool haveFrameB = false;
-  Vector3 framePosB{0, 0, 0};
-  Quaternion frameRotB{1, 0, 0, 0};
   bool dirty = true;
 };
 

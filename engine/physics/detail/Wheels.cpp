@@ -1,12 +1,12 @@
 // The wheels' step: suspension, drive, brakes and tyre grip, applied to the
 // vehicle body before the world steps.
+#include <algorithm>
+#include <cmath>
+
 #include "engine/object/Layers.h"
 #include "engine/physics/detail/Convert.h"
 #include "engine/physics/detail/LayerMatrix.h"
 #include "engine/physics/detail/PhysicsWorld.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace engine::physics::detail {
 
@@ -49,8 +49,10 @@ void PhysicsWorld::StepWheels(float dt) {
       w->extension_ = travel;
       float omega = w->angularVelocity_ + w->motorTorque / inertia * dt;
       const float brakeStep = w->brakeTorque / inertia * dt;
-      if (std::abs(omega) <= brakeStep) omega = 0;
-      else omega -= std::copysign(brakeStep, omega);
+      if (std::abs(omega) <= brakeStep)
+        omega = 0;
+      else
+        omega -= std::copysign(brakeStep, omega);
       w->angularVelocity_ = omega * 0.995f;
       w->spinAngle_ = std::fmod(w->spinAngle_ + w->angularVelocity_ * dt, 2 * math::Pi);
       continue;
@@ -70,7 +72,8 @@ void PhysicsWorld::StepWheels(float dt) {
     float load = w->suspensionSpring.spring * (target - ext) - w->suspensionSpring.damper * extRate;
     // At the end of its travel the spring is solid: the ground carries the body.
     if (ext <= 0) {
-      const float into = -glm::dot(FromBt(b->getVelocityInLocalPoint(ToBt(origin - FromBt(b->getCenterOfMassPosition())))), up);
+      const float into =
+          -glm::dot(FromBt(b->getVelocityInLocalPoint(ToBt(origin - FromBt(b->getCenterOfMassPosition())))), up);
       if (into < 0) load = std::max(load, -into * rb->mass / static_cast<float>(std::max(bs->groundedWheels, 1)) / dt);
     }
     load = std::max(load, 0.0f);
@@ -132,7 +135,8 @@ void PhysicsWorld::StepWheels(float dt) {
     // The wheel's spin: rolling with the ground, locked by a brake that holds,
     // or spinning faster than the ground when the drive breaks the grip.
     float omega = vLong / radius;
-    if (w->brakeTorque > 0 && std::abs(stopForce) <= brakeLimit && std::abs(drive) < brakeLimit) omega = 0;
+    if (w->brakeTorque > 0 && std::abs(stopForce) <= brakeLimit && std::abs(drive) < brakeLimit)
+      omega = 0;
     else if (longSlip && std::abs(drive) > std::abs(brake))
       omega = w->angularVelocity_ + (drive - fx) * radius / inertia * dt;
     w->angularVelocity_ = omega;

@@ -1,3 +1,8 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "engine/app/Application.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -5,13 +10,7 @@
 #include "engine/nav/NavMeshObstacle.h"
 #include "engine/physics/Physics.h"
 #include "engine/runtime/Runtime.h"
-
 #include "tests/testing/Testing.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
 
 namespace nav_test {
 

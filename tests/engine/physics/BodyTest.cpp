@@ -1,8 +1,7 @@
-#include "PhysicsFixture.h"
-
-#include "tests/testing/Testing.h"
-
 #include <cmath>
+
+#include "PhysicsFixture.h"
+#include "tests/testing/Testing.h"
 
 namespace physics_test {
 
@@ -42,8 +41,10 @@ TEST_P(ForceModeTest, GivesTheVelocityChangeOfItsMode) {
   rb->maxAngularVelocity = 100;
   Steps(1);
   // A solid sphere of 2 kg and radius 0.5 has I = 0.4 m r^2 = 0.2.
-  if (c.torque) rb->AddTorque(Vector3(10, 0, 0), c.mode);
-  else rb->AddForce(Vector3(10, 0, 0), c.mode);
+  if (c.torque)
+    rb->AddTorque(Vector3(10, 0, 0), c.mode);
+  else
+    rb->AddForce(Vector3(10, 0, 0), c.mode);
   Steps(1);
   const float got = c.torque ? rb->angularVelocity().x : rb->velocity().x;
   EXPECT_NEAR(got, c.expected, c.expected * 0.02f);
@@ -127,7 +128,8 @@ TEST_F(BodyTest, FrozenRollStaysUprightWhileTheBodyTurns) {
     for (int i = 0; i < 150; ++i) {
       bike->AddTorque(Vector3(0, 2, 0));
       bike->AddRelativeForce(Vector3(0, 0, 5));
-      bike->AddForceAtPosition(bike->transform()->right() * 4.0f, bike->transform()->TransformPoint(Vector3(0, 0.8f, 0)));
+      bike->AddForceAtPosition(bike->transform()->right() * 4.0f,
+                               bike->transform()->TransformPoint(Vector3(0, 0.8f, 0)));
       Steps(1);
     }
     const Vector3 up = bike->transform()->up();
@@ -262,13 +264,16 @@ namespace physics_test {
 TEST_F(BodyTest, ContinuousCollisionStopsAFastBodyAThinWallWouldMiss) {
   StaticBox("Wall", Vector3(0, 5, 10), Vector3(4, 4, 0.1f));
   for (auto mode : {CollisionDetectionMode::Discrete, CollisionDetectionMode::ContinuousDynamic}) {
-    Rigidbody* shot = Ball(mode == CollisionDetectionMode::Discrete ? "Discrete" : "Continuous", Vector3(0, 5, 0), 0.1f);
+    Rigidbody* shot =
+        Ball(mode == CollisionDetectionMode::Discrete ? "Discrete" : "Continuous", Vector3(0, 5, 0), 0.1f);
     shot->useGravity = false;
     shot->collisionDetectionMode = mode;
     shot->SetVelocity(Vector3(0, 0, 300));  // 6 m a step, against a 0.1 m wall
     Steps(5);
-    if (mode == CollisionDetectionMode::Discrete) EXPECT_GT(shot->transform()->position().z, 11.0f);
-    else EXPECT_LT(shot->transform()->position().z, 10.0f);
+    if (mode == CollisionDetectionMode::Discrete)
+      EXPECT_GT(shot->transform()->position().z, 11.0f);
+    else
+      EXPECT_LT(shot->transform()->position().z, 10.0f);
     shot->gameObject()->SetActive(false);
   }
 }
@@ -281,7 +286,7 @@ TEST_F(BodyTest, MeshCollidersCarryBodiesAndBrokenMeshesAreRefused) {
   // A concave ground: a 20 m quad as two triangles, wound either way.
   SceneObject* ground = Make("MeshGround", Vector3(0, 0, 0));
   ground->AddComponent<MeshCollider>()->SetMesh({{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}},
-                                                 {0, 2, 1, 0, 2, 3});
+                                                {0, 2, 1, 0, 2, 3});
   Rigidbody* box = DynamicBox("Box", Vector3(0, 2, 0));
   // A convex hull body: a tetrahedron.
   SceneObject* tet = Make("Tet", Vector3(4, 2, 0));

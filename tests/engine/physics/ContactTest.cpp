@@ -1,5 +1,4 @@
 #include "PhysicsFixture.h"
-
 #include "engine/reflect/Registry.h"
 
 namespace physics_test {
@@ -32,11 +31,20 @@ class Recorder : public Behaviour {
   }
   void React(SceneObject* other) {
     switch (onEnter) {
-      case Act::None: break;
-      case Act::DestroySelf: World::Destroy(gameObject()); break;
-      case Act::DestroyOther: World::Destroy(other); break;
-      case Act::DeactivateOther: other->SetActive(false); break;
-      case Act::DestroyOtherNow: World::Get().DestroyImmediate(other); break;
+      case Act::None:
+        break;
+      case Act::DestroySelf:
+        World::Destroy(gameObject());
+        break;
+      case Act::DestroyOther:
+        World::Destroy(other);
+        break;
+      case Act::DeactivateOther:
+        other->SetActive(false);
+        break;
+      case Act::DestroyOtherNow:
+        World::Get().DestroyImmediate(other);
+        break;
     }
   }
 };
@@ -155,8 +163,8 @@ TEST_F(ContactTest, DeactivatedObjectLeavesWithoutExitAndComesBackWithEnter) {
   Steps(5);
   ball->gameObject()->SetActive(true);
   Steps(5);
-  EXPECT_EQ(rec->log, (Log{"CollisionEnter:Ground", "CollisionStay:Ground", "CollisionEnter:Ground",
-                           "CollisionStay:Ground"}));
+  EXPECT_EQ(rec->log,
+            (Log{"CollisionEnter:Ground", "CollisionStay:Ground", "CollisionEnter:Ground", "CollisionStay:Ground"}));
 }
 
 TEST_F(ContactTest, TheLayerMatrixDecidesWhatMeets) {

@@ -100,3 +100,23 @@ TEST_F(JointTest, RagdollChainSettlesInOnePiece) {
 }
 
 }  // namespace physics_test
+
+namespace physics_test {
+
+TEST_F(JointTest, AJointSwitchedOffAndOnKeepsItsRestPose) {
+  Rigidbody* door;
+  HingeJoint* h = Door(door);
+  h->useLimits = true;
+  h->limits = {-10, 10};
+  Steps(1);
+  door->AddTorque(Vector3(0, 100, 0));
+  Steps(30);
+  EXPECT_NEAR(h->angle(), 10, 1.5f);
+  door->gameObject()->SetActive(false);
+  door->gameObject()->SetActive(true);
+  Steps(1);
+  // Still measured from the first pose, so still at the stop.
+  EXPECT_NEAR(h->angle(), 10, 1.5f);
+}
+
+}  // namespace physics_test

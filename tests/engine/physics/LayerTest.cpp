@@ -1,9 +1,7 @@
 #include "PhysicsFixture.h"
-
+#include "engine/app/Application.h"
 #include "engine/physics/detail/LayerMatrix.h"
 #include "engine/reflect/Codec.h"
-
-#include "engine/app/Application.h"
 #include "tests/testing/Testing.h"
 
 namespace physics_test {
@@ -15,9 +13,9 @@ TEST_F(LayerTest, NamesAndFixedNumbersComeFromData) {
   EXPECT_EQ(Layers::NameToLayer("Terrain"), 8);
   EXPECT_EQ(Layers::NameToLayer("SmallDynamic"), 12);
   EXPECT_EQ(Layers::NameToLayer("Player"), 13);
-  for (const char* name : {"Character", "SmallDynamic", "BigDynamic", "SimpleStaticObject", "ComplexStaticObject",
-                           "Terrain", "Water", "Player", "Racer", "PlayerRacer", "Untweakable", "MiniMap",
-                           "AmbiantSound", "CollisionSensor"})
+  for (const char* name :
+       {"Character", "SmallDynamic", "BigDynamic", "SimpleStaticObject", "ComplexStaticObject", "Terrain", "Water",
+        "Player", "Racer", "PlayerRacer", "Untweakable", "MiniMap", "AmbiantSound", "CollisionSensor"})
     EXPECT_GE(Layers::NameToLayer(name), 0) << name;
   EXPECT_EQ(Layers::NameToLayer("NoSuchLayer"), -1);
   // The ambient-sound zones meet the player and nothing else.
@@ -57,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadLayers{"NotJson", "{ layers", "not valid JSON"},
                       BadLayers{"LayerOutOfRange", R"({"layers": {"32": "Far"}})", "not a layer number"},
                       BadLayers{"LayerNotANumber", R"({"layers": {"eight": "Terrain"}})", "not a layer number"},
-                      BadLayers{"UnknownNameInPair", R"({"layers": {"8": "Terrain"}, "ignoreCollisions": [["Terrain", "Lava"]]})",
+                      BadLayers{"UnknownNameInPair",
+                                R"({"layers": {"8": "Terrain"}, "ignoreCollisions": [["Terrain", "Lava"]]})",
                                 "\"Lava\""},
                       BadLayers{"PairOfThree", R"({"ignoreCollisions": [["Default", "Water", "UI"]]})", "not a pair"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,14 +1,14 @@
 #pragma once
 // The smallest scenes the physics tests need: a runtime, a ground, boxes and balls.
-#include "engine/object/Layers.h"
-#include "engine/physics/Physics.h"
-#include "engine/runtime/Runtime.h"
-#include "engine/time/Time.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "engine/object/Layers.h"
+#include "engine/physics/Physics.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/time/Time.h"
 
 namespace physics_test {
 
@@ -33,8 +33,8 @@ class PhysicsFixture : public ::testing::Test {
   SceneObject* Ground(const std::string& layer = "Default") {
     return StaticBox("Ground", Vector3(0, -0.5f, 0), Vector3(400, 1, 400), layer);
   }
-  Rigidbody* DynamicBox(const std::string& name, const Vector3& pos, const Vector3& size = Vector3(1),
-                        float mass = 1, const std::string& layer = "Default") {
+  Rigidbody* DynamicBox(const std::string& name, const Vector3& pos, const Vector3& size = Vector3(1), float mass = 1,
+                        const std::string& layer = "Default") {
     SceneObject* o = Make(name, pos, layer);
     o->AddComponent<BoxCollider>()->size = size;
     Rigidbody* rb = o->AddComponent<Rigidbody>();

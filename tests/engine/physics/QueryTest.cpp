@@ -1,7 +1,7 @@
-#include "PhysicsFixture.h"
-
 #include <algorithm>
 #include <functional>
+
+#include "PhysicsFixture.h"
 
 namespace physics_test {
 
@@ -58,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CastCase{"RayStartsInsideHeroAndHitsTrigger", [](RaycastHit& h) { return Physics::Raycast(Start, Fwd, h); },
                  "Trigger", 2},
-        CastCase{"RaySkipsTriggers", [](RaycastHit& h) { return Physics::Raycast(Start, Fwd, h, 100, AllLayers, Ignore); },
-                 "Wall", 4.5f},
+        CastCase{"RaySkipsTriggers",
+                 [](RaycastHit& h) { return Physics::Raycast(Start, Fwd, h, 100, AllLayers, Ignore); }, "Wall", 4.5f},
         CastCase{"RayMaskSkipsDefault",
                  [](RaycastHit& h) { return Physics::Raycast(Start, Fwd, h, 100, Layers::GetMask({"Character"})); },
                  "Body", 7.5f},
@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         CastCase{"LinecastShortOfTheWall",
                  [](RaycastHit& h) { return Physics::Linecast(Start, Vector3(0, 1, 4), h, AllLayers, Ignore); },
                  nullptr, 0},
-        CastCase{"LinecastDown", [](RaycastHit& h) { return Physics::Linecast(Vector3(3, 5, 0), Vector3(3, -5, 0), h); },
-                 "Ground", 5},
+        CastCase{"LinecastDown",
+                 [](RaycastHit& h) { return Physics::Linecast(Vector3(3, 5, 0), Vector3(3, -5, 0), h); }, "Ground", 5},
         CastCase{"SphereCast",
                  [](RaycastHit& h) { return Physics::SphereCast(Start, 0.4f, Fwd, h, 100, AllLayers, Ignore); }, "Wall",
                  4.1f},
@@ -87,11 +87,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "Body", 7.2f},
         CastCase{"BoxCast",
                  [](RaycastHit& h) {
-                   return Physics::BoxCast(Start, Vector3(0.25f), Fwd, h, Quaternion(1, 0, 0, 0), 100, AllLayers, Ignore);
+                   return Physics::BoxCast(Start, Vector3(0.25f), Fwd, h, Quaternion(1, 0, 0, 0), 100, AllLayers,
+                                           Ignore);
                  },
                  "Wall", 4.25f},
         CastCase{"BoxCastMissesWithEmptyMask",
-                 [](RaycastHit& h) { return Physics::BoxCast(Start, Vector3(0.25f), Fwd, h, Quaternion(1, 0, 0, 0), 100, 0); },
+                 [](RaycastHit& h) {
+                   return Physics::BoxCast(Start, Vector3(0.25f), Fwd, h, Quaternion(1, 0, 0, 0), 100, 0);
+                 },
                  nullptr, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 

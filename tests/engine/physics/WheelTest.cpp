@@ -1,6 +1,6 @@
-#include "PhysicsFixture.h"
-
 #include <cmath>
+
+#include "PhysicsFixture.h"
 
 namespace physics_test {
 
