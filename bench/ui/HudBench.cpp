@@ -1,6 +1,12 @@
 // A full-screen HUD of 200 widgets at 1280x720 (a scaled canvas of panels,
 // icons, bars, labels and buttons in layout groups): the per-frame layout and
 // hit-testing of five pointers, and filling the draw batch, headless.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
 #include "engine/app/Application.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/Button.h"
@@ -12,12 +18,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
-#include <benchmark/benchmark.h>
-
-#include <cstdlib>
-#include <memory>
-#include <string>
-
 namespace {
 
 using namespace engine;
@@ -28,7 +28,8 @@ struct Hud {
   Canvas* canvas = nullptr;
   int widgets = 0;
 
-  RectTransform* Add(const std::string& name, Transform* parent, Vector2 aMin, Vector2 aMax, Vector2 pos, Vector2 size) {
+  RectTransform* Add(const std::string& name, Transform* parent, Vector2 aMin, Vector2 aMax, Vector2 pos,
+                     Vector2 size) {
     SceneObject* o = rt->world().CreateObject(name, parent);
     auto* r = o->AddComponent<RectTransform>();
     r->anchorMin = aMin;

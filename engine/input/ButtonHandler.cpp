@@ -10,9 +10,7 @@ void ButtonHandler::SetDownState(const std::string& name) {
   CrossPlatformInput::SetButtonDown(name.empty() ? Name : name);
 }
 
-void ButtonHandler::SetUpState(const std::string& name) {
-  CrossPlatformInput::SetButtonUp(name.empty() ? Name : name);
-}
+void ButtonHandler::SetUpState(const std::string& name) { CrossPlatformInput::SetButtonUp(name.empty() ? Name : name); }
 
 ENGINE_REFLECT_AS(ButtonHandler, Behaviour, "ButtonHandler") {
   t.Field("Name", &ButtonHandler::Name);

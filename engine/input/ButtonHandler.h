@@ -1,9 +1,9 @@
 #pragma once
 // Presses and releases virtual buttons by name; the scene binds on-screen
 // buttons' pointer-down and pointer-up events to these.
-#include "engine/object/Behaviour.h"
-
 #include <string>
+
+#include "engine/object/Behaviour.h"
 
 namespace engine {
 

@@ -1,12 +1,12 @@
 #include "engine/input/DesktopBindings.h"
 
-#include "engine/input/Input.h"
-#include "engine/log/Log.h"
-#include "engine/object/SceneObject.h"
-
 #include <cmath>
 #include <fstream>
 #include <stdexcept>
+
+#include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/object/SceneObject.h"
 
 namespace engine {
 namespace {
@@ -85,10 +85,14 @@ DesktopBindings DesktopBindings::FromJson(const Json& j, const std::string& file
       axis.negative = ReadKeys(a, "negative", file, where);
       if (a.contains("mouse")) {
         const std::string m = a["mouse"].is_string() ? a["mouse"].get<std::string>() : "";
-        if (m == "x") axis.mouseAxis = 0;
-        else if (m == "y") axis.mouseAxis = 1;
-        else if (m == "scroll") axis.mouseAxis = 2;
-        else Fail(file, where, "\"mouse\" must be \"x\", \"y\" or \"scroll\"");
+        if (m == "x")
+          axis.mouseAxis = 0;
+        else if (m == "y")
+          axis.mouseAxis = 1;
+        else if (m == "scroll")
+          axis.mouseAxis = 2;
+        else
+          Fail(file, where, "\"mouse\" must be \"x\", \"y\" or \"scroll\"");
         if (!axis.positive.empty() || !axis.negative.empty())
           Fail(file, where, "an axis is fed by keys or by the mouse, not both");
       } else if (axis.positive.empty() && axis.negative.empty()) {

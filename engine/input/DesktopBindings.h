@@ -15,13 +15,13 @@
 // with "register" is registered by the bindings themselves (the mouse look
 // axes, which no widget owns); other axes are fed only while some control has
 // registered them, so a hidden control panel's axes still read 0.
-#include "engine/input/CrossPlatformInput.h"
-#include "engine/input/KeyCode.h"
-#include "engine/reflect/Json.h"
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/input/CrossPlatformInput.h"
+#include "engine/input/KeyCode.h"
+#include "engine/reflect/Json.h"
 
 namespace engine {
 

@@ -1,15 +1,15 @@
 #include "engine/input/Input.h"
 
-#include "engine/object/SceneObject.h"
-#include "engine/object/World.h"
-#include "engine/reflect/Registry.h"
-#include "engine/time/Time.h"
-
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <map>
 #include <string>
+
+#include "engine/object/SceneObject.h"
+#include "engine/object/World.h"
+#include "engine/reflect/Registry.h"
+#include "engine/time/Time.h"
 
 namespace engine {
 namespace {
@@ -197,8 +197,8 @@ int Input::touchCount() { return static_cast<int>(S().touches.size()); }
 const Touch& Input::GetTouch(int index) {
   const auto& t = S().touches;
   if (index < 0 || index >= static_cast<int>(t.size()))
-    throw std::out_of_range("Input::GetTouch: no touch " + std::to_string(index) + " (" +
-                            std::to_string(t.size()) + " active)");
+    throw std::out_of_range("Input::GetTouch: no touch " + std::to_string(index) + " (" + std::to_string(t.size()) +
+                            " active)");
   return t[index];
 }
 const std::vector<Touch>& Input::touches() { return S().touches; }
@@ -343,12 +343,9 @@ void Input::Driver::BeginFrame() {
 bool TouchPhaseFromName(std::string_view name, TouchPhase& out) {
   std::string n(name);
   for (auto& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  static const std::pair<const char*, TouchPhase> names[] = {{"began", TouchPhase::Began},
-                                                             {"moved", TouchPhase::Moved},
-                                                             {"stationary", TouchPhase::Stationary},
-                                                             {"ended", TouchPhase::Ended},
-                                                             {"canceled", TouchPhase::Canceled},
-                                                             {"cancelled", TouchPhase::Canceled}};
+  static const std::pair<const char*, TouchPhase> names[] = {
+      {"began", TouchPhase::Began}, {"moved", TouchPhase::Moved},       {"stationary", TouchPhase::Stationary},
+      {"ended", TouchPhase::Ended}, {"canceled", TouchPhase::Canceled}, {"cancelled", TouchPhase::Canceled}};
   for (auto& [s, p] : names)
     if (n == s) {
       out = p;

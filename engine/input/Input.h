@@ -4,13 +4,13 @@
 // input service applies what arrived since the last frame (device events from
 // the window, or injected events from tests and replays). "Down" and "up" mean
 // "this frame"; pixels have their origin at the bottom-left corner, y up.
-#include "engine/input/KeyCode.h"
-#include "engine/math/Types.h"
-
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/input/KeyCode.h"
+#include "engine/math/Types.h"
 
 namespace engine {
 
@@ -19,7 +19,7 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 struct Touch {
   int fingerId = 0;
   Vector2 position{0, 0};
-  Vector2 rawPosition{0, 0};  // where the touch began
+  Vector2 rawPosition{0, 0};    // where the touch began
   Vector2 deltaPosition{0, 0};  // movement since the last frame
   float deltaTime = 0;          // seconds since the touch last changed
   int tapCount = 1;

@@ -1,15 +1,15 @@
 #include "engine/input/InputService.h"
 
+#include <SDL.h>
+
+#include <filesystem>
+#include <map>
+
 #include "engine/app/Application.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/object/SceneObject.h"
 #include "engine/time/Time.h"
-
-#include <SDL.h>
-
-#include <filesystem>
-#include <map>
 
 namespace engine {
 namespace {
@@ -40,39 +40,74 @@ KeyCode FromSdl(SDL_Keycode k) {
   if (k >= SDLK_0 && k <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
   if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
   switch (k) {
-    case SDLK_SPACE: return KeyCode::Space;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return KeyCode::Return;
-    case SDLK_ESCAPE: case SDLK_AC_BACK: return KeyCode::Escape;
-    case SDLK_TAB: return KeyCode::Tab;
-    case SDLK_BACKSPACE: return KeyCode::Backspace;
-    case SDLK_DELETE: return KeyCode::Delete;
-    case SDLK_INSERT: return KeyCode::Insert;
-    case SDLK_HOME: return KeyCode::Home;
-    case SDLK_END: return KeyCode::End;
-    case SDLK_PAGEUP: return KeyCode::PageUp;
-    case SDLK_PAGEDOWN: return KeyCode::PageDown;
-    case SDLK_LSHIFT: return KeyCode::LeftShift;
-    case SDLK_RSHIFT: return KeyCode::RightShift;
-    case SDLK_LCTRL: return KeyCode::LeftControl;
-    case SDLK_RCTRL: return KeyCode::RightControl;
-    case SDLK_LALT: return KeyCode::LeftAlt;
-    case SDLK_RALT: return KeyCode::RightAlt;
-    case SDLK_UP: return KeyCode::UpArrow;
-    case SDLK_DOWN: return KeyCode::DownArrow;
-    case SDLK_LEFT: return KeyCode::LeftArrow;
-    case SDLK_RIGHT: return KeyCode::RightArrow;
-    case SDLK_MINUS: return KeyCode::Minus;
-    case SDLK_EQUALS: return KeyCode::Equals;
-    case SDLK_LEFTBRACKET: return KeyCode::LeftBracket;
-    case SDLK_RIGHTBRACKET: return KeyCode::RightBracket;
-    case SDLK_SEMICOLON: return KeyCode::Semicolon;
-    case SDLK_QUOTE: return KeyCode::Quote;
-    case SDLK_COMMA: return KeyCode::Comma;
-    case SDLK_PERIOD: return KeyCode::Period;
-    case SDLK_SLASH: return KeyCode::Slash;
-    case SDLK_BACKSLASH: return KeyCode::Backslash;
-    case SDLK_BACKQUOTE: return KeyCode::BackQuote;
-    default: return KeyCode::None;
+    case SDLK_SPACE:
+      return KeyCode::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return KeyCode::Return;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+      return KeyCode::Escape;
+    case SDLK_TAB:
+      return KeyCode::Tab;
+    case SDLK_BACKSPACE:
+      return KeyCode::Backspace;
+    case SDLK_DELETE:
+      return KeyCode::Delete;
+    case SDLK_INSERT:
+      return KeyCode::Insert;
+    case SDLK_HOME:
+      return KeyCode::Home;
+    case SDLK_END:
+      return KeyCode::End;
+    case SDLK_PAGEUP:
+      return KeyCode::PageUp;
+    case SDLK_PAGEDOWN:
+      return KeyCode::PageDown;
+    case SDLK_LSHIFT:
+      return KeyCode::LeftShift;
+    case SDLK_RSHIFT:
+      return KeyCode::RightShift;
+    case SDLK_LCTRL:
+      return KeyCode::LeftControl;
+    case SDLK_RCTRL:
+      return KeyCode::RightControl;
+    case SDLK_LALT:
+      return KeyCode::LeftAlt;
+    case SDLK_RALT:
+      return KeyCode::RightAlt;
+    case SDLK_UP:
+      return KeyCode::UpArrow;
+    case SDLK_DOWN:
+      return KeyCode::DownArrow;
+    case SDLK_LEFT:
+      return KeyCode::LeftArrow;
+    case SDLK_RIGHT:
+      return KeyCode::RightArrow;
+    case SDLK_MINUS:
+      return KeyCode::Minus;
+    case SDLK_EQUALS:
+      return KeyCode::Equals;
+    case SDLK_LEFTBRACKET:
+      return KeyCode::LeftBracket;
+    case SDLK_RIGHTBRACKET:
+      return KeyCode::RightBracket;
+    case SDLK_SEMICOLON:
+      return KeyCode::Semicolon;
+    case SDLK_QUOTE:
+      return KeyCode::Quote;
+    case SDLK_COMMA:
+      return KeyCode::Comma;
+    case SDLK_PERIOD:
+      return KeyCode::Period;
+    case SDLK_SLASH:
+      return KeyCode::Slash;
+    case SDLK_BACKSLASH:
+      return KeyCode::Backslash;
+    case SDLK_BACKQUOTE:
+      return KeyCode::BackQuote;
+    default:
+      return KeyCode::None;
   }
 }
 
@@ -90,10 +125,14 @@ Vector2 ToPixels(Uint32 windowId, int x, int y) {
 
 int MouseButton(Uint8 b) {
   switch (b) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    default:
+      return -1;
   }
 }
 
@@ -101,7 +140,8 @@ void ApplyCursor(CursorLockMode mode, bool visible) {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
   SDL_SetRelativeMouseMode(mode == CursorLockMode::Locked ? SDL_TRUE : SDL_FALSE);
   SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
-  if (SDL_Window* w = SDL_GetKeyboardFocus()) SDL_SetWindowGrab(w, mode == CursorLockMode::Confined ? SDL_TRUE : SDL_FALSE);
+  if (SDL_Window* w = SDL_GetKeyboardFocus())
+    SDL_SetWindowGrab(w, mode == CursorLockMode::Confined ? SDL_TRUE : SDL_FALSE);
 }
 
 }  // namespace
@@ -157,8 +197,10 @@ void InputService::PollDevice() {
       case SDL_MOUSEMOTION:
         // Touch screens also report themselves as a mouse; their touches already count.
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-        if (SDL_GetRelativeMouseMode()) Input::InjectMouseDelta({static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel)});
-        else Input::InjectMouseMove(ToPixels(e.motion.windowID, e.motion.x, e.motion.y));
+        if (SDL_GetRelativeMouseMode())
+          Input::InjectMouseDelta({static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel)});
+        else
+          Input::InjectMouseMove(ToPixels(e.motion.windowID, e.motion.x, e.motion.y));
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
@@ -179,7 +221,7 @@ void InputService::PollDevice() {
                         (1.f - e.tfinger.y) * app::Application::ScreenHeight()};
         const int id = FingerId(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
         if (id < 0) break;
-        const TouchPhase phase = e.type == SDL_FINGERDOWN   ? TouchPhase::Began
+        const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                                  : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                           : TouchPhase::Moved;
         Input::InjectTouch(id, phase, p);
@@ -187,10 +229,14 @@ void InputService::PollDevice() {
         break;
       }
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Input::InjectFocus(true);
-        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Input::InjectFocus(false);
-        else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) Input::InjectPause(true);
-        else if (e.window.event == SDL_WINDOWEVENT_RESTORED) Input::InjectPause(false);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+          Input::InjectFocus(true);
+        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+          Input::InjectFocus(false);
+        else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+          Input::InjectPause(true);
+        else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
+          Input::InjectPause(false);
         break;
       case SDL_APP_WILLENTERBACKGROUND:
         Input::InjectPause(true);

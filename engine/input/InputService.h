@@ -3,10 +3,10 @@
 // window's events (when a window exists; headless runs see only injected
 // input), applies the frame's raw input, then feeds the desktop bindings into
 // the virtual axes and buttons.
+#include <functional>
+
 #include "engine/input/DesktopBindings.h"
 #include "engine/runtime/Runtime.h"
-
-#include <functional>
 
 union SDL_Event;
 

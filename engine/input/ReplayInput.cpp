@@ -1,11 +1,10 @@
+#include <set>
+#include <vector>
+
 #include "engine/input/CrossPlatformInput.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
-
 #include "engine/object/SceneObject.h"
-
-#include <set>
-#include <vector>
 
 namespace engine::input {
 namespace {
@@ -35,8 +34,10 @@ void ApplyReplayEvent(std::string_view kind, const std::string& name, int id, co
     Input::InjectMouseMove({x, y});
   } else if (kind == "touch") {
     TouchPhase p;
-    if (!TouchPhaseFromName(phase, p)) log::Warning("replay: unknown touch phase \"{}\" skipped", phase);
-    else Input::InjectTouch(id, p, {x, y});
+    if (!TouchPhaseFromName(phase, p))
+      log::Warning("replay: unknown touch phase \"{}\" skipped", phase);
+    else
+      Input::InjectTouch(id, p, {x, y});
   } else if (kind == "axis") {
     Queue().push_back({true, name, false, value});
   } else if (kind == "button") {
@@ -52,8 +53,10 @@ void ApplyQueuedVirtualEvents() {
   events.swap(Queue());
   for (auto& e : events) {
     if (!e.axis) {
-      if (e.down) CrossPlatformInput::SetButtonDown(e.name);
-      else CrossPlatformInput::SetButtonUp(e.name);
+      if (e.down)
+        CrossPlatformInput::SetButtonDown(e.name);
+      else
+        CrossPlatformInput::SetButtonUp(e.name);
     } else if (!CrossPlatformInput::SetAxis(e.name, e.value) && warned.insert(e.name).second) {
       log::Warning("replay: no control has registered the virtual axis \"{}\"; its value is not set", e.name);
     }

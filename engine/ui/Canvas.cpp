@@ -1,5 +1,7 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
+
 #include "engine/app/Application.h"
 #include "engine/object/SceneObject.h"
 #include "engine/reflect/Registry.h"
@@ -11,8 +13,6 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
-
-#include <algorithm>
 
 namespace engine::ui {
 namespace {
@@ -92,7 +92,8 @@ Canvas* Canvas::rootCanvas() const { return root_ ? root_ : const_cast<Canvas*>(
 
 Canvas* Canvas::batchCanvas() const {
   for (const Transform* t = transform(); t; t = t->parent())
-    if (auto* c = t->gameObject()->GetComponent<Canvas>(); c && c->isActiveAndEnabled() && (c->overrideSorting || c->isRootCanvas()))
+    if (auto* c = t->gameObject()->GetComponent<Canvas>();
+        c && c->isActiveAndEnabled() && (c->overrideSorting || c->isRootCanvas()))
       return c;
   return const_cast<Canvas*>(this);
 }
@@ -153,7 +154,8 @@ void Canvas::ForceUpdateCanvases() {
     LayoutWalker::State s{c, {}, false, {}};
     walker.Walk(c->transform(), nullptr, glm::mat3(1.f), s);
   }
-  std::stable_sort(batches.begin(), batches.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::stable_sort(batches.begin(), batches.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   sorted = std::move(batches);
 }
 

@@ -4,11 +4,11 @@
 // draws with its own sort order. Each frame the canvases lay out their trees
 // (anchors, layout groups, fitters, masks, groups), then fill one quad batch
 // per sorted canvas for render/'s 2D pass.
+#include <vector>
+
 #include "engine/object/Behaviour.h"
 #include "engine/render/Draw2D.h"
 #include "engine/ui/Rect.h"
-
-#include <vector>
 
 namespace engine::ui {
 

@@ -1,13 +1,13 @@
 #include "engine/ui/CanvasGroup.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "engine/object/SceneObject.h"
 #include "engine/reflect/Registry.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
-
-#include <algorithm>
-#include <cmath>
-#include <vector>
 
 namespace engine::ui {
 
@@ -44,8 +44,10 @@ float CanvasScaler::ComputeScale(float w, float h, float dpi) const {
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || w <= 0 || h <= 0) return 1;
   const float sx = w / referenceResolution.x, sy = h / referenceResolution.y;
   switch (screenMatchMode) {
-    case ScreenMatchMode::Expand: return std::min(sx, sy);
-    case ScreenMatchMode::Shrink: return std::max(sx, sy);
+    case ScreenMatchMode::Expand:
+      return std::min(sx, sy);
+    case ScreenMatchMode::Shrink:
+      return std::max(sx, sy);
     case ScreenMatchMode::MatchWidthOrHeight: {
       // Interpolated in log space so that halving one side and doubling the
       // other balance out at a match of 0.5.

@@ -1,5 +1,8 @@
 #include "engine/ui/EventSystem.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/input/Input.h"
 #include "engine/object/SceneObject.h"
 #include "engine/render/Camera.h"
@@ -7,9 +10,6 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace engine::ui {
 namespace {
@@ -42,7 +42,9 @@ SceneObject* CommonRoot(SceneObject* a, SceneObject* b) {
   return nullptr;
 }
 
-SceneObject* Parent(SceneObject* o) { return o->transform()->parent() ? o->transform()->parent()->gameObject() : nullptr; }
+SceneObject* Parent(SceneObject* o) {
+  return o->transform()->parent() ? o->transform()->parent()->gameObject() : nullptr;
+}
 
 }  // namespace
 
@@ -136,8 +138,10 @@ void EventSystem::ProcessPress(PointerEventData& d, SceneObject* current, bool p
     SceneObject* press = ExecuteEvents::ExecuteHierarchy<PointerDown>(current, d);
     if (!press) press = ExecuteEvents::GetEventHandler<PointerClick>(current);
     const float now = static_cast<float>(Time::unscaledTime());
-    if (press && press == d.lastPress.Get() && now - d.clickTime < multiClickSeconds) ++d.clickCount;
-    else d.clickCount = 1;
+    if (press && press == d.lastPress.Get() && now - d.clickTime < multiClickSeconds)
+      ++d.clickCount;
+    else
+      d.clickCount = 1;
     d.clickTime = now;
     // A down handler may have handed the press to another object already.
     if (!d.pointerPress) d.pointerPress.Reset(press);
@@ -159,8 +163,10 @@ void EventSystem::ProcessPress(PointerEventData& d, SceneObject* current, bool p
     if (d.pointerDrag && d.dragging) ExecuteEvents::Execute<EndDrag>(d.pointerDrag.Get(), d);
     d.dragging = false;
     d.pointerDrag.Reset();
-    if (!hovers) HandleEnterExit(d, nullptr);
-    else if (current != d.pointerEnter.Get()) HandleEnterExit(d, current);
+    if (!hovers)
+      HandleEnterExit(d, nullptr);
+    else if (current != d.pointerEnter.Get())
+      HandleEnterExit(d, current);
   }
 }
 

@@ -13,11 +13,11 @@
 //            fingers then exit everything they were over
 // Real touches are pointers by finger id; the mouse is pointer -1 while no
 // real finger is down.
-#include "engine/ui/PointerEvents.h"
-
 #include <map>
 #include <memory>
 #include <vector>
+
+#include "engine/ui/PointerEvents.h"
 
 namespace engine::ui {
 

@@ -7,8 +7,8 @@
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
-#include <stb_truetype.h>
 #include <fontconfig/fontconfig.h>
+#include <stb_truetype.h>
 
 #include <cmath>
 #include <filesystem>
@@ -155,14 +155,13 @@ float Font::Kerning(char32_t a, char32_t b, float size) const {
   return stbtt_GetGlyphKernAdvance(&impl_->info, impl_->Index(a), impl_->Index(b)) * scale;
 }
 
-const Font::Glyph& Font::GetGlyph(char32_t c, float size, int rasterSize) {
+Font::Glyph Font::GetGlyph(char32_t c, float size, int rasterSize) {
   rasterSize = std::clamp(rasterSize, 4, 256);
   const std::uint64_t key = (static_cast<std::uint64_t>(c) << 32) | static_cast<std::uint32_t>(rasterSize);
   auto& cache = impl_->glyphs;
   if (auto it = cache.find(key); it != cache.end()) {
     // Measured at the asked size; the raster is shared by every size that maps to it.
-    static thread_local Glyph scaled;
-    scaled = it->second;
+    Glyph scaled = it->second;
     const float k = size / rasterSize;
     scaled.advance *= k;
     scaled.box = {scaled.box.x * k, scaled.box.y * k, scaled.box.width * k, scaled.box.height * k};
@@ -197,7 +196,8 @@ const Font::Glyph& Font::GetGlyph(char32_t c, float size, int rasterSize) {
       std::vector<std::uint8_t> rgba(static_cast<size_t>(w) * h * 4, 255);
       // stb's rows go top to bottom; the texture's go bottom to top.
       for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) rgba[(static_cast<size_t>(h - 1 - y) * w + x) * 4 + 3] = coverage[static_cast<size_t>(y) * w + x];
+        for (int x = 0; x < w; ++x)
+          rgba[(static_cast<size_t>(h - 1 - y) * w + x) * 4 + 3] = coverage[static_cast<size_t>(y) * w + x];
       const int ax = impl_->shelfX, ay = impl_->shelfY;
       impl_->atlas->SetPixels(ax, ay, w, h, rgba.data());
       impl_->shelfX += w + 1;

@@ -3,13 +3,13 @@
 // named in data/fonts/fonts.json (a path and a face index, or a family for
 // fontconfig). Glyphs are rasterised on first use into one shared atlas
 // texture, which also holds a block of white texels for untextured quads.
-#include "engine/render/Texture.h"
-#include "engine/ui/Rect.h"
-
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/render/Texture.h"
+#include "engine/ui/Rect.h"
 
 namespace engine::ui {
 
@@ -41,7 +41,7 @@ class Font {
   bool HasGlyph(char32_t c) const;
   // The glyph of a character at a size; rasterised at rasterSize pixels (the
   // size on the screen) and measured at size.
-  const Glyph& GetGlyph(char32_t c, float size, int rasterSize);
+  Glyph GetGlyph(char32_t c, float size, int rasterSize);
   float Kerning(char32_t a, char32_t b, float size) const;
 
   const render::TexturePtr& atlas();

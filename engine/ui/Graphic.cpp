@@ -1,13 +1,13 @@
 #include "engine/ui/Graphic.h"
 
+#include <algorithm>
+
 #include "engine/log/Log.h"
 #include "engine/object/SceneObject.h"
 #include "engine/render/Material.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-
-#include <algorithm>
 
 namespace engine::ui {
 
@@ -55,8 +55,10 @@ const render::Material* Graphic::materialForDraw() {
   if (material != materialName_) {
     materialName_ = material;
     material_.reset();
-    if (!render::Shader::Find(material)) log::Error("UI graphic \"{}\": no shader named \"{}\"; drawn with the default", name(), material);
-    else material_ = render::Material::Create(material);
+    if (!render::Shader::Find(material))
+      log::Error("UI graphic \"{}\": no shader named \"{}\"; drawn with the default", name(), material);
+    else
+      material_ = render::Material::Create(material);
   }
   return material_.get();
 }

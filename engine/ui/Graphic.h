@@ -2,13 +2,13 @@
 // The base of everything a canvas draws: colour, raycast target, an optional
 // material (a shader by name, "UI/Shine"), and an alpha cross-fade that runs on
 // top of the colour's alpha.
+#include <string>
+#include <vector>
+
 #include "engine/math/Color.h"
 #include "engine/object/Behaviour.h"
 #include "engine/render/Draw2D.h"
 #include "engine/ui/Rect.h"
-
-#include <string>
-#include <vector>
 
 namespace engine::render {
 class Material;
@@ -62,9 +62,9 @@ class Graphic : public Behaviour {
     float groupAlpha = 1;
     bool blocksRaycasts = true;
     bool clipped = false;
-    Rect clip;  // screen pixels, when clipped
+    Rect clip;            // screen pixels, when clipped
     bool visible = true;  // a mask's hidden graphic still catches pointers
-    int depth = 0;  // drawing order within its canvas
+    int depth = 0;        // drawing order within its canvas
   };
   void SetPlacement(const Placement& p);
   const Placement& placement() const { return placement_; }

@@ -1,11 +1,11 @@
 #include "engine/ui/Image.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/object/SceneObject.h"
 #include "engine/reflect/Registry.h"
 #include "engine/ui/RectTransform.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace engine::ui {
 namespace {
@@ -42,7 +42,8 @@ bool Image::Raycast(Vector2 screen) const {
   const Rect r = rt->cachedRect();
   const Vector2 local = rt->ScreenToLocal(screen);
   const Vector2 f = (local - r.min()) / glm::max(r.size(), Vector2(1e-6f));
-  const int px = static_cast<int>(sprite->x + f.x * sprite->width), py = static_cast<int>(sprite->y + f.y * sprite->height);
+  const int px = static_cast<int>(sprite->x + f.x * sprite->width),
+            py = static_cast<int>(sprite->y + f.y * sprite->height);
   return sprite->texture->GetPixel(px, py).a >= alphaHitTestMinimumThreshold;
 }
 
@@ -67,12 +68,18 @@ void Image::Populate(GraphicMesh& mesh) {
     }
   }
   switch (type) {
-    case ImageType::Simple: PopulateSimple(mesh, r, uv); break;
-    case ImageType::Sliced:
-      if (sprite && sprite->border != Vector4(0)) PopulateSliced(mesh, r, uv);
-      else PopulateSimple(mesh, r, uv);
+    case ImageType::Simple:
+      PopulateSimple(mesh, r, uv);
       break;
-    case ImageType::Filled: PopulateFilled(mesh, r, uv); break;
+    case ImageType::Sliced:
+      if (sprite && sprite->border != Vector4(0))
+        PopulateSliced(mesh, r, uv);
+      else
+        PopulateSimple(mesh, r, uv);
+      break;
+    case ImageType::Filled:
+      PopulateFilled(mesh, r, uv);
+      break;
   }
 }
 
@@ -87,7 +94,8 @@ void Image::PopulateSliced(GraphicMesh& mesh, const Rect& r, Vector4 uv) {
   const float xs[4] = {r.x, r.x + bs.x, r.xMax() - bs.z, r.xMax()};
   const float ys[4] = {r.y, r.y + bs.y, r.yMax() - bs.w, r.yMax()};
   const float us[4] = {uv.x, uv.x + uv.z * (b.x / sprite->width), uv.x + uv.z * (1 - b.z / sprite->width), uv.x + uv.z};
-  const float vs[4] = {uv.y, uv.y + uv.w * (b.y / sprite->height), uv.y + uv.w * (1 - b.w / sprite->height), uv.y + uv.w};
+  const float vs[4] = {uv.y, uv.y + uv.w * (b.y / sprite->height), uv.y + uv.w * (1 - b.w / sprite->height),
+                       uv.y + uv.w};
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 3; ++x) {
       if (x == 1 && y == 1 && !fillCenter) continue;
@@ -105,8 +113,10 @@ void Image::PopulateFilled(GraphicMesh& mesh, const Rect& r, Vector4 uv) {
   if (fillMethod == FillMethod::Horizontal || fillMethod == FillMethod::Vertical) {
     const int a = fillMethod == FillMethod::Horizontal ? 0 : 1;
     Vector2 lo{0, 0}, hi{1, 1};
-    if (fillOrigin == 1) lo[a] = 1 - amount;
-    else hi[a] = amount;
+    if (fillOrigin == 1)
+      lo[a] = 1 - amount;
+    else
+      hi[a] = amount;
     const Vector2 p[4] = {toLocal(lo), toLocal({hi.x, lo.y}), toLocal(hi), toLocal({lo.x, hi.y})};
     const Vector2 t[4] = {toUv(lo), toUv({hi.x, lo.y}), toUv(hi), toUv({lo.x, hi.y})};
     AddLocalQuad(mesh, p, t, color);
@@ -184,7 +194,8 @@ void RawImage::Populate(GraphicMesh& mesh) {
 
 ENGINE_ENUM(ImageType, {"Simple", ImageType::Simple}, {"Sliced", ImageType::Sliced}, {"Filled", ImageType::Filled});
 ENGINE_ENUM(FillMethod, {"Horizontal", FillMethod::Horizontal}, {"Vertical", FillMethod::Vertical},
-            {"Radial90", FillMethod::Radial90}, {"Radial180", FillMethod::Radial180}, {"Radial360", FillMethod::Radial360});
+            {"Radial90", FillMethod::Radial90}, {"Radial180", FillMethod::Radial180},
+            {"Radial360", FillMethod::Radial360});
 
 ENGINE_REFLECT_AS(Image, Graphic, "Image") {
   t.Field("sprite", &Image::sprite);

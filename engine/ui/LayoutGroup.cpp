@@ -1,12 +1,12 @@
 #include "engine/ui/LayoutGroup.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/object/SceneObject.h"
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace engine::ui {
 
@@ -115,14 +115,16 @@ void HorizontalOrVerticalLayoutGroup::SetLayout(RectTransform* self) {
     float minToPref = 0, flexMultiplier = 0;
     if (total.preferred > total.min && available < total.preferred)
       minToPref = std::clamp((available - total.min) / (total.preferred - total.min), 0.f, 1.f);
-    else if (available >= total.preferred) minToPref = 1;
-    if (available > total.preferred && total.flexible > 0) flexMultiplier = (available - total.preferred) / total.flexible;
+    else if (available >= total.preferred)
+      minToPref = 1;
+    if (available > total.preferred && total.flexible > 0)
+      flexMultiplier = (available - total.preferred) / total.flexible;
     float pos = padStart;
     if (total.flexible == 0 && available > total.preferred) pos += (available - total.preferred) * alignFromStart;
     (void)pad;
     for (auto* c : children) {
-      LayoutSize s = control ? GetLayoutSize(c, static_cast<Axis>(a))
-                             : LayoutSize{CurrentSize(c, a), CurrentSize(c, a), 0};
+      LayoutSize s =
+          control ? GetLayoutSize(c, static_cast<Axis>(a)) : LayoutSize{CurrentSize(c, a), CurrentSize(c, a), 0};
       if (expand) s.flexible = std::max(s.flexible, 1.f);
       const float slot = s.min + (s.preferred - s.min) * minToPref + s.flexible * flexMultiplier;
       const float size = control ? slot : CurrentSize(c, a);
@@ -165,9 +167,13 @@ LayoutSize GridLayoutGroup::CalculateSize(RectTransform* self, Axis axis) {
   const int a = static_cast<int>(axis);
   const int n = static_cast<int>(LayoutChildren(self).size());
   int count;
-  if (constraint == GridConstraint::FixedColumnCount) count = a == 0 ? constraintCount : (n + constraintCount - 1) / std::max(1, constraintCount);
-  else if (constraint == GridConstraint::FixedRowCount) count = a == 1 ? constraintCount : (n + constraintCount - 1) / std::max(1, constraintCount);
-  else count = a == 0 ? static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n)))) : GridSize(n, self->rect().size() - Vector2(padding.horizontal(), padding.vertical()))[1];
+  if (constraint == GridConstraint::FixedColumnCount)
+    count = a == 0 ? constraintCount : (n + constraintCount - 1) / std::max(1, constraintCount);
+  else if (constraint == GridConstraint::FixedRowCount)
+    count = a == 1 ? constraintCount : (n + constraintCount - 1) / std::max(1, constraintCount);
+  else
+    count = a == 0 ? static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))))
+                   : GridSize(n, self->rect().size() - Vector2(padding.horizontal(), padding.vertical()))[1];
   count = std::max(count, 0);
   const float pad = a == 0 ? padding.horizontal() : padding.vertical();
   const float size = pad + count * cellSize[a] + std::max(0, count - 1) * spacing[a];
@@ -184,9 +190,11 @@ void GridLayoutGroup::SetLayout(RectTransform* self) {
   // The cells actually used along each axis decide the block that is aligned.
   const int usedCols = startAxis == Axis::Horizontal ? std::min(grid.x, n) : grid.x;
   const int usedRows = startAxis == Axis::Vertical ? std::min(grid.y, n) : grid.y;
-  const Vector2 block{usedCols * cellSize.x + (usedCols - 1) * spacing.x, usedRows * cellSize.y + (usedRows - 1) * spacing.y};
+  const Vector2 block{usedCols * cellSize.x + (usedCols - 1) * spacing.x,
+                      usedRows * cellSize.y + (usedRows - 1) * spacing.y};
   const Vector2 align = AnchorFraction(childAlignment);
-  const Vector2 start{padding.left + (inner.x - block.x) * align.x, padding.top + (inner.y - block.y) * (1.f - align.y)};
+  const Vector2 start{padding.left + (inner.x - block.x) * align.x,
+                      padding.top + (inner.y - block.y) * (1.f - align.y)};
   const bool right = startCorner == GridCorner::UpperRight || startCorner == GridCorner::LowerRight;
   const bool lower = startCorner == GridCorner::LowerLeft || startCorner == GridCorner::LowerRight;
   for (int i = 0; i < n; ++i) {

@@ -2,12 +2,12 @@
 // Layout groups arrange their active children: in a row, in a column, or in a
 // grid. A LayoutElement on a child gives its sizes or takes it out of the
 // layout; texts and images give their preferred sizes.
+#include <vector>
+
 #include "engine/object/Behaviour.h"
 #include "engine/reflect/Registry.h"
 #include "engine/ui/Rect.h"
 #include "engine/ui/TextAnchor.h"
-
-#include <vector>
 
 namespace engine::ui {
 

@@ -1,12 +1,12 @@
 #include "engine/ui/PanelAnimator.h"
 
+#include <algorithm>
+
 #include "engine/log/Log.h"
 #include "engine/object/SceneObject.h"
 #include "engine/reflect/Registry.h"
 #include "engine/time/Time.h"
 #include "engine/ui/CanvasGroup.h"
-
-#include <algorithm>
 
 namespace engine::ui {
 
@@ -31,8 +31,10 @@ void PanelAnimator::Awake() {
 void PanelAnimator::Update() {
   const float target = GetBool("Open") ? 1.f : 0.f;
   const float step = duration > 0 ? Time::unscaledDeltaTime() / duration : 1.f;
-  if (openness_ < target) openness_ = std::min(target, openness_ + step);
-  else if (openness_ > target) openness_ = std::max(target, openness_ - step);
+  if (openness_ < target)
+    openness_ = std::min(target, openness_ + step);
+  else if (openness_ > target)
+    openness_ = std::max(target, openness_ - step);
   Apply();
 }
 

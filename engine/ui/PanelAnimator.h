@@ -3,10 +3,10 @@
 // panel fades and scales in while "Open" is true and out while it is false, in
 // unscaled time so that it animates while the game is paused. Like any
 // animator, it takes parameters only while initialised (its object active).
-#include "engine/object/Behaviour.h"
-
 #include <map>
 #include <string>
+
+#include "engine/object/Behaviour.h"
 
 namespace engine::ui {
 

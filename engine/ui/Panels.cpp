@@ -1,12 +1,12 @@
 #include "engine/ui/Panels.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "engine/app/Application.h"
 #include "engine/object/SceneObject.h"
 #include "engine/reflect/Codec.h"
 #include "engine/scene/Templates.h"
-
-#include <fstream>
-#include <sstream>
 
 namespace engine::ui {
 

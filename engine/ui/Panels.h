@@ -3,9 +3,9 @@
 // format) with UI components and their data-bound events. A panel is
 // registered as the template "NAME" on first use, so scenes can place it with
 // { "template": "NAME" } as well.
-#include "engine/object/SceneObject.h"
-
 #include <string>
+
+#include "engine/object/SceneObject.h"
 
 namespace engine::ui {
 

@@ -3,9 +3,9 @@
 // handler interfaces UI components implement, and ExecuteEvents, which sends an
 // event to an object (or to the first object up its hierarchy that handles it).
 // Positions are pixels with the origin at the bottom-left.
-#include "engine/object/SceneObject.h"
-
 #include <vector>
+
+#include "engine/object/SceneObject.h"
 
 namespace engine::ui {
 
@@ -50,25 +50,55 @@ class PointerEventData {
   bool IsPointerMoving() const { return delta.x != 0 || delta.y != 0; }
 };
 
-struct IPointerEnterHandler { virtual ~IPointerEnterHandler() = default; virtual void OnPointerEnter(PointerEventData&) = 0; };
-struct IPointerExitHandler { virtual ~IPointerExitHandler() = default; virtual void OnPointerExit(PointerEventData&) = 0; };
-struct IPointerDownHandler { virtual ~IPointerDownHandler() = default; virtual void OnPointerDown(PointerEventData&) = 0; };
-struct IPointerUpHandler { virtual ~IPointerUpHandler() = default; virtual void OnPointerUp(PointerEventData&) = 0; };
-struct IPointerClickHandler { virtual ~IPointerClickHandler() = default; virtual void OnPointerClick(PointerEventData&) = 0; };
+struct IPointerEnterHandler {
+  virtual ~IPointerEnterHandler() = default;
+  virtual void OnPointerEnter(PointerEventData&) = 0;
+};
+struct IPointerExitHandler {
+  virtual ~IPointerExitHandler() = default;
+  virtual void OnPointerExit(PointerEventData&) = 0;
+};
+struct IPointerDownHandler {
+  virtual ~IPointerDownHandler() = default;
+  virtual void OnPointerDown(PointerEventData&) = 0;
+};
+struct IPointerUpHandler {
+  virtual ~IPointerUpHandler() = default;
+  virtual void OnPointerUp(PointerEventData&) = 0;
+};
+struct IPointerClickHandler {
+  virtual ~IPointerClickHandler() = default;
+  virtual void OnPointerClick(PointerEventData&) = 0;
+};
 struct IInitializePotentialDragHandler {
   virtual ~IInitializePotentialDragHandler() = default;
   virtual void OnInitializePotentialDrag(PointerEventData&) = 0;
 };
-struct IBeginDragHandler { virtual ~IBeginDragHandler() = default; virtual void OnBeginDrag(PointerEventData&) = 0; };
-struct IDragHandler { virtual ~IDragHandler() = default; virtual void OnDrag(PointerEventData&) = 0; };
-struct IEndDragHandler { virtual ~IEndDragHandler() = default; virtual void OnEndDrag(PointerEventData&) = 0; };
-struct IDropHandler { virtual ~IDropHandler() = default; virtual void OnDrop(PointerEventData&) = 0; };
-struct IScrollHandler { virtual ~IScrollHandler() = default; virtual void OnScroll(PointerEventData&) = 0; };
+struct IBeginDragHandler {
+  virtual ~IBeginDragHandler() = default;
+  virtual void OnBeginDrag(PointerEventData&) = 0;
+};
+struct IDragHandler {
+  virtual ~IDragHandler() = default;
+  virtual void OnDrag(PointerEventData&) = 0;
+};
+struct IEndDragHandler {
+  virtual ~IEndDragHandler() = default;
+  virtual void OnEndDrag(PointerEventData&) = 0;
+};
+struct IDropHandler {
+  virtual ~IDropHandler() = default;
+  virtual void OnDrop(PointerEventData&) = 0;
+};
+struct IScrollHandler {
+  virtual ~IScrollHandler() = default;
+  virtual void OnScroll(PointerEventData&) = 0;
+};
 
 // Events as types: ExecuteEvents::Execute<PointerDown>(target, data).
-#define ENGINE_UI_EVENT(Name, Iface, Method) \
-  struct Name {                              \
-    using Handler = Iface;                   \
+#define ENGINE_UI_EVENT(Name, Iface, Method)                          \
+  struct Name {                                                       \
+    using Handler = Iface;                                            \
     static void Call(Iface* h, PointerEventData& d) { h->Method(d); } \
   }
 ENGINE_UI_EVENT(PointerEnter, IPointerEnterHandler, OnPointerEnter);
@@ -88,7 +118,8 @@ class ExecuteEvents {
  public:
   // Calls the event on every active, enabled component of the target that
   // handles it; false when none does (or there is no target).
-  template <class E> static bool Execute(SceneObject* target, PointerEventData& data) {
+  template <class E>
+  static bool Execute(SceneObject* target, PointerEventData& data) {
     if (!target || !target->activeInHierarchy()) return false;
     std::vector<typename E::Handler*> handlers;
     Collect<E>(target, handlers);
@@ -96,18 +127,21 @@ class ExecuteEvents {
     return !handlers.empty();
   }
   // The first object from root upward that handles the event, or null.
-  template <class E> static SceneObject* GetEventHandler(SceneObject* root) {
+  template <class E>
+  static SceneObject* GetEventHandler(SceneObject* root) {
     for (SceneObject* o = root; o; o = o->transform()->parent() ? o->transform()->parent()->gameObject() : nullptr)
       if (CanHandle<E>(o)) return o;
     return nullptr;
   }
   // Sends the event to GetEventHandler(root); returns the object that took it.
-  template <class E> static SceneObject* ExecuteHierarchy(SceneObject* root, PointerEventData& data) {
+  template <class E>
+  static SceneObject* ExecuteHierarchy(SceneObject* root, PointerEventData& data) {
     SceneObject* h = GetEventHandler<E>(root);
     if (h) Execute<E>(h, data);
     return h;
   }
-  template <class E> static bool CanHandle(SceneObject* o) {
+  template <class E>
+  static bool CanHandle(SceneObject* o) {
     if (!o || !o->activeInHierarchy()) return false;
     for (auto& c : o->components())
       if (c->isActiveAndEnabled() && dynamic_cast<typename E::Handler*>(c.get())) return true;
@@ -115,7 +149,8 @@ class ExecuteEvents {
   }
 
  private:
-  template <class E> static void Collect(SceneObject* o, std::vector<typename E::Handler*>& out) {
+  template <class E>
+  static void Collect(SceneObject* o, std::vector<typename E::Handler*>& out) {
     for (auto& c : o->components())
       if (c->isActiveAndEnabled())
         if (auto* h = dynamic_cast<typename E::Handler*>(c.get())) out.push_back(h);

@@ -1,8 +1,8 @@
 #pragma once
 // Rectangles of the UI are the engine's rectangles; a few helpers the layout needs.
-#include "engine/math/Rect.h"
-
 #include <algorithm>
+
+#include "engine/math/Rect.h"
 
 namespace engine::ui {
 

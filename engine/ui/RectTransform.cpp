@@ -1,5 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
+#include <cmath>
+
 #include "engine/object/SceneObject.h"
 #include "engine/reflect/Registry.h"
 #include "engine/ui/AspectRatioFitter.h"
@@ -8,8 +10,6 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Mask.h"
-
-#include <cmath>
 
 namespace engine::ui {
 
@@ -130,13 +130,20 @@ const UiParts& RectTransform::parts() {
   for (auto& c : comps) {
     Component* p = c.get();
     partsOf_.push_back(p);
-    if (auto* g = dynamic_cast<Graphic*>(p)) parts_.graphics.push_back(g);
-    else if (auto* cg = dynamic_cast<CanvasGroup*>(p)) parts_.group = parts_.group ? parts_.group : cg;
-    else if (auto* m = dynamic_cast<Mask*>(p)) parts_.mask = parts_.mask ? parts_.mask : m;
-    else if (auto* l = dynamic_cast<LayoutGroup*>(p)) parts_.layout = parts_.layout ? parts_.layout : l;
-    else if (auto* e = dynamic_cast<LayoutElement*>(p)) parts_.element = parts_.element ? parts_.element : e;
-    else if (auto* cv = dynamic_cast<Canvas*>(p)) parts_.canvas = parts_.canvas ? parts_.canvas : cv;
-    else if (auto* f = dynamic_cast<AspectRatioFitter*>(p)) parts_.fitter = parts_.fitter ? parts_.fitter : f;
+    if (auto* g = dynamic_cast<Graphic*>(p))
+      parts_.graphics.push_back(g);
+    else if (auto* cg = dynamic_cast<CanvasGroup*>(p))
+      parts_.group = parts_.group ? parts_.group : cg;
+    else if (auto* m = dynamic_cast<Mask*>(p))
+      parts_.mask = parts_.mask ? parts_.mask : m;
+    else if (auto* l = dynamic_cast<LayoutGroup*>(p))
+      parts_.layout = parts_.layout ? parts_.layout : l;
+    else if (auto* e = dynamic_cast<LayoutElement*>(p))
+      parts_.element = parts_.element ? parts_.element : e;
+    else if (auto* cv = dynamic_cast<Canvas*>(p))
+      parts_.canvas = parts_.canvas ? parts_.canvas : cv;
+    else if (auto* f = dynamic_cast<AspectRatioFitter*>(p))
+      parts_.fitter = parts_.fitter ? parts_.fitter : f;
   }
   return parts_;
 }

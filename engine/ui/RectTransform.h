@@ -9,10 +9,10 @@
 // so transform positions of UI elements are screen pixels (bottom-left origin)
 // for screen-space canvases; writing the transform's position moves the
 // element (the anchored position follows at the next pass).
+#include <vector>
+
 #include "engine/object/Component.h"
 #include "engine/ui/Rect.h"
-
-#include <vector>
 
 namespace engine::ui {
 

@@ -1,11 +1,11 @@
 #include "engine/ui/ScrollRect.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/object/SceneObject.h"
 #include "engine/reflect/Registry.h"
 #include "engine/time/Time.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace engine::ui {
 namespace {
@@ -47,8 +47,10 @@ Vector2 ScrollRect::Overshoot(Vector2 delta) const {
       o[a] = cmin - target;
       continue;
     }
-    if (cmin > vmin) o[a] = cmin - vmin;
-    else if (cmax < vmax) o[a] = cmax - vmax;
+    if (cmin > vmin)
+      o[a] = cmin - vmin;
+    else if (cmax < vmax)
+      o[a] = cmax - vmax;
   }
   return o;
 }
@@ -64,8 +66,10 @@ Vector2 ScrollRect::normalizedPosition() const {
   Vector2 n{0, 0};
   for (int a = 0; a < 2; ++a) {
     const float hidden = cb.size()[a] - vr.size()[a];
-    if (hidden <= 0) n[a] = vr.min()[a] > cb.min()[a] ? 1.f : 0.f;
-    else n[a] = (vr.min()[a] - cb.min()[a]) / hidden;
+    if (hidden <= 0)
+      n[a] = vr.min()[a] > cb.min()[a] ? 1.f : 0.f;
+    else
+      n[a] = (vr.min()[a] - cb.min()[a]) / hidden;
   }
   return n;
 }

@@ -1,15 +1,13 @@
 #include "engine/ui/Slider.h"
 
-#include "engine/object/SceneObject.h"
-
 #include <algorithm>
 #include <cmath>
 
+#include "engine/object/SceneObject.h"
+
 namespace engine::ui {
 namespace {
-int AxisOf(SliderDirection d) {
-  return d == SliderDirection::LeftToRight || d == SliderDirection::RightToLeft ? 0 : 1;
-}
+int AxisOf(SliderDirection d) { return d == SliderDirection::LeftToRight || d == SliderDirection::RightToLeft ? 0 : 1; }
 bool Reversed(SliderDirection d) { return d == SliderDirection::RightToLeft || d == SliderDirection::TopToBottom; }
 }  // namespace
 
@@ -93,8 +91,9 @@ void Slider::OnEnable() {
   Set(value_, false);
 }
 
-ENGINE_ENUM(SliderDirection, {"LeftToRight", SliderDirection::LeftToRight}, {"RightToLeft", SliderDirection::RightToLeft},
-            {"BottomToTop", SliderDirection::BottomToTop}, {"TopToBottom", SliderDirection::TopToBottom});
+ENGINE_ENUM(SliderDirection, {"LeftToRight", SliderDirection::LeftToRight},
+            {"RightToLeft", SliderDirection::RightToLeft}, {"BottomToTop", SliderDirection::BottomToTop},
+            {"TopToBottom", SliderDirection::TopToBottom});
 
 ENGINE_REFLECT_AS(Slider, Selectable, "Slider") {
   t.Field("fillRect", &Slider::fillRect);

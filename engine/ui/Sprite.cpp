@@ -1,10 +1,10 @@
 #include "engine/ui/Sprite.h"
 
-#include "engine/object/SceneObject.h"
-
 #include <cmath>
 #include <map>
 #include <vector>
+
+#include "engine/object/SceneObject.h"
 
 namespace engine::ui {
 namespace {
@@ -18,7 +18,9 @@ SpritePtr Generate(const std::string& name) {
   constexpr int N = 32;
   std::vector<std::uint8_t> px(N * N * 4, 255);
   Vector4 border{0, 0, 0, 0};
-  auto alpha = [&](int x, int y, float a) { px[(y * N + x) * 4 + 3] = static_cast<std::uint8_t>(std::clamp(a, 0.f, 1.f) * 255); };
+  auto alpha = [&](int x, int y, float a) {
+    px[(y * N + x) * 4 + 3] = static_cast<std::uint8_t>(std::clamp(a, 0.f, 1.f) * 255);
+  };
   if (name == "UISprite" || name == "Background") {
     // A box with slightly rounded corners; the border keeps the corners when stretched.
     border = {8, 8, 8, 8};

@@ -1,12 +1,12 @@
 #pragma once
 // A sprite: a region of a texture with a nine-slice border, found by name.
 // Grey-box sprites are generated in code; the game registers its own icons.
+#include <memory>
+#include <string>
+
 #include "engine/math/Types.h"
 #include "engine/reflect/Codec.h"
 #include "engine/render/Texture.h"
-
-#include <memory>
-#include <string>
 
 namespace engine::ui {
 
@@ -39,7 +39,8 @@ class Sprites {
 }  // namespace engine::ui
 
 // Sprites in data are names: "sprite": "Knob"; null or "" for none.
-template <> struct engine::reflect::Codec<engine::ui::SpritePtr> {
+template <>
+struct engine::reflect::Codec<engine::ui::SpritePtr> {
   static void Read(const Json& j, engine::ui::SpritePtr& v, ReadContext& c) {
     if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) {
       v.reset();

@@ -1,14 +1,14 @@
 #include "engine/ui/Text.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 #include "engine/object/SceneObject.h"
 #include "engine/reflect/Registry.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
-
-#include <algorithm>
-#include <cmath>
-#include <optional>
 
 namespace engine::ui {
 namespace {
@@ -36,8 +36,9 @@ std::optional<Color> ParseColor(const std::u32string& v) {
     return Color(ch[0], ch[1], ch[2], ch[3]);
   }
   static const std::pair<const char32_t*, Color> named[] = {
-      {U"red", {1, 0, 0, 1}},   {U"green", {0, 0.5f, 0, 1}}, {U"blue", {0, 0, 1, 1}},  {U"white", {1, 1, 1, 1}},
-      {U"black", {0, 0, 0, 1}}, {U"yellow", {1, 0.92f, 0.016f, 1}}, {U"orange", {1, 0.65f, 0, 1}}, {U"grey", {0.5f, 0.5f, 0.5f, 1}}};
+      {U"red", {1, 0, 0, 1}},        {U"green", {0, 0.5f, 0, 1}},     {U"blue", {0, 0, 1, 1}},
+      {U"white", {1, 1, 1, 1}},      {U"black", {0, 0, 0, 1}},        {U"yellow", {1, 0.92f, 0.016f, 1}},
+      {U"orange", {1, 0.65f, 0, 1}}, {U"grey", {0.5f, 0.5f, 0.5f, 1}}};
   for (auto& [n, c] : named)
     if (v == n) return c;
   return std::nullopt;
@@ -52,15 +53,22 @@ std::u32string DecodeUtf8(const std::string& s) {
     const unsigned char b = static_cast<unsigned char>(s[i]);
     int n;
     char32_t c;
-    if (b < 0x80) n = 0, c = b;
-    else if ((b >> 5) == 6) n = 1, c = b & 0x1F;
-    else if ((b >> 4) == 14) n = 2, c = b & 0x0F;
-    else if ((b >> 3) == 30) n = 3, c = b & 0x07;
-    else n = -1, c = 0;
+    if (b < 0x80)
+      n = 0, c = b;
+    else if ((b >> 5) == 6)
+      n = 1, c = b & 0x1F;
+    else if ((b >> 4) == 14)
+      n = 2, c = b & 0x0F;
+    else if ((b >> 3) == 30)
+      n = 3, c = b & 0x07;
+    else
+      n = -1, c = 0;
     bool ok = n >= 0;
     for (int k = 1; ok && k <= n; ++k) {
-      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) ok = false;
-      else c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+        ok = false;
+      else
+        c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     }
     if (!ok) {
       // A broken sequence shows as one replacement character per bad byte.
@@ -77,7 +85,8 @@ std::u32string DecodeUtf8(const std::string& s) {
 std::string EncodeUtf8(const std::u32string& s) {
   std::string out;
   for (char32_t c : s) {
-    if (c < 0x80) out += static_cast<char>(c);
+    if (c < 0x80)
+      out += static_cast<char>(c);
     else if (c < 0x800) {
       out += static_cast<char>(0xC0 | (c >> 6));
       out += static_cast<char>(0x80 | (c & 0x3F));
@@ -209,7 +218,8 @@ std::vector<Text::Placed> Text::LayoutGlyphs(float width, std::vector<std::u32st
     }
     float x = r.x + (r.width - l.width) * align.x;
     for (size_t k = 0; k < l.chars.size(); ++k) {
-      placed.push_back({l.chars[k].c, {x, baseline}, l.chars[k].hasColor ? l.chars[k].color : color, static_cast<int>(li)});
+      placed.push_back(
+          {l.chars[k].c, {x, baseline}, l.chars[k].hasColor ? l.chars[k].color : color, static_cast<int>(li)});
       x += l.adv[k];
     }
   }
@@ -230,8 +240,10 @@ float Text::preferredWidth() {
   for (const auto& line : [&] {
          std::vector<std::u32string> out(1);
          for (auto& sc : Parse(text, richText)) {
-           if (sc.c == '\n') out.emplace_back();
-           else out.back().push_back(sc.c);
+           if (sc.c == '\n')
+             out.emplace_back();
+           else
+             out.back().push_back(sc.c);
          }
          return out;
        }()) {
@@ -263,7 +275,7 @@ void Text::Populate(GraphicMesh& mesh) {
   const auto placed = LayoutGlyphs(rt->cachedRect().width);
   mesh.texture = font.atlas();
   for (const Placed& p : placed) {
-    const Font::Glyph& g = font.GetGlyph(p.c, size, raster);
+    const Font::Glyph g = font.GetGlyph(p.c, size, raster);
     if (!g.visible) continue;
     Color c = p.color;
     c.a *= color.a;

@@ -2,11 +2,11 @@
 // A text: a string in the UI font at a size, aligned in its rect, wrapped at
 // spaces (and between CJK characters), with <color=#RRGGBB> / <color=#RRGGBBAA>
 // spans when rich text is on. A tag that does not parse is shown as written.
-#include "engine/ui/Graphic.h"
-#include "engine/ui/TextAnchor.h"
-
 #include <string>
 #include <vector>
+
+#include "engine/ui/Graphic.h"
+#include "engine/ui/TextAnchor.h"
 
 namespace engine::ui {
 
@@ -39,7 +39,8 @@ class Text : public Graphic {
     int line;
   };
   // Lays out for a width (<= 0: no wrapping); the lines' text without tags.
-  std::vector<Placed> LayoutGlyphs(float width, std::vector<std::u32string>* lines = nullptr, float* heightOut = nullptr);
+  std::vector<Placed> LayoutGlyphs(float width, std::vector<std::u32string>* lines = nullptr,
+                                   float* heightOut = nullptr);
   std::vector<std::u32string> Lines();
 
   float preferredWidth();

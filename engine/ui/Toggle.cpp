@@ -1,8 +1,8 @@
 #include "engine/ui/Toggle.h"
 
-#include "engine/object/SceneObject.h"
-
 #include <algorithm>
+
+#include "engine/object/SceneObject.h"
 
 namespace engine::ui {
 
@@ -98,8 +98,10 @@ void ToggleGroup::SetAllTogglesOff(bool notify) {
   allowSwitchOff = true;
   for (auto& r : toggles_)
     if (Toggle* t = r.Get()) {
-      if (notify) t->SetIsOn(false);
-      else t->SetIsOnWithoutNotify(false);
+      if (notify)
+        t->SetIsOn(false);
+      else
+        t->SetIsOnWithoutNotify(false);
     }
   allowSwitchOff = keep;
 }

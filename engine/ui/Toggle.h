@@ -1,10 +1,10 @@
 #pragma once
 // A toggle (a check box or a tab) and the group that keeps at most one of its
 // toggles on (exactly one unless switching off is allowed).
+#include <vector>
+
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UIEvent.h"
-
-#include <vector>
 
 namespace engine::ui {
 

@@ -26,8 +26,7 @@ bool PersistentCall::Invoke(const reflect::Arg& eventValue) const {
       if (!type.empty()) break;
     }
   }
-  if (!called)
-    log::Error("UI event: \"{}\" has no {}{}{} to call", o->name, type, type.empty() ? "" : ".", method);
+  if (!called) log::Error("UI event: \"{}\" has no {}{}{} to call", o->name, type, type.empty() ? "" : ".", method);
   return called;
 }
 
@@ -38,7 +37,8 @@ namespace engine::reflect {
 void Codec<ui::PersistentCall>::Read(const Json& j, ui::PersistentCall& v, ReadContext& c) {
   if (!j.is_object()) c.Fail("expected a bound call { \"target\", \"method\" }");
   for (auto it = j.begin(); it != j.end(); ++it)
-    if (it.key() != "target" && it.key() != "type" && it.key() != "method" && it.key() != "arg" && it.key() != "dynamic")
+    if (it.key() != "target" && it.key() != "type" && it.key() != "method" && it.key() != "arg" &&
+        it.key() != "dynamic")
       c.Fail("a bound call has no \"" + it.key() + "\"");
   if (!j.contains("target")) c.Fail("a bound call needs a \"target\"");
   if (!j.contains("method") || !j["method"].is_string()) c.Fail("a bound call needs a \"method\" name");
@@ -55,12 +55,18 @@ void Codec<ui::PersistentCall>::Read(const Json& j, ui::PersistentCall& v, ReadC
   Codec<Ref<SceneObject>>::Read(j["target"], v.target, c);
   if (j.contains("arg")) {
     const Json& a = j["arg"];
-    if (a.is_boolean()) v.arg = a.get<bool>();
-    else if (a.is_number_integer()) v.arg = a.get<int>();
-    else if (a.is_number()) v.arg = a.get<float>();
-    else if (a.is_string()) v.arg = a.get<std::string>();
-    else if (a.is_object() || a.is_null()) Codec<Ref<SceneObject>>::Read(a, v.objectArg, c);
-    else c.Fail("\"arg\" must be a number, a text, true / false or an object reference");
+    if (a.is_boolean())
+      v.arg = a.get<bool>();
+    else if (a.is_number_integer())
+      v.arg = a.get<int>();
+    else if (a.is_number())
+      v.arg = a.get<float>();
+    else if (a.is_string())
+      v.arg = a.get<std::string>();
+    else if (a.is_object() || a.is_null())
+      Codec<Ref<SceneObject>>::Read(a, v.objectArg, c);
+    else
+      c.Fail("\"arg\" must be a number, a text, true / false or an object reference");
   }
 }
 
@@ -69,11 +75,16 @@ Json Codec<ui::PersistentCall>::Write(const ui::PersistentCall& v, const WriteCo
   j["target"] = WriteObjectRef(v.target.Get(), w);
   if (!v.type.empty()) j["type"] = v.type;
   j["method"] = v.method;
-  if (v.objectArg) j["arg"] = WriteObjectRef(v.objectArg.Get(), w);
-  else if (auto* i = std::get_if<int>(&v.arg)) j["arg"] = *i;
-  else if (auto* f = std::get_if<float>(&v.arg)) j["arg"] = *f;
-  else if (auto* s = std::get_if<std::string>(&v.arg)) j["arg"] = *s;
-  else if (auto* b = std::get_if<bool>(&v.arg)) j["arg"] = *b;
+  if (v.objectArg)
+    j["arg"] = WriteObjectRef(v.objectArg.Get(), w);
+  else if (auto* i = std::get_if<int>(&v.arg))
+    j["arg"] = *i;
+  else if (auto* f = std::get_if<float>(&v.arg))
+    j["arg"] = *f;
+  else if (auto* s = std::get_if<std::string>(&v.arg))
+    j["arg"] = *s;
+  else if (auto* b = std::get_if<bool>(&v.arg))
+    j["arg"] = *b;
   if (v.dynamic) j["dynamic"] = true;
   return j;
 }

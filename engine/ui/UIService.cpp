@@ -18,8 +18,10 @@ class UIService : public Service {
       Canvas::BuildBatches();
       for (Canvas* c : Canvas::SortedBatchCanvases()) {
         if (c->batch().empty()) continue;
-        if (c->isScreenSpace()) render::Draw2D::Submit(&c->batch(), c->sortingOrder);
-        else render::Draw2D::SubmitWorld(&c->batch(), c->rootCanvas()->transform()->localToWorldMatrix(), c->sortingOrder);
+        if (c->isScreenSpace())
+          render::Draw2D::Submit(&c->batch(), c->sortingOrder);
+        else
+          render::Draw2D::SubmitWorld(&c->batch(), c->rootCanvas()->transform()->localToWorldMatrix(), c->sortingOrder);
       }
     });
   }

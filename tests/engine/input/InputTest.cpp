@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include "engine/input/ButtonHandler.h"
 #include "engine/input/CrossPlatformInput.h"
 #include "engine/input/DesktopBindings.h"
@@ -6,8 +8,6 @@
 #include "engine/reflect/Registry.h"
 #include "engine/runtime/Runtime.h"
 #include "tests/testing/Testing.h"
-
-#include <gtest/gtest.h>
 
 using engine::CrossPlatformInput;
 using engine::Input;

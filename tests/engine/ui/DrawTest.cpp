@@ -1,9 +1,9 @@
+#include <cmath>
+
 #include "UiTestSupport.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/Text.h"
-
-#include <cmath>
 
 namespace uitest {
 namespace {
@@ -120,15 +120,14 @@ TEST_P(RichTextTest, ColourSpansParseAndBrokenTagsStayText) {
   EXPECT_EQ(first, GetParam().firstColoured);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rich, RichTextTest,
-    ::testing::Values(RichCase{"得分 <color=#FF0000>100</color>!", U"得分 100!", 3, {1, 0, 0, 1}},
-                      RichCase{"<color=#00FF0080>ok", U"ok", 0, {0, 1, 0, 128 / 255.f}},
-                      RichCase{"<color=#GG0000>x</color>", U"<color=#GG0000>x</color>", -1, {}},
-                      RichCase{"a</color>b", U"a</color>b", -1, {}},
-                      RichCase{"<color=#FF0000", U"<color=#FF0000", -1, {}},
-                      RichCase{"\xE4\xB8", U"\uFFFD\uFFFD", -1, {}}),
-    [](const auto& i) { return "Case" + std::to_string(i.index); });
+INSTANTIATE_TEST_SUITE_P(Rich, RichTextTest,
+                         ::testing::Values(RichCase{"得分 <color=#FF0000>100</color>!", U"得分 100!", 3, {1, 0, 0, 1}},
+                                           RichCase{"<color=#00FF0080>ok", U"ok", 0, {0, 1, 0, 128 / 255.f}},
+                                           RichCase{"<color=#GG0000>x</color>", U"<color=#GG0000>x</color>", -1, {}},
+                                           RichCase{"a</color>b", U"a</color>b", -1, {}},
+                                           RichCase{"<color=#FF0000", U"<color=#FF0000", -1, {}},
+                                           RichCase{"\xE4\xB8", U"\uFFFD\uFFFD", -1, {}}),
+                         [](const auto& i) { return "Case" + std::to_string(i.index); });
 
 TEST(Font, TheDefaultFontDrawsChineseAndLatin) {
   Font& f = Font::Default();

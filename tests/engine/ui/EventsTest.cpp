@@ -1,10 +1,10 @@
+#include <cmath>
+
 #include "UiTestSupport.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Mask.h"
-#include "engine/render/Camera.h"
-
-#include <cmath>
 
 namespace uitest {
 namespace {
@@ -106,7 +106,8 @@ TEST_F(PointerSequence, MouseHoversInAndOutAndClicksLikeAFinger) {
   rt.Step();
   Input::InjectMouseButton(0, false);
   rt.Step();
-  EXPECT_EQ(log, (std::vector<std::string>{"Panel:Enter", "Button:Down", "Panel:InitDrag", "Button:Up", "Button:Click"}))
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"Panel:Enter", "Button:Down", "Panel:InitDrag", "Button:Up", "Button:Click"}))
       << "the mouse stays over the panel after the click";
   log.clear();
   Input::InjectMouseMove({1150, 360});
@@ -119,8 +120,7 @@ TEST_F(PointerSequence, TwoFingersAreSeparatePointers) {
   Input::InjectTouch(0, TouchPhase::Began, Centre());
   Input::InjectTouch(1, TouchPhase::Began, {1150, 360});
   rt.Step();
-  EXPECT_EQ(EventSystem::current().GetPointerData(1)->pointerPress.Get(), nullptr)
-      << "the other box handles no press";
+  EXPECT_EQ(EventSystem::current().GetPointerData(1)->pointerPress.Get(), nullptr) << "the other box handles no press";
   EXPECT_EQ(EventSystem::current().GetPointerData(0)->pointerPress.Get(), button->gameObject());
   Input::InjectTouch(1, TouchPhase::Ended, {1150, 360});
   rt.Step();

@@ -38,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
     Anchors, AnchorTest,
     ::testing::Values(
         AnchorCase{"centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 40}, {0.5f, 0.5f}, {250, 130, 100, 40}},
-        AnchorCase{"offset centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {10, -20}, {100, 40}, {0.5f, 0.5f}, {260, 110, 100, 40}},
+        AnchorCase{
+            "offset centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {10, -20}, {100, 40}, {0.5f, 0.5f}, {260, 110, 100, 40}},
         AnchorCase{"top right corner, pivot there", {1, 1}, {1, 1}, {-10, -10}, {50, 30}, {1, 1}, {440, 210, 50, 30}},
         AnchorCase{"bottom left, pivot centre", {0, 0}, {0, 0}, {0, 0}, {20, 20}, {0.5f, 0.5f}, {90, 40, 20, 20}},
         AnchorCase{"stretched with margins", {0, 0}, {1, 1}, {0, 0}, {-20, -10}, {0.5f, 0.5f}, {110, 55, 380, 190}},
@@ -126,11 +127,13 @@ class LayoutGroupTest : public UiFixture {
  protected:
   RectTransform* group = nullptr;
   std::vector<RectTransform*> kids;
-  template <class G> G* Group(Vector2 size, int children, Vector2 childSize = {50, 20}) {
+  template <class G>
+  G* Group(Vector2 size, int children, Vector2 childSize = {50, 20}) {
     group = Make("Group", nullptr, {0, 0}, {0, 0}, {0, 0}, size, {0, 0});
     auto* g = group->gameObject()->AddComponent<G>();
     for (int i = 0; i < children; ++i)
-      kids.push_back(Make("Item" + std::to_string(i), group->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, childSize));
+      kids.push_back(
+          Make("Item" + std::to_string(i), group->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, childSize));
     return g;
   }
   Rect At(int i) const { return kids[i]->screenRect(); }

@@ -1,6 +1,11 @@
 #pragma once
 // A headless runtime with one 1280x720 screen-space canvas, and helpers to
 // build rect trees and tap them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
 #include "engine/input/Input.h"
 #include "engine/object/World.h"
 #include "engine/runtime/Runtime.h"
@@ -10,16 +15,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 namespace uitest {
 
 using namespace engine;
 using namespace engine::ui;
-
 
 class UiFixture : public ::testing::Test {
  protected:
@@ -52,9 +51,18 @@ class UiFixture : public ::testing::Test {
   }
   static void Layout() { Canvas::ForceUpdateCanvases(); }
 
-  void TouchBegin(Vector2 p, int id = 0) { Input::InjectTouch(id, TouchPhase::Began, p); rt.Step(); }
-  void TouchMove(Vector2 p, int id = 0) { Input::InjectTouch(id, TouchPhase::Moved, p); rt.Step(); }
-  void TouchEnd(Vector2 p, int id = 0) { Input::InjectTouch(id, TouchPhase::Ended, p); rt.Step(); }
+  void TouchBegin(Vector2 p, int id = 0) {
+    Input::InjectTouch(id, TouchPhase::Began, p);
+    rt.Step();
+  }
+  void TouchMove(Vector2 p, int id = 0) {
+    Input::InjectTouch(id, TouchPhase::Moved, p);
+    rt.Step();
+  }
+  void TouchEnd(Vector2 p, int id = 0) {
+    Input::InjectTouch(id, TouchPhase::Ended, p);
+    rt.Step();
+  }
 };
 
 inline Vector2 Centre() { return {640, 360}; }

@@ -73,25 +73,30 @@ TEST_F(UiFixture, DataBoundEventsCallSceneMethodsByName) {
   ctx.file = "test panel";
   engine::reflect::Registry::ReadFields(button, engine::Json::parse(R"({ "onClick": [
       { "target": { "$object": "HUD" }, "type": "Receiver", "method": "Pause" },
-      { "target": { "$object": "HUD" }, "method": "Give", "arg": 3 } ] })"), ctx);
+      { "target": { "$object": "HUD" }, "method": "Give", "arg": 3 } ] })"),
+                                        ctx);
   auto* slider = Box("Volume", nullptr, {300, 0}, {200, 20})->gameObject()->AddComponent<Slider>();
   engine::reflect::Registry::ReadFields(slider, engine::Json::parse(R"({ "onValueChanged": [
-      { "target": { "$object": "HUD" }, "method": "Volume", "dynamic": true } ] })"), ctx);
+      { "target": { "$object": "HUD" }, "method": "Volume", "dynamic": true } ] })"),
+                                        ctx);
   button->Press();
   slider->SetValue(0.25f);
   EXPECT_EQ(receiver->calls, (std::vector<std::string>{"Pause", "Give 3", "Volume 25"}));
 
   testing_support::LogCapture log;
   engine::reflect::Registry::ReadFields(button, engine::Json::parse(R"({ "onClick": [
-      { "target": { "$object": "HUD" }, "method": "NoSuchMethod" } ] })"), ctx);
+      { "target": { "$object": "HUD" }, "method": "NoSuchMethod" } ] })"),
+                                        ctx);
   button->Press();
   EXPECT_TRUE(log.Contains(engine::log::Level::Error, "NoSuchMethod")) << "a wrong binding is reported, not silent";
 
   EXPECT_THROW(engine::reflect::Registry::ReadFields(button, engine::Json::parse(R"({ "onClick": [
-      { "target": { "$object": "HUD" }, "type": "NoSuchType", "method": "Pause" } ] })"), ctx),
+      { "target": { "$object": "HUD" }, "type": "NoSuchType", "method": "Pause" } ] })"),
+                                                     ctx),
                engine::reflect::DataError);
   EXPECT_THROW(engine::reflect::Registry::ReadFields(button, engine::Json::parse(R"({ "onClick": [
-      { "target": { "$object": "HUD" }, "metod": "Pause" } ] })"), ctx),
+      { "target": { "$object": "HUD" }, "metod": "Pause" } ] })"),
+                                                     ctx),
                engine::reflect::DataError);
 }
 
@@ -102,7 +107,8 @@ TEST_F(UiFixture, ToggleGroupKeepsOneOnUnlessSwitchingOffIsAllowed) {
   std::vector<std::string> changes;
   for (int i = 0; i < 3; ++i) {
     auto* t = Box("Tab" + std::to_string(i), groupObject->transform(), {-200.f + i * 200, 0}, {100, 50})
-                  ->gameObject()->AddComponent<Toggle>();
+                  ->gameObject()
+                  ->AddComponent<Toggle>();
     t->isOn_ = i == 0;
     t->SetGroup(group);
     t->onValueChanged.AddListener([&changes, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); });
