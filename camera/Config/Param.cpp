@@ -1,0 +1,171 @@
+#include "camera/Config/Param.h"
+
+#include "camera/Utils/Interpolation.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace Game::Character::Config {
+
+using engine::Json;
+using Utils::Interpolation;
+
+namespace {
+
+constexpr const char* KindNames[] = {"Bool", "Range", "Vector3", "Vector2", "String", "Selection"};
+
+void NeedSize(const Json& data, size_t n, const char* kind) {
+  if (!data.is_array() || data.size() < n)
+    throw std::runtime_error(std::string("a ") + kind + " needs " + std::to_string(n - 1) + " value(s) after its kind");
+}
+
+float Number(const Json& j) {
+  if (!j.is_number()) throw std::runtime_error("'" + j.dump() + "' is not a number");
+  return j.get<float>();
+}
+
+}  // namespace
+
+const char* ConfigValueName(ConfigValue kind) { return KindNames[static_cast<int>(kind)]; }
+
+bool ParseConfigValue(const std::string& name, ConfigValue& out) {
+  for (int i = 0; i < 6; ++i)
+    if (name == KindNames[i]) {
+      out = static_cast<ConfigValue>(i);
+      return true;
+    }
+  return false;
+}
+
+std::unique_ptr<Param> Param::Make(ConfigValue kind) {
+  switch (kind) {
+    case ConfigValue::Bool: return std::make_unique<BoolParam>();
+    case ConfigValue::Range: return std::make_unique<RangeParam>();
+    case ConfigValue::Vector3: return std::make_unique<Vector3Param>();
+    case ConfigValue::Vector2: return std::make_unique<Vector2Param>();
+    case ConfigValue::String: return std::make_unique<StringParam>();
+    case ConfigValue::Selection: return std::make_unique<SelectionParam>();
+  }
+  return nullptr;
+}
+
+Json BoolParam::Serialize() const { return Json::array({"Bool", value}); }
+void BoolParam::Deserialize(const Json& data) {
+  NeedSize(data, 2, "Bool");
+  if (!data[1].is_boolean()) throw std::runtime_error("'" + data[1].dump() + "' is not a bool");
+  value = data[1].get<bool>();
+}
+void BoolParam::Interpolate(const Param&, const Param& p1, float) {
+  if (auto* b = dynamic_cast<const BoolParam*>(&p1)) value = b->value;
+}
+void BoolParam::Set(const Param& p) {
+  if (auto* b = dynamic_cast<const BoolParam*>(&p)) value = b->value;
+}
+
+Json RangeParam::Serialize() const { return Json::array({"Range", value, min, max}); }
+void RangeParam::Deserialize(const Json& data) {
+  NeedSize(data, 4, "Range");
+  const float v = Number(data[1]), lo = Number(data[2]), hi = Number(data[3]);
+  value = v;
+  min = lo;
+  max = hi;
+}
+void RangeParam::Interpolate(const Param& p0, const Param& p1, float t) {
+  auto* a = dynamic_cast<const RangeParam*>(&p0);
+  auto* b = dynamic_cast<const RangeParam*>(&p1);
+  if (!a || !b) return;
+  value = Interpolation::LerpS2(a->value, b->value, t);
+  min = Interpolation::LerpS2(a->min, b->min, t);
+  max = Interpolation::LerpS2(a->max, b->max, t);
+}
+void RangeParam::Set(const Param& p) {
+  if (auto* r = dynamic_cast<const RangeParam*>(&p)) {
+    value = r->value;
+    min = r->min;
+    max = r->max;
+  }
+}
+
+Json Vector3Param::Serialize() const { return Json::array({"Vector3", value.x, value.y, value.z}); }
+void Vector3Param::Deserialize(const Json& data) {
+  NeedSize(data, 4, "Vector3");
+  value = engine::Vector3(Number(data[1]), Number(data[2]), Number(data[3]));
+}
+void Vector3Param::Interpolate(const Param& p0, const Param& p1, float t) {
+  auto* a = dynamic_cast<const Vector3Param*>(&p0);
+  auto* b = dynamic_cast<const Vector3Param*>(&p1);
+  if (a && b) value = Interpolation::LerpS2(a->value, b->value, t);
+}
+void Vector3Param::Set(const Param& p) {
+  if (auto* v = dynamic_cast<const Vector3Param*>(&p)) value = v->value;
+}
+
+Json Vector2Param::Serialize() const { return Json::array({"Vector2", value.x, value.y}); }
+void Vector2Param::Deserialize(const Json& data) {
+  NeedSize(data, 3, "Vector2");
+  value = engine::Vector2(Number(data[1]), Number(data[2]));
+}
+void Vector2Param::Interpolate(const Param& p0, const Param& p1, float t) {
+  auto* a = dynamic_cast<const Vector2Param*>(&p0);
+  auto* b = dynamic_cast<const Vector2Param*>(&p1);
+  if (a && b) value = Interpolation::LerpS2(a->value, b->value, t);
+}
+void Vector2Param::Set(const Param& p) {
+  if (auto* v = dynamic_cast<const Vector2Param*>(&p)) value = v->value;
+}
+
+Json StringParam::Serialize() const { return Json::array({"String", value}); }
+void StringParam::Deserialize(const Json& data) {
+  NeedSize(data, 2, "String");
+  if (!data[1].is_string()) throw std::runtime_error("'" + data[1].dump() + "' is not a text");
+  value = data[1].get<std::string>();
+}
+void StringParam::Interpolate(const Param&, const Param& p1, float) {
+  if (auto* s = dynamic_cast<const StringParam*>(&p1)) {
+    if (s->value != value) value = s->value;
+  }
+}
+void StringParam::Set(const Param& p) {
+  if (auto* s = dynamic_cast<const StringParam*>(&p)) value = s->value;
+}
+
+SelectionParam::SelectionParam(int i, std::vector<std::string> options)
+    : value(std::make_shared<std::vector<std::string>>(std::move(options))) {
+  SetIndex(i);
+}
+Json SelectionParam::Serialize() const {
+  Json a = Json::array({"Selection", index});
+  for (auto& o : *value) a.push_back(o);
+  return a;
+}
+void SelectionParam::Deserialize(const Json& data) {
+  NeedSize(data, 2, "Selection");
+  if (!data[1].is_number()) throw std::runtime_error("'" + data[1].dump() + "' is not an index");
+  auto options = std::make_shared<std::vector<std::string>>();
+  for (size_t i = 2; i < data.size(); ++i) {
+    if (!data[i].is_string()) throw std::runtime_error("'" + data[i].dump() + "' is not an option text");
+    options->push_back(data[i].get<std::string>());
+  }
+  value = std::move(options);
+  SetIndex(static_cast<int>(data[1].get<double>()));
+}
+void SelectionParam::Interpolate(const Param&, const Param& p1, float) {
+  if (auto* s = dynamic_cast<const SelectionParam*>(&p1)) index = s->index;
+}
+void SelectionParam::Set(const Param& p) {
+  if (auto* s = dynamic_cast<const SelectionParam*>(&p)) index = s->index;
+}
+int SelectionParam::Find(const std::string& val) const {
+  auto it = std::find(value->begin(), value->end(), val);
+  return it == value->end() ? -1 : static_cast<int>(it - value->begin());
+}
+const std::string& SelectionParam::Selected() const {
+  static const std::string none;
+  if (value->empty()) return none;
+  return (*value)[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(value->size()) - 1))];
+}
+void SelectionParam::SetIndex(int i) {
+  index = value->empty() ? 0 : std::clamp(i, 0, static_cast<int>(value->size()) - 1);
+}
+
+}  // namespace Game::Character::Config
