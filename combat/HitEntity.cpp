@@ -35,8 +35,18 @@ ENGINE_REFLECT(HitEntity, engine::Behaviour) {
 namespace {
 HitEntityRegistry* installedRegistry = nullptr;
 
+HitEntityRegistry* Registry() {
+  HitEntityRegistry* r = HitEntityRegistry::Installed();
+  static bool told = false;
+  if (!r && !told) {
+    engine::log::Warning("HitEntity: no entity registry in this program; deaths and kills are not counted");
+    told = true;
+  }
+  return r;
+}
+
 void RegisterWithRegistry(HitEntity* e) {
-  if (HitEntityRegistry* r = HitEntityRegistry::Installed()) r->Register(e);
+  if (HitEntityRegistry* r = Registry()) r->Register(e);
 }
 }  // namespace
 
@@ -109,7 +119,7 @@ void HitEntity::OnDieEventCaller() { OnDie(); }
 void HitEntity::OnDie() {
   if (Dead) return;
   Dead = true;
-  if (HitEntityRegistry* r = HitEntityRegistry::Installed()) r->OnDeath(this);
+  if (HitEntityRegistry* r = Registry()) r->OnDeath(this);
   if (DiedEvent.HasSubscribers()) DiedEvent();
   GameEventManager::Instance().Event->NpcKilledEvent(transform()->position(), Faction, this, LastHitOwner.Get());
 }
