@@ -1,0 +1,252 @@
+#pragma once
+// The hero's locomotion controller: turns a one-step movement command into
+// rigid-body motion and animator parameters. One class, in files by concern:
+//   AnimationController.cpp          set-up, the step, ground, turning, capsule,
+//                                    friction, grounded motion, root motion, reset
+//   AnimationControllerAirborne.cpp  motion in the air
+//   AnimationControllerAnimator.cpp  animator parameters, melee and smash,
+//                                    look-at, vehicle hooks, animation events
+// The fall, glide and super-flight, the wall climb and vault, and the rope add
+// their own files beside these.
+//
+// Per physics step: the owner's fixed update calls Move (which writes the
+// animator parameters and the body's velocity); the animator, evaluated in the
+// fixed step, hands its root motion to OnAnimatorMove, which sets the body's
+// velocity and rotation; then the physics step moves the body.
+#include "combat/Multicast.h"
+#include "engine/anim/Animator.h"
+#include "engine/math/Types.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Object.h"
+#include "engine/physics/Queries.h"
+#include "hero/AdvancedSettings.h"
+#include "hero/AnimState.h"
+#include "hero/AttackState.h"
+#include "hero/CharacterControllerInput.h"
+#include "hero/LayerMask.h"
+
+#include <functional>
+#include <vector>
+
+namespace engine {
+class CapsuleCollider;
+class Collider;
+class Rigidbody;
+class SceneObject;
+}  // namespace engine
+class Human;
+class SurfaceSensor;
+
+class AnimationController : public engine::Behaviour,
+                            public engine::IAnimatorMoveHandler,
+                            public engine::IAnimatorIKHandler {
+ public:
+  using Input = Game::Character::CharacterController::Input;
+  using JumpDelegate = Multicast<>;
+  using OnFallImpact = std::function<void(const engine::Vector3&)>;
+  using SuperFlyDelegate = std::function<void()>;
+
+  static constexpr float ExitTimeMultipler = 0.7f;
+  static constexpr float Half = 0.5f;
+  static constexpr int BaseLayer = 0;
+  static constexpr float MaxmaxHeightObstacle = 3.0f;
+  // Fixed by the game's rules: the capsule grows and shrinks at this rate.
+  static constexpr float CapsuleHeightRate = 4.0f;
+  static constexpr float CapsuleCenterRate = 2.0f;
+  static constexpr float GroundProbeLength = 0.7f;
+  static constexpr float HeadroomProbeLength = 0.7f;
+  static constexpr float SmashProbeLength = 4.0f;
+  static constexpr int FallVelocitySamplePeriod = 5;
+
+  // Tuning, in data order.
+  float moveToSprintMultiplier = 0.8f;
+  float moveSpeedMultiplier = 1;
+  float animSpeedMultiplier = 1;
+  float jumpPower = 12;
+  float airSpeed = 6;
+  float airControl = 2;
+  float gravityMultiplier = 1;
+  bool useGravityMults = false;
+  float jumpGravityMultiplier = 1;
+  float fallGravityMultiplier = 1;
+  float maxFallSpeed = 110;
+  float jumpToFallSpeed = 3;
+  ::AdvancedSettings advancedSettings;
+  LayerMask obstaclesLayerMask;
+  bool useIkLook = true;
+  bool debugLog = false;
+  engine::Ref<engine::SceneObject> smashPrefab;
+  engine::Vector3 smashOffset{0, 0, 1};
+  engine::Ref<engine::SceneObject> characterModel;
+  engine::Vector3 targetOffset{0, 1, 0};
+  engine::Vector3 verticalCapsule{0, 1, 0};
+  engine::Vector3 horizontalCapsule{0, 0.55f, 0};
+  engine::Ref<SurfaceSensor> surfaceSensor;
+  engine::Ref<engine::Animator> mainAnimator;
+  // Power switches, set by the ability items.
+  bool useSuperFly = false;
+  bool useRope = false;
+  bool useRopeWhileFlying = false;
+  bool useSuperheroLandings = false;
+  bool enableClimbWalls = false;
+  bool keepFlyingAfterRagdoll = true;
+
+  // Hooks.
+  void FixedUpdate() override;
+  void OnAnimatorMove() override;
+  void OnAnimatorIK(int layer) override;
+
+  // Set-up: once, by the hero's initializer, before the weapon holder and the entity.
+  void Initialization();
+  // The component part alone.
+  void InicializeWithoutDestroyChildAnimator();
+
+  // One physics step.
+  void Move(const Input& controllerInput);
+  // Back to standing on the ground, from any state.
+  void Reset();
+
+  // Vehicle hooks and animation events.
+  void GetInOutVehicle(int vehicleType, bool isGettingIn, bool force, bool isLeft, bool jump, bool jumpInAir);
+  void StartInCar(int vehicleType, bool force, bool driverDead);
+  void NotAnimatedGetInOutVehicle(bool on, engine::SceneObject* hidedObject);
+  void ExitAnimStart();
+  void ExitAnimEnd();
+  void ExitAnimEndDelay(float delay);
+  void Smash();
+  void StartTweak();
+
+  // Queries.
+  engine::Animator* MainAnimator() const { return mainAnimator.Get(); }
+  SurfaceSensor* GetSurfaceSensor() const { return surfaceSensor.Get(); }
+  bool AnimOnGround() const { return animOnGround; }
+  AnimState CurAnimState() const { return animState; }
+  AnimState DefAnimState() const { return defAnimState; }
+  bool IsGettingInOrOut() const { return isGetinOutState; }
+  bool IsWallClimbing() const { return animState == AnimState::WallClimb; }
+  bool IsRopeFlying() const { return ropeIsActive; }
+  bool IsGliding() const { return gliding; }
+  bool IsSuperFlying() const { return isSuperFlying; }
+  bool HasWall() const { return hasWall; }
+  bool FlyNearWalls() const { return flyNearWalls; }
+  bool CanStartSuperFly() const { return animState != AnimState::WallClimb && !ropeIsActive; }
+  bool CanShootInCurrentState() const;
+  bool NeedSpeedCheckInCurrentState() const;
+  bool NeedCollisionCheckInCurrentState() const;
+  bool CanRotate() const;
+  bool CanJump() const;
+  static bool LayerInLayerMask(int layer, LayerMask mask) { return mask.Contains(layer); }
+  void PreventStandingInLowHeadroom();
+  LayerMask ObstaclesLayerMask() const { return obstaclesLayerMask; }
+  const engine::Vector3& Velocity() const { return velocity; }
+  float GetForwardAmount() const { return forwardAmount; }
+  float GetTurnAmount() const { return turnAmount; }
+  float GetStrafeAmount() const { return strafeAmount; }
+  bool IsAming() const { return isAiming; }
+  engine::Vector2 SpeedMults() const { return {moveSpeedMultiplier, animSpeedMultiplier}; }
+  void SetSpeedMults(const engine::Vector2& m) {
+    moveSpeedMultiplier = m.x;
+    animSpeedMultiplier = m.y;
+  }
+  float AirSpeed() const { return airSpeed; }
+  void SetAirSpeed(float s) { airSpeed = s; }
+  bool TweakStart() const { return tweakStart; }
+  void SetTweakStart(bool on) { tweakStart = on; }
+  bool UseIkLook() const { return useIkLook; }
+  void SetUseIkLook(bool on) { useIkLook = on; }
+  engine::Transform* LookTarget() const;
+  void SetLookTarget(engine::Transform* t);
+  engine::SceneObject* CharacterModel() const { return characterModel.Get(); }
+  const Input& LastInput() const { return input; }
+  float OriginalHeight() const { return originalHeight; }
+
+  // Events.
+  JumpDelegate JumpEvent;
+  const OnFallImpact& OnFallImpactCallback() const { return onFallImpactCallback; }
+  void SetOnFallImpactCallback(OnFallImpact f) { onFallImpactCallback = std::move(f); }
+  const SuperFlyDelegate& StartSuperFlyEvent() const { return startSuperFlyEvent; }
+  void SetStartSuperFlyEvent(SuperFlyDelegate f) { startSuperFlyEvent = std::move(f); }
+  const SuperFlyDelegate& StopSuperFlyEvent() const { return stopSuperFlyEvent; }
+  void SetStopSuperFlyEvent(SuperFlyDelegate f) { stopSuperFlyEvent = std::move(f); }
+
+ private:
+  // The step, in its order (AnimationController.cpp).
+  void UpdateAnimState();
+  void ConvertMoveInput();
+  void TurnTowardsCameraForward();
+  void ScaleCapsule();
+  void ApplyExtraTurnRotation();
+  void GroundCheck();
+  void SetFriction();
+  void HandleGroundedVelocities();
+  bool ShouldStickToGround() const;
+  bool IsSwimming() const;
+  bool IsDrowningTransformer() const;
+  float FrameTime() const;
+  // In the air (AnimationControllerAirborne.cpp).
+  void HandleAirborneVelocities();
+  // The animator side (AnimationControllerAnimator.cpp).
+  void HashAnimatorParameters();
+  void UpdateAnimator();
+  void UpdateMelee(const AttackState& attack);
+  const AttackState& CurrentAttack() const;
+
+  // Links found at set-up.
+  engine::Ref<engine::Rigidbody> rbody;
+  engine::Ref<engine::Collider> coll;
+  engine::Ref<engine::CapsuleCollider> capsule;
+  engine::Ref<Human> human;
+  bool isPlayer = false;
+  bool initialized = false;
+  engine::Ref<engine::SceneObject> cameraTransform;
+  int simpleObjectsLh = -1, complexObjectsLh = -1, smallDynamicLh = -1;
+
+  // Step state.
+  Input input;
+  AttackState noAttack;
+  float forwardAmount = 0, turnAmount = 0, strafeAmount = 0;
+  float turnAnimMult = 1;
+  engine::Vector3 lookPos{0, 0, 0};
+  engine::Vector3 velocity{0, 0, 0};
+  AnimState animState = AnimState::Move;
+  AnimState defAnimState = AnimState::Move;
+  bool animOnGround = true;
+  bool previousIsAnimOnGround = true;
+  double lastAirTime = 0;
+  engine::Vector3 prevFallVelocity{0, 0, 0};
+  int fuCounts = 0;
+  float originalHeight = 0;
+  float defaultDrag = 0;
+  bool isAiming = false;
+  bool meleePerformed = false;
+  bool isGetinOutState = false;
+  bool tweakStart = false;
+  float meleeWeaponAttackSpeedMultipler = 1;
+  float fistsAttackSpeedMultipler = 1;
+  engine::Ref<engine::SceneObject> lookTarget;
+  OnFallImpact onFallImpactCallback;
+  SuperFlyDelegate startSuperFlyEvent, stopSuperFlyEvent;
+  std::vector<engine::RaycastHit> rayHits;
+
+  // Read by the core and the animator side; driven by the later moves.
+  bool isSuperFlying = false;
+  bool gliding = false;
+  bool flyCameraEnabled = false;
+  bool flyNearWalls = false;
+  bool hasWall = false;
+  bool ropeIsActive = false;
+  RopeShootState ropeState = RopeShootState::Default;
+  bool climbTrigger = false;
+  int climbTriggerHash = 0;
+  bool rdCollInvulOnFly = false;
+
+  // Animator parameter hashes.
+  struct Hashes {
+    int Forward, Turn, Crouch, OnGround, Jump, JumpLeg, Strafe, StrafeDir, Sprint, Reset, Die, ClimbLow,
+        ClimbMedium, ClimbHigh, DoMelee, Melee, MeleeWeaponType, MeleeWeaponAttackSpeed, DoSmash, RangedWeaponType,
+        RangedWeaponShoot, RangedWeaponRecharge, GetIn, GetOut, StartInCar, JumpOut, ForceGet, DeadInCar,
+        CharacterLeftFromVehicle, VehicleType, IsMoving, NearWall, IsOnWater, ShootRopeFly, ShootRopeDrag, RopeFail,
+        Flying, UseSuperheroLandings, Gliding, IsFlying, GroundedSpeedMultiplier;
+    int Grounded;  // the base layer's ground state
+  } hash{};
+};

@@ -1,0 +1,30 @@
+// The locomotion controller in the air: gravity, air control and the fall.
+#include "engine/math/Math.h"
+#include "engine/physics/Queries.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/time/Time.h"
+#include "hero/AnimationController.h"
+
+#include <algorithm>
+
+void AnimationController::HandleAirborneVelocities() {
+  const bool gravityOn = !ropeIsActive && animState != AnimState::WallClimb;
+  if (gravityOn) rbody->useGravity = true;
+  if (useGravityMults) {
+    gravityMultiplier = animState == AnimState::Move ? fallGravityMultiplier : jumpGravityMultiplier;
+  } else {
+    const engine::Vector3 target = input.camMove * airSpeed;
+    const float k = engine::Time::deltaTime() * airControl;
+    velocity.x = engine::math::Lerp(velocity.x, target.x, k);
+    velocity.z = engine::math::Lerp(velocity.z, target.z, k);
+  }
+  if (gravityOn) {
+    const engine::Vector3 g = engine::Physics::gravity();
+    rbody->AddForce((g * gravityMultiplier - g) * rbody->mass);
+  }
+  if (!isPlayer) return;
+  velocity += transform()->forward() * 0.1f;
+  const float fall = -rbody->velocity().y;
+  if (fall > jumpToFallSpeed && animState == AnimState::Jump) animState = AnimState::Move;
+  velocity.y = std::max(velocity.y, -maxFallSpeed);
+}

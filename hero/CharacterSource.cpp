@@ -1,0 +1,5 @@
+#include "hero/CharacterSource.h"
+
+#include "engine/reflect/Registry.h"
+
+ENGINE_REFLECT(CharacterSource, engine::Component) {}

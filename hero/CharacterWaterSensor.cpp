@@ -1,0 +1,36 @@
+#include "hero/CharacterWaterSensor.h"
+
+#include "combat/HitEntity.h"
+#include "engine/log/Log.h"
+#include "engine/object/SceneObject.h"
+#include "engine/reflect/Registry.h"
+
+ENGINE_REFLECT(CharacterWaterSensor, WaterSensor) {
+  t.Field("CWS_DebugLog", &CharacterWaterSensor::CWS_DebugLog);
+  t.Field("DepthForDrowning", &CharacterWaterSensor::DepthForDrowning);
+  t.Field("DrowningDamageMult", &CharacterWaterSensor::DrowningDamageMult);
+}
+
+void CharacterWaterSensor::Awake() {
+  WaterSensor::Awake();
+  slowUpdateProc.emplace([this] { SlowUpdate(); }, slowUpdateTime);
+}
+
+void CharacterWaterSensor::FixedUpdate() {
+  WaterSensor::CheckSurface();
+  slowUpdateProc->ProceedOnFixedUpdate();
+}
+
+void CharacterWaterSensor::Init(HitEntity* hitEntity) { currentHitEntity = hitEntity; }
+
+void CharacterWaterSensor::SlowUpdate() {
+  HitEntity* entity = currentHitEntity.Get();
+  if (!entity) return;
+  const float height = transform()->position().y;
+  if (height + DepthForDrowning <= waterHeight) {
+    if (CWS_DebugLog) engine::log::Info("{} drowns at depth {}", gameObject()->name, waterHeight - height);
+    entity->Drowning(waterHeight - DepthForDrowning, 1.0f);
+  } else {
+    entity->IsInWater = false;
+  }
+}

@@ -1,0 +1,21 @@
+#pragma once
+// A layer mask as data: a number, or a list of layer names ("Default", "Terrain").
+#include "engine/reflect/Codec.h"
+
+#include <cstdint>
+
+struct LayerMask {
+  std::uint32_t value = 0;
+
+  LayerMask() = default;
+  LayerMask(std::uint32_t v) : value(v) {}  // NOLINT: a mask reads as its number
+  operator std::uint32_t() const { return value; }
+  bool Contains(int layer) const;
+};
+
+namespace engine::reflect {
+template <> struct Codec<LayerMask> {
+  static void Read(const Json& j, LayerMask& v, ReadContext& c);
+  static Json Write(const LayerMask& v, const WriteContext&);
+};
+}  // namespace engine::reflect

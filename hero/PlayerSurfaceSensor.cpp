@@ -1,0 +1,5 @@
+#include "hero/PlayerSurfaceSensor.h"
+
+#include "engine/reflect/Registry.h"
+
+ENGINE_REFLECT(PlayerSurfaceSensor, SurfaceSensor) {}
