@@ -1,0 +1,168 @@
+// A frame of 2,000 lit boxes with a full-screen HUD of 200 widgets at 1280x720.
+// The windowed case needs a display: run it as
+//   xvfb-run -a -s "-screen 0 1280x720x24" bench_render
+// (the target is 60 frames a second on llvmpipe, the HUD in at most 10 draw calls).
+// The headless cases measure the render pass's own work without a GPU.
+#include "engine/render/Camera.h"
+#include "engine/render/Draw2D.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderService.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace engine;
+
+struct Scene {
+  std::unique_ptr<Runtime> rt;
+  int widgets = 0;
+
+  explicit Scene(bool windowed) {
+    setenv("BAYSIDE_DATA", BAYSIDE_DATA_DIR, 0);
+    RuntimeOptions o;
+    o.headless = !windowed;
+    rt = std::make_unique<Runtime>(o);
+    if (auto* d = render::RenderService::Instance()->device()) d->SetVsync(false);
+    BuildWorld();
+    BuildHud();
+    rt->StepFrames(2);
+  }
+
+  void BuildWorld() {
+    SceneObject* cam = rt->world().CreateObject("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->transform()->SetPosition({0, 30, -60});
+    cam->transform()->SetEulerAngles({30, 0, 0});
+    auto* c = cam->AddComponent<Camera>();
+    c->farClipPlane = 400;
+    SceneObject* sun = rt->world().CreateObject("Sun");
+    sun->transform()->SetEulerAngles({50, -30, 0});
+    sun->AddComponent<Light>()->type = LightType::Directional;
+    for (int i = 0; i < 2; ++i) {
+      SceneObject* lamp = rt->world().CreateObject("Lamp");
+      lamp->transform()->SetPosition({i ? 15.f : -15.f, 4, 0});
+      auto* l = lamp->AddComponent<Light>();
+      l->range = 20;
+      l->color = i ? Color(1, 0.6f, 0.3f) : Color(0.4f, 0.6f, 1);
+    }
+    RenderSettings::fog = true;
+    RenderSettings::fogStartDistance = 40;
+    RenderSettings::fogEndDistance = 200;
+    // 2,000 grey-box crates in a few shared materials, as a city block would have.
+    std::vector<render::MaterialPtr> materials;
+    for (int m = 0; m < 8; ++m) {
+      auto mat = render::Material::Create("Standard");
+      mat->SetColor(Color(0.3f + 0.08f * m, 0.5f, 0.9f - 0.08f * m));
+      materials.push_back(mat);
+    }
+    for (int i = 0; i < 2000; ++i) {
+      SceneObject* box = rt->world().CreateObject("Box");
+      box->transform()->SetPosition({(i % 50 - 25) * 2.0f, (i / 500) * 2.0f, (i / 50 % 10) * 2.0f});
+      box->AddComponent<MeshFilter>()->mesh = render::Mesh::Primitive(render::PrimitiveType::Cube);
+      box->AddComponent<MeshRenderer>()->SetSharedMaterial(materials[i % 8]);
+    }
+  }
+
+  ui::RectTransform* Add(const std::string& name, Transform* parent, Vector2 aMin, Vector2 aMax, Vector2 pos,
+                         Vector2 size) {
+    SceneObject* o = rt->world().CreateObject(name, parent);
+    auto* r = o->AddComponent<ui::RectTransform>();
+    r->anchorMin = aMin;
+    r->anchorMax = aMax;
+    r->anchoredPosition = pos;
+    r->sizeDelta = size;
+    ++widgets;
+    return r;
+  }
+
+  void BuildHud() {
+    using namespace engine::ui;
+    SceneObject* root = rt->world().CreateObject("Canvas");
+    root->AddComponent<RectTransform>();
+    root->AddComponent<Canvas>();
+    root->AddComponent<CanvasScaler>()->matchWidthOrHeight = 0.5f;
+    const Vector2 corners[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+    for (int p = 0; p < 4; ++p) {
+      RectTransform* panel = Add("Panel" + std::to_string(p), root->transform(), corners[p], corners[p],
+                                 {corners[p].x ? -450.f : 450.f, corners[p].y ? -250.f : 250.f}, {860, 460});
+      panel->gameObject()->AddComponent<Image>()->color = {0, 0, 0, 0.5f};
+      auto* grid = panel->gameObject()->AddComponent<GridLayoutGroup>();
+      grid->cellSize = {130, 70};
+      grid->spacing = {8, 8};
+      grid->padding = {10, 10, 10, 10};
+      while (widgets < (p + 1) * 50 - 1) {
+        RectTransform* cell = Add("Cell", panel->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100});
+        cell->gameObject()->AddComponent<Image>()->sprite = Sprites::Find("UISprite");
+        cell->gameObject()->AddComponent<Button>();
+        RectTransform* label = Add("Label", cell->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+        auto* t = label->gameObject()->AddComponent<Text>();
+        t->text = widgets % 3 ? "生命 100" : "Ammo 30";
+        t->fontSize = 24;
+        t->alignment = TextAnchor::MiddleCenter;
+        t->raycastTarget = false;
+      }
+    }
+  }
+};
+
+void Report(benchmark::State& state, const Scene& s) {
+  const auto& f = render::RenderService::Instance()->lastFrame();
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["drawCalls"] = f.drawCalls;
+  state.counters["hudDrawCalls"] = f.uiDrawCalls;
+  state.counters["drawItems"] = f.drawItems;
+  state.counters["widgets"] = s.widgets;
+}
+
+void BM_WindowedFrame2000LitBoxesAndHud(benchmark::State& state) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    state.SkipWithError("needs a display: run under xvfb-run -a -s \"-screen 0 1280x720x24\"");
+    return;
+  }
+  Scene s(true);
+  if (!render::RenderService::Instance()->hasWindow()) {
+    state.SkipWithError("no window could be opened");
+    return;
+  }
+  for (auto _ : state) s.rt->Step();
+  Report(state, s);
+}
+BENCHMARK(BM_WindowedFrame2000LitBoxesAndHud)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_HeadlessFrame2000LitBoxesAndHud(benchmark::State& state) {
+  Scene s(false);
+  for (auto _ : state) s.rt->Step();
+  Report(state, s);
+}
+BENCHMARK(BM_HeadlessFrame2000LitBoxesAndHud)->Unit(benchmark::kMillisecond);
+
+void BM_QuadBatchOf200Widgets(benchmark::State& state) {
+  render::QuadBatch batch;
+  auto atlas = render::Texture::Solid(64, 64, Color::White());
+  for (auto _ : state) {
+    batch.Clear();
+    for (int i = 0; i < 200; ++i)
+      batch.AddRect({float(i % 20) * 60, float(i / 20) * 60, 56, 56}, Color::White(), atlas, {0, 0, 0.5f, 0.5f});
+    benchmark::DoNotOptimize(batch.vertices().data());
+  }
+  state.counters["drawCalls"] = batch.drawCallCount();
+}
+BENCHMARK(BM_QuadBatchOf200Widgets)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
