@@ -33,9 +33,11 @@ function(bayside_test name)
   target_compile_definitions(${name} PRIVATE BAYSIDE_DATA_DIR="${BAYSIDE_DATA_DIR}"
     BAYSIDE_BINARY_DIR="${PROJECT_BINARY_DIR}")
   include(GoogleTest)
+  # Tests never touch the user's own saves: the data home is a folder of the build tree.
+  # Discovery runs when the tests run, so the list always matches the program.
   gtest_discover_tests(${name} WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-    PROPERTIES ENVIRONMENT "BAYSIDE_DATA=${BAYSIDE_DATA_DIR};ALSOFT_DRIVERS=null"
-    DISCOVERY_TIMEOUT 60)
+    PROPERTIES ENVIRONMENT "BAYSIDE_DATA=${BAYSIDE_DATA_DIR};ALSOFT_DRIVERS=null;XDG_DATA_HOME=${PROJECT_BINARY_DIR}/test-home"
+    DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 # bayside_link_if_present(TARGET lib...): links the libraries that exist so far
