@@ -167,38 +167,33 @@ void Canvas::BuildBatches() {
 
 void Canvas::FillBatch() {
   batch_.Clear();
-  struct Item {
-    Graphic* g;
-    GraphicMesh mesh;
-    const render::Material* material;
-    Rect bounds;
-    int depth = 0;
-    int order = 0;
-    int clipIndex = 0;
-  };
-  std::vector<Item> items;
-  items.reserve(graphics_.size());
+  // Buffers kept from frame to frame: a steady HUD refills without allocating.
+  items_.clear();
+  clips_.clear();
+  order_.clear();
   Font& font = Font::Default();
-  std::vector<Rect> clips;
   for (Graphic* g : graphics_) {
     const auto& p = g->placement();
     if (!p.visible || !g->isActiveAndEnabled()) continue;
-    Item it{g, {}, g->materialForDraw(), {}, 0, static_cast<int>(items.size()), 0};
-    g->Populate(it.mesh);
-    if (it.mesh.quads.empty()) continue;
     const float alpha = p.groupAlpha * g->GetAlpha();
     if (alpha <= 0) continue;
+    GraphicMesh& mesh = g->mesh_;
+    mesh.quads.clear();
+    mesh.texture.reset();
+    g->Populate(mesh);
+    if (mesh.quads.empty()) continue;
+    BatchItem it{&mesh, g->materialForDraw(), {}, 0, static_cast<int>(items_.size()), 0};
     const Color tint = g->tint();
-    if (!it.mesh.texture) {
+    if (!mesh.texture) {
       // Plain colour quads use the white texels of the text atlas, so text and
       // boxes share one texture and batch together.
-      it.mesh.texture = font.atlas();
+      mesh.texture = font.atlas();
       const Vector2 w = font.whiteUV();
-      for (auto& q : it.mesh.quads)
+      for (auto& q : mesh.quads)
         for (auto& uv : q.uv) uv = w;
     }
     Vector2 lo(1e30f), hi(-1e30f);
-    for (auto& q : it.mesh.quads)
+    for (auto& q : mesh.quads)
       for (int k = 0; k < 4; ++k) {
         Color& c = q.color[k];
         c = {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a * alpha};
@@ -208,42 +203,41 @@ void Canvas::FillBatch() {
     it.bounds = RectFromMinMax(lo, hi);
     if (p.clipped) {
       if (!p.clip.Overlaps(it.bounds)) continue;
-      auto found = std::find(clips.begin(), clips.end(), p.clip);
-      it.clipIndex = static_cast<int>(found - clips.begin()) + 1;
-      if (found == clips.end()) clips.push_back(p.clip);
+      auto found = std::find(clips_.begin(), clips_.end(), p.clip);
+      it.clipIndex = static_cast<int>(found - clips_.begin()) + 1;
+      if (found == clips_.end()) clips_.push_back(p.clip);
     }
-    items.push_back(std::move(it));
+    items_.push_back(it);
   }
   // An element goes one layer above everything earlier that it overlaps and
   // cannot share a draw call with; elements of one layer can be reordered, so
   // a layer's elements group by texture.
-  auto sameCall = [](const Item& a, const Item& b) {
-    return a.mesh.texture == b.mesh.texture && a.material == b.material && a.clipIndex == b.clipIndex;
+  auto sameCall = [](const BatchItem& a, const BatchItem& b) {
+    return a.mesh->texture == b.mesh->texture && a.material == b.material && a.clipIndex == b.clipIndex;
   };
-  for (size_t i = 0; i < items.size(); ++i)
+  for (size_t i = 0; i < items_.size(); ++i)
     for (size_t j = 0; j < i; ++j)
-      if (items[i].bounds.Overlaps(items[j].bounds))
-        items[i].depth = std::max(items[i].depth, items[j].depth + (sameCall(items[i], items[j]) ? 0 : 1));
-  std::vector<Item*> order;
-  for (auto& it : items) order.push_back(&it);
-  std::stable_sort(order.begin(), order.end(), [](const Item* a, const Item* b) {
+      if (items_[i].bounds.Overlaps(items_[j].bounds))
+        items_[i].depth = std::max(items_[i].depth, items_[j].depth + (sameCall(items_[i], items_[j]) ? 0 : 1));
+  for (auto& it : items_) order_.push_back(&it);
+  std::stable_sort(order_.begin(), order_.end(), [](const BatchItem* a, const BatchItem* b) {
     if (a->depth != b->depth) return a->depth < b->depth;
-    if (a->mesh.texture != b->mesh.texture) return a->mesh.texture.get() < b->mesh.texture.get();
+    if (a->mesh->texture != b->mesh->texture) return a->mesh->texture.get() < b->mesh->texture.get();
     if (a->material != b->material) return a->material < b->material;
     if (a->clipIndex != b->clipIndex) return a->clipIndex < b->clipIndex;
     return a->order < b->order;
   });
   int currentClip = 0;
-  for (Item* it : order) {
+  for (BatchItem* it : order_) {
     if (it->clipIndex != currentClip) {
       if (currentClip) batch_.PopClip();
       if (it->clipIndex) {
-        const Rect& r = clips[it->clipIndex - 1];
+        const Rect& r = clips_[it->clipIndex - 1];
         batch_.PushClip({r.x, r.y, r.width, r.height});
       }
       currentClip = it->clipIndex;
     }
-    for (auto& q : it->mesh.quads) batch_.Add(q, it->mesh.texture, it->material);
+    for (auto& q : it->mesh->quads) batch_.Add(q, it->mesh->texture, it->material);
   }
   if (currentClip) batch_.PopClip();
 }

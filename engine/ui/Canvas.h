@@ -13,6 +13,7 @@
 namespace engine::ui {
 
 class Graphic;
+struct GraphicMesh;
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
@@ -53,6 +54,15 @@ class Canvas : public Behaviour {
   Canvas* root_ = nullptr;
   std::vector<Graphic*> graphics_;
   render::QuadBatch batch_;
+  struct BatchItem {
+    GraphicMesh* mesh;
+    const render::Material* material;
+    Rect bounds;
+    int depth, order, clipIndex;
+  };
+  std::vector<BatchItem> items_;
+  std::vector<BatchItem*> order_;
+  std::vector<Rect> clips_;
   friend struct LayoutWalker;
 };
 

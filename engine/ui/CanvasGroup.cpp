@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "engine/object/SceneObject.h"
 #include "engine/reflect/Registry.h"
@@ -12,10 +11,9 @@
 namespace engine::ui {
 
 CanvasGroup::State CanvasGroup::Combine(const SceneObject* o, State s) {
-  std::vector<CanvasGroup*> groups;
-  o->GetComponents(groups);
-  for (auto* g : groups) {
-    if (!g->isActiveAndEnabled()) continue;
+  for (auto& c : o->components()) {
+    auto* g = dynamic_cast<CanvasGroup*>(c.get());
+    if (!g || !g->isActiveAndEnabled()) continue;
     if (g->ignoreParentGroups) s = State{};
     s.alpha *= g->alpha;
     s.interactable = s.interactable && g->interactable;
@@ -25,10 +23,21 @@ CanvasGroup::State CanvasGroup::Combine(const SceneObject* o, State s) {
 }
 
 CanvasGroup::State CanvasGroup::Of(const SceneObject* o) {
-  std::vector<const SceneObject*> chain;
-  for (const Transform* t = o->transform(); t; t = t->parent()) chain.push_back(t->gameObject());
+  // Upward: the product and the conjunctions do not depend on the order; a group
+  // that ignores its parents ends the walk.
   State s;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) s = Combine(*it, s);
+  for (const Transform* t = o->transform(); t; t = t->parent()) {
+    bool stop = false;
+    for (auto& c : t->gameObject()->components()) {
+      auto* g = dynamic_cast<CanvasGroup*>(c.get());
+      if (!g || !g->isActiveAndEnabled()) continue;
+      s.alpha *= g->alpha;
+      s.interactable = s.interactable && g->interactable;
+      s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
+      stop = stop || g->ignoreParentGroups;
+    }
+    if (stop) break;
+  }
   return s;
 }
 

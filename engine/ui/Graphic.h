@@ -76,6 +76,8 @@ class Graphic : public Behaviour {
   void AddLocalQuad(GraphicMesh& mesh, const Vector2 local[4], const Vector2 uv[4], const Color& c) const;
 
  private:
+  friend class Canvas;
+  GraphicMesh mesh_;  // refilled every frame; kept for its capacity
   Placement placement_;
   Canvas* canvas_ = nullptr;
   Color tint_ = Color::White();

@@ -272,9 +272,15 @@ void Text::Populate(GraphicMesh& mesh) {
   Font& font = Font::Default();
   const float size = static_cast<float>(std::max(1, fontSize));
   const int raster = std::max(1, static_cast<int>(std::lround(size * (canvas() ? canvas()->scaleFactor() : 1.f))));
-  const auto placed = LayoutGlyphs(rt->cachedRect().width);
+  LayoutKey key{text, fontSize, raster, static_cast<int>(alignment), static_cast<int>(horizontalOverflow),
+                static_cast<int>(verticalOverflow), richText, lineSpacing, rt->cachedRect(), color};
+  if (!haveDrawn_ || !(key == drawnKey_)) {
+    drawn_ = LayoutGlyphs(rt->cachedRect().width);
+    drawnKey_ = std::move(key);
+    haveDrawn_ = true;
+  }
   mesh.texture = font.atlas();
-  for (const Placed& p : placed) {
+  for (const Placed& p : drawn_) {
     const Font::Glyph g = font.GetGlyph(p.c, size, raster);
     if (!g.visible) continue;
     Color c = p.color;

@@ -47,6 +47,21 @@ class Text : public Graphic {
   float preferredHeight();
   Vector2 preferredSize() const override;
   void Populate(GraphicMesh& mesh) override;
+
+ private:
+  // The last layout drawn, reused while nothing it depends on changes.
+  struct LayoutKey {
+    std::string text;
+    int fontSize = 0, raster = 0, alignment = 0, hwrap = 0, vwrap = 0;
+    bool rich = false;
+    float lineSpacing = 0;
+    Rect rect;
+    Color color;
+    bool operator==(const LayoutKey&) const = default;
+  };
+  LayoutKey drawnKey_;
+  std::vector<Placed> drawn_;
+  bool haveDrawn_ = false;
 };
 
 std::u32string DecodeUtf8(const std::string& s);
