@@ -213,13 +213,14 @@ TEST_F(Locomotion, FloatsAndSwimsInDeepWater) {
 
 TEST_F(Locomotion, AFastBodyInTheAirDoesNotPassThroughAThinWall) {
   FlatGround();
-  Box("Wall", Vector3(0, 5, 6), Vector3(10, 10, 0.05f));
+  // Placed so that one 1.4 m step carries the whole capsule from before the wall to past it.
+  Box("Wall", Vector3(0, 5, 5.1f), Vector3(10, 10, 0.05f));
   SpawnHero(Vector3(0, 4, 0));
   body->collisionDetectionMode = engine::CollisionDetectionMode::Discrete;
   Steps(2);
   body->SetVelocity(Vector3(0, 0, 80));
   Steps(5);
-  EXPECT_LT(Position().z, 6.0f);
+  EXPECT_LT(Position().z, 5.1f - 0.25f);
   EXPECT_LE(engine::math::Magnitude(body->velocity()), 5.5f);
 }
 
