@@ -348,6 +348,16 @@ std::optional<std::string> Config::GetSelection(const std::string& key) const {
   return GetSelection(currentMode_, key);
 }
 
+const std::string* Config::FindString(const std::string& key) const {
+  const auto* p = Stored<StringParam>(currentMode_, key);
+  return p ? &p->value : nullptr;
+}
+
+const std::string* Config::FindSelection(const std::string& key) const {
+  const auto* p = Stored<SelectionParam>(currentMode_, key);
+  return p && !p->value->empty() ? &p->Selected() : nullptr;
+}
+
 bool Config::IsBool(const std::string& key) const {
   const ParamSet* set = FindMode(currentMode_);
   return set && set->Has(key);

@@ -101,6 +101,10 @@ class Config : public engine::Behaviour {
   std::optional<std::string> GetString(const std::string& key) const;
   std::optional<std::string> GetSelection(const std::string& mode, const std::string& key) const;
   std::optional<std::string> GetSelection(const std::string& key) const;
+  // The current mode's stored text, without a copy; null when missing.
+  const std::string* FindString(const std::string& key) const;
+  // The current mode's selected option, without a copy; null when missing.
+  const std::string* FindSelection(const std::string& key) const;
 
   bool IsBool(const std::string& key) const;
   bool IsFloat(const std::string& key) const { return currParams_.Has(key); }

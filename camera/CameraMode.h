@@ -1,0 +1,57 @@
+#pragma once
+// The base of every camera mode. The camera manager switches one mode on at a
+// time and drives it: GameUpdate every frame, FixedStepUpdate every physics
+// step, PostUpdate after all frame updates while time runs.
+#include "camera/Config/Config.h"
+#include "camera/ModesType.h"
+#include "engine/object/Behaviour.h"
+#include "engine/render/Camera.h"
+#include "ui/InputManager.h"
+
+#include <string>
+
+namespace Game::Character::CollisionSystem {
+class CameraCollision;
+}
+
+class CameraMode : public engine::Behaviour {
+ public:
+  // The head height used when there is no collision component to ask.
+  static constexpr float DefaultHeadOffset = 1.6f;
+  static constexpr float CrouchHeadOffset = 1.2f;
+
+  engine::Ref<engine::SceneObject> Target;
+  bool ShowTargetDummy = false;
+  bool EnableLiveGUI = false;
+  std::string DefaultConfiguration = "Default";
+
+  engine::Ref<Game::Character::CollisionSystem::CameraCollision> collision;
+  engine::Ref<Game::Character::Input::InputManager> InputManager;
+  engine::Ref<engine::Camera> RigCamera;
+  engine::Ref<Game::Character::Config::Config> config;
+  engine::Vector3 cameraTarget{0, 0, 0};
+  float targetDistance = 0;
+  bool disableInput = false;
+  engine::Ref<engine::SceneObject> targetDummy;
+
+  virtual Game::Character::Modes::Type Type() const = 0;
+  virtual void Init();
+  virtual void OnActivate() {}
+  virtual void OnDeactivate() {}
+  virtual void SetCameraTarget(engine::Transform* target);
+  virtual void SetCameraConfigMode(const std::string& modeName);
+  virtual void Reset() {}
+  virtual void GameUpdate();
+  virtual void FixedStepUpdate() {}
+  virtual void PostUpdate() {}
+
+  Game::Character::Config::Config* Configuration() const { return config.Get(); }
+  engine::Transform* TargetTransform() const;
+  void EnableCollision(bool status);
+  void EnableOrthoCamera(bool status);
+  bool IsOrthoCamera() const;
+  void CreateTargetDummy();
+  void UpdateTargetDummy();
+  engine::Vector3 GetTargetHeadPos() const;
+  float GetZoomFactor() const;
+};
