@@ -106,17 +106,20 @@ void main() {
 )";
 
 const char* SkyVS = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec4 vFar;
 void main() {
   vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
-  vNdc = p;
+  // The far point in homogeneous form is linear across the screen, so it is
+  // interpolated and divided per pixel: far cheaper than unprojecting there.
+  vFar = uInvViewProj * vec4(p, 1.0, 1.0);
   gl_Position = vec4(p, 0.0, 1.0);
 }
 )";
 
 const char* SkyFS = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec4 vFar;
+uniform vec3 uEye;
 uniform vec3 uSky;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
@@ -124,14 +127,13 @@ uniform float uRotation;
 uniform float uExposure;
 out vec4 fragColor;
 void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 dir = normalize(vFar.xyz / vFar.w - uEye);
   float r = radians(uRotation);
   // The sky turns about the vertical axis; its bright side shows the turn.
-  vec3 d = vec3(cos(r) * dir.x - sin(r) * dir.z, dir.y, sin(r) * dir.x + cos(r) * dir.z);
-  vec3 c = d.y >= 0.0 ? mix(uHorizon, uSky, pow(d.y, 0.6)) : mix(uHorizon, uGround, pow(-d.y, 0.4));
-  c += vec3(0.08) * max(d.z, 0.0) * (1.0 - abs(d.y));
+  float dz = sin(r) * dir.x + cos(r) * dir.z;
+  float up = dir.y;
+  vec3 c = up >= 0.0 ? mix(uHorizon, uSky, sqrt(up)) : mix(uHorizon, uGround, sqrt(-up));
+  c += vec3(0.08) * max(dz, 0.0) * (1.0 - abs(up));
   fragColor = vec4(c * uExposure, 1.0);
 }
 )";
@@ -422,6 +424,8 @@ void Renderer::DrawSky(const Camera& camera) {
   glUseProgram(sky_.id);
   const Matrix4x4 inv = glm::inverse(camera.viewProjectionMatrix());
   glUniformMatrix4fv(sky_.uInvViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+  const Vector3 eye = camera.transform()->position();
+  glUniform3f(sky_.uEye, eye.x, eye.y, eye.z);
   auto rgb = [&](int loc, const char* name) {
     const Color c = sky.GetColor(name);
     glUniform3f(loc, c.r, c.g, c.b);
