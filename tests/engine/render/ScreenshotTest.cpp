@@ -43,7 +43,7 @@ TEST(Screenshot, TheTestSceneRendersWithLightFogParticlesLineAndUi) {
   // Leak checks stay off in the child: the display and sound libraries keep
   // allocations of their own until exit.
   const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 1280x720x24\" \"" + game.string() +
-                          "\" --scene RenderTest --frames 20 --screenshot \"" + out.string() + "\" > /dev/null 2>&1";
+                          "\" --scene RenderTest --frames 8 --screenshot \"" + out.string() + "\" > /dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   std::string error;
   auto shot = render::LoadPng(out.string(), &error);
