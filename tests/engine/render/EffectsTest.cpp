@@ -183,3 +183,26 @@ TEST_F(Effects, TrailsKeepPointsForTheirTime) {
 }
 
 }  // namespace
+
+#include "engine/render/GreyBoxModel.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace {
+
+TEST(GreyBoxModel, PartsHangOnTheirBonesAndFollowThem) {
+  World world;
+  SceneObject* root = world.CreateObject("Hips");
+  SceneObject* spine = world.CreateObject("Spine", root->transform());
+  SceneObject* head = world.CreateObject("Head", spine->transform());
+  testing_support::LogCapture log;
+  auto parts = render::AttachGreyBoxParts(root->transform(), render::HumanoidGreyBox());
+  EXPECT_EQ(parts.size(), 3u);  // only the bones the skeleton has
+  EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "LeftUpperArm"));
+  SceneObject* headPart = parts[2];
+  EXPECT_EQ(headPart->transform()->parent(), head->transform());
+  ASSERT_NE(headPart->GetComponent<MeshRenderer>(), nullptr);
+  head->transform()->SetPosition({0, 5, 0});
+  EXPECT_NEAR(headPart->transform()->position().y, 5.12f, 1e-4f);  // the offset rides with the bone
+}
+
+}  // namespace
