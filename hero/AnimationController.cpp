@@ -1,5 +1,8 @@
 #include "hero/AnimationController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/log/Log.h"
 #include "engine/math/Math.h"
 #include "engine/object/Layers.h"
@@ -12,9 +15,6 @@
 #include "hero/Human.h"
 #include "hero/SurfaceSensor.h"
 #include "player/PlayerCharacter.h"
-
-#include <algorithm>
-#include <cmath>
 
 using engine::Vector3;
 namespace math = engine::math;
@@ -185,10 +185,14 @@ void AnimationController::UpdateAnimState() {
     case AnimState::Fly:
     case AnimState::FlyAim: {
       const bool flying = animState == AnimState::Fly || animState == AnimState::FlyAim;
-      if (input.die) animState = AnimState::Death;
-      else if (input.crouch && !flying) animState = AnimState::Crouch;
-      else if (CurrentAttack().Aim) animState = flying ? AnimState::FlyAim : AnimState::MoveAim;
-      else animState = defAnimState;
+      if (input.die)
+        animState = AnimState::Death;
+      else if (input.crouch && !flying)
+        animState = AnimState::Crouch;
+      else if (CurrentAttack().Aim)
+        animState = flying ? AnimState::FlyAim : AnimState::MoveAim;
+      else
+        animState = defAnimState;
       break;
     }
     case AnimState::Death:
@@ -233,10 +237,13 @@ void AnimationController::ScaleCapsule() {
   engine::CapsuleCollider* c = capsule.Get();
   if (!c) return;
   float factor = 1;
-  if (animState == AnimState::Crouch && animOnGround) factor = advancedSettings.crouchHeightFactor;
-  else if (animState == AnimState::Fly || animState == AnimState::FlyAim) factor = advancedSettings.FlyHeightFactor;
+  if (animState == AnimState::Crouch && animOnGround)
+    factor = advancedSettings.crouchHeightFactor;
+  else if (animState == AnimState::Fly || animState == AnimState::FlyAim)
+    factor = advancedSettings.FlyHeightFactor;
   const float target = factor * originalHeight;
-  if (std::abs(c->height - target) > 0.01f) c->height = math::MoveTowards(c->height, target, CapsuleHeightRate * FrameTime());
+  if (std::abs(c->height - target) > 0.01f)
+    c->height = math::MoveTowards(c->height, target, CapsuleHeightRate * FrameTime());
   c->center = math::MoveTowards(c->center, Up * (originalHeight * factor * Half), CapsuleCenterRate * FrameTime());
 }
 
@@ -332,7 +339,8 @@ void AnimationController::HandleGroundedVelocities() {
     velocity = input.camMove * airSpeed;
     velocity.y = jumpPower;
   }
-  if (engine::SceneObject* model = characterModel.Get()) model->transform()->SetLocalRotation(engine::Quaternion(1, 0, 0, 0));
+  if (engine::SceneObject* model = characterModel.Get())
+    model->transform()->SetLocalRotation(engine::Quaternion(1, 0, 0, 0));
 }
 
 bool AnimationController::CanJump() const {

@@ -13,6 +13,9 @@
 // animator parameters and the body's velocity); the animator, evaluated in the
 // fixed step, hands its root motion to OnAnimatorMove, which sets the body's
 // velocity and rotation; then the physics step moves the body.
+#include <functional>
+#include <vector>
+
 #include "combat/Multicast.h"
 #include "engine/anim/Animator.h"
 #include "engine/math/Types.h"
@@ -24,9 +27,6 @@
 #include "hero/AttackState.h"
 #include "hero/CharacterControllerInput.h"
 #include "hero/LayerMask.h"
-
-#include <functional>
-#include <vector>
 
 namespace engine {
 class CapsuleCollider;
@@ -242,8 +242,8 @@ class AnimationController : public engine::Behaviour,
 
   // Animator parameter hashes.
   struct Hashes {
-    int Forward, Turn, Crouch, OnGround, Jump, JumpLeg, Strafe, StrafeDir, Sprint, Reset, Die, ClimbLow,
-        ClimbMedium, ClimbHigh, DoMelee, Melee, MeleeWeaponType, MeleeWeaponAttackSpeed, DoSmash, RangedWeaponType,
+    int Forward, Turn, Crouch, OnGround, Jump, JumpLeg, Strafe, StrafeDir, Sprint, Reset, Die, ClimbLow, ClimbMedium,
+        ClimbHigh, DoMelee, Melee, MeleeWeaponType, MeleeWeaponAttackSpeed, DoSmash, RangedWeaponType,
         RangedWeaponShoot, RangedWeaponRecharge, GetIn, GetOut, StartInCar, JumpOut, ForceGet, DeadInCar,
         CharacterLeftFromVehicle, VehicleType, IsMoving, NearWall, IsOnWater, ShootRopeFly, ShootRopeDrag, RopeFail,
         Flying, UseSuperheroLandings, Gliding, IsFlying, GroundedSpeedMultiplier;

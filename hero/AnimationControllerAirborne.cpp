@@ -1,11 +1,11 @@
 // The locomotion controller in the air: gravity, air control and the fall.
+#include <algorithm>
+
 #include "engine/math/Math.h"
 #include "engine/physics/Queries.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/time/Time.h"
 #include "hero/AnimationController.h"
-
-#include <algorithm>
 
 void AnimationController::HandleAirborneVelocities() {
   const bool gravityOn = !ropeIsActive && animState != AnimState::WallClimb;

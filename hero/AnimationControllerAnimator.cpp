@@ -1,6 +1,8 @@
 // The locomotion controller's animator side: the parameters written at the end
 // of every step, melee or ground smash, head look-at, the vehicle hooks and the
 // animation events the clips call.
+#include <cmath>
+
 #include "core/PoolManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/math/Math.h"
@@ -12,8 +14,6 @@
 #include "engine/time/Time.h"
 #include "hero/AnimationController.h"
 #include "hero/Human.h"
-
-#include <cmath>
 
 using engine::Animator;
 using engine::Vector3;
@@ -101,8 +101,7 @@ void AnimationController::UpdateAnimator() {
     climbTrigger = false;
   }
   const bool moving = engine::math::SqrMagnitude(input.camMove) > 0;
-  anim->speed =
-      animSpeedMultiplier >= 1 && moving && animOnGround && !isSuperFlying ? animSpeedMultiplier : 1.0f;
+  anim->speed = animSpeedMultiplier >= 1 && moving && animOnGround && !isSuperFlying ? animSpeedMultiplier : 1.0f;
 
   useIkLook = true;
   anim->SetBool(hash.DoSmash, false);
@@ -163,8 +162,9 @@ void AnimationController::OnAnimatorIK(int) {
   if (!anim || !useIkLook || !input.AttackState) return;
   const AttackState& attack = *input.AttackState;
   const bool aiming = attack.Aim || attack.CanAttack;
-  const LookAtWeights& w = aiming ? (isSuperFlying ? advancedSettings.FlyAimlookAtWeights : advancedSettings.AimlookAtWeights)
-                                  : advancedSettings.IdlelookAtWeights;
+  const LookAtWeights& w =
+      aiming ? (isSuperFlying ? advancedSettings.FlyAimlookAtWeights : advancedSettings.AimlookAtWeights)
+             : advancedSettings.IdlelookAtWeights;
   // Guns bring their own aim offset; bare hands look straight at the point.
   const engine::Vector2 offset(0, 0);
   if (engine::Transform* target = LookTarget()) lookPos = target->position();
@@ -188,8 +188,10 @@ void AnimationController::GetInOutVehicle(int vehicleType, bool isGettingIn, boo
     anim->SetBool(hash.ForceGet, force);
   } else {
     anim->SetTrigger(hash.GetOut);
-    if (!jump) anim->SetBool(hash.ForceGet, force);
-    else if (jumpInAir) anim->SetBool(hash.OnGround, false);
+    if (!jump)
+      anim->SetBool(hash.ForceGet, force);
+    else if (jumpInAir)
+      anim->SetBool(hash.OnGround, false);
   }
   const float length = anim->GetCurrentClipLength(BaseLayer);
   const float delay = length > 0 ? length * ExitTimeMultipler : FrameTime();
@@ -238,7 +240,8 @@ void AnimationController::Smash() {
   engine::SceneObject* prefab = smashPrefab.Get();
   if (!prefab) return;
   const engine::Transform* t = transform();
-  const Vector3 at = t->position() + t->right() * smashOffset.x + t->up() * smashOffset.y + t->forward() * smashOffset.z;
+  const Vector3 at =
+      t->position() + t->right() * smashOffset.x + t->up() * smashOffset.y + t->forward() * smashOffset.z;
   PoolManager::Instance()->GetFromPool(prefab, at, t->rotation());
 }
 

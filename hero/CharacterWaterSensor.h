@@ -1,10 +1,10 @@
 #pragma once
 // The water sensor of NPC bodies and ragdolls: drowns its entity while it is
 // deeper under the surface than DepthForDrowning, checked every 0.25 s.
+#include <optional>
+
 #include "core/SlowUpdateProc.h"
 #include "hero/WaterSensor.h"
-
-#include <optional>
 
 class HitEntity;
 

@@ -1,5 +1,8 @@
 #include "hero/DontGoThroughThings.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/math/Math.h"
 #include "engine/object/SceneObject.h"
 #include "engine/physics/Collider.h"
@@ -8,9 +11,6 @@
 #include "engine/reflect/Registry.h"
 #include "engine/time/Time.h"
 #include "hero/AnimationController.h"
-
-#include <algorithm>
-#include <vector>
 
 ENGINE_REFLECT(DontGoThroughThings, engine::Behaviour) {
   t.Field("sendTriggerMessage", &DontGoThroughThings::sendTriggerMessage);

@@ -1,5 +1,8 @@
 #include "hero/Human.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/PoolManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/log/Log.h"
@@ -16,9 +19,6 @@
 #include "hero/AnimationController.h"
 #include "hero/RagdollWakeUper.h"
 #include "hero/SurfaceSensor.h"
-
-#include <algorithm>
-#include <cmath>
 
 using engine::Vector3;
 
@@ -168,8 +168,10 @@ void Human::Swim() {
   const Vector3 p = transform()->position();
   const Vector3 target(p.x, sensor->CurrWaterSurfaceHeight() + SwimOffset, p.z);
   const Vector3 to = engine::math::Lerp(p, target, SwimLerpMult * engine::Time::deltaTime());
-  if (engine::Rigidbody* rb = MainRigidbody()) rb->SetPosition(to);
-  else transform()->SetPosition(to);
+  if (engine::Rigidbody* rb = MainRigidbody())
+    rb->SetPosition(to);
+  else
+    transform()->SetPosition(to);
 }
 
 void Human::OnCollisionEnter(const engine::Collision& collision) {
@@ -273,7 +275,8 @@ void Human::ReplaceOnRagdoll(bool canWakeUp, const Vector3& forceVector, bool is
   engine::Transform* h = ragdoll->transform()->Find("hips");
   if (!h) h = GetHipsTransform(ragdoll->transform());
   if (h)
-    if (auto* rb = h->gameObject()->GetComponent<engine::Rigidbody>()) rb->AddForce(forceVector, engine::ForceMode::Impulse);
+    if (auto* rb = h->gameObject()->GetComponent<engine::Rigidbody>())
+      rb->AddForce(forceVector, engine::ForceMode::Impulse);
 }
 
 void Human::ReplaceOnRagdoll(bool canWakeUp, engine::SceneObject*& initRagdoll, bool isDrowning) {
@@ -331,7 +334,8 @@ void Human::CopyTransformRecurse(engine::Transform* source, engine::SceneObject*
   ragdoll->SetLayer(LayerNumber);
   if (auto* rb = ragdoll->GetComponent<engine::Rigidbody>()) rb->SetVelocity(velocityDamage);
   for (engine::Transform* child : dst->children())
-    if (engine::Transform* match = source->Find(child->gameObject()->name)) CopyTransformRecurse(match, child->gameObject());
+    if (engine::Transform* match = source->Find(child->gameObject()->name))
+      CopyTransformRecurse(match, child->gameObject());
 }
 
 void Human::ClearCurrentRagdoll() {

@@ -4,6 +4,9 @@
 // the water surface, turns drowning into damage, knocks the character down
 // into its ragdoll on hard collisions and sudden speed, and keeps the attack
 // record the locomotion controller reads.
+#include <optional>
+#include <vector>
+
 #include "combat/HitEntity.h"
 #include "combat/Multicast.h"
 #include "core/IInitable.h"
@@ -12,9 +15,6 @@
 #include "engine/math/Types.h"
 #include "engine/object/Object.h"
 #include "hero/AttackState.h"
-
-#include <optional>
-#include <vector>
 
 namespace engine {
 class AudioSource;

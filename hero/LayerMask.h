@@ -1,8 +1,8 @@
 #pragma once
 // A layer mask as data: a number, or a list of layer names ("Default", "Terrain").
-#include "engine/reflect/Codec.h"
-
 #include <cstdint>
+
+#include "engine/reflect/Codec.h"
 
 struct LayerMask {
   std::uint32_t value = 0;
@@ -14,7 +14,8 @@ struct LayerMask {
 };
 
 namespace engine::reflect {
-template <> struct Codec<LayerMask> {
+template <>
+struct Codec<LayerMask> {
   static void Read(const Json& j, LayerMask& v, ReadContext& c);
   static Json Write(const LayerMask& v, const WriteContext&);
 };

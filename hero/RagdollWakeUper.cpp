@@ -4,8 +4,7 @@
 
 ENGINE_REFLECT(RagdollWakeUper, engine::Behaviour) {}
 
-void RagdollWakeUper::Init(engine::SceneObject* root, float maxHp, float currentHp, const ::Defence& def,
-                           ::Faction f) {
+void RagdollWakeUper::Init(engine::SceneObject* root, float maxHp, float currentHp, const ::Defence& def, ::Faction f) {
   origin = root;
   maxHealth = maxHp;
   currentHealth = currentHp;

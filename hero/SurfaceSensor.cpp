@@ -1,12 +1,12 @@
 #include "hero/SurfaceSensor.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/log/Log.h"
 #include "engine/object/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/reflect/Registry.h"
-
-#include <algorithm>
-#include <limits>
 
 ENGINE_REFLECT(SurfaceSensor, WaterSensor) {
   t.Field("PSS_DebugLog", &SurfaceSensor::PSS_DebugLog);
@@ -20,9 +20,9 @@ void SurfaceSensor::Init() { CheckSurface(); }
 void SurfaceSensor::CheckSurface() {
   WaterSensor::CheckSurface();
   const bool inWater = currSurfaceStatePack.InWater;
-  const int n = engine::Physics::RaycastNonAlloc(transform()->position() + TransformPositionOffset,
-                                                 engine::Vector3(0, -1, 0), currentHits.data(), MaxHits,
-                                                 CheckingRayLenght, SurfaceLayerMask);
+  const int n =
+      engine::Physics::RaycastNonAlloc(transform()->position() + TransformPositionOffset, engine::Vector3(0, -1, 0),
+                                       currentHits.data(), MaxHits, CheckingRayLenght, SurfaceLayerMask);
   surfaceRaycastHits.assign(currentHits.begin(), currentHits.begin() + n);
   bool aboveGround = false, aboveWater = false;
   float highestGround = -std::numeric_limits<float>::infinity();

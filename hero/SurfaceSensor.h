@@ -1,13 +1,13 @@
 #pragma once
 // Ground and water under a character or vehicle: one ray straight down every
 // physics step. -1000 stands for no surface.
+#include <array>
+#include <vector>
+
 #include "engine/math/Types.h"
 #include "engine/physics/Queries.h"
 #include "hero/LayerMask.h"
 #include "hero/WaterSensor.h"
-
-#include <array>
-#include <vector>
 
 class SurfaceSensor : public WaterSensor {
  public:

@@ -1,12 +1,12 @@
 #include "hero/WaterSensor.h"
 
+#include <algorithm>
+
 #include "engine/log/Log.h"
 #include "engine/object/Layers.h"
 #include "engine/object/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/reflect/Registry.h"
-
-#include <algorithm>
 
 ENGINE_REFLECT(WaterSensor, engine::Behaviour) {
   t.Field("DebugLog", &WaterSensor::DebugLog);

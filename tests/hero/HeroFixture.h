@@ -2,6 +2,11 @@
 // A runtime with a pool and the quest hub, the hero template instantiated and
 // initialised as the hero's initializer does, and a driver that hands the
 // locomotion controller one command per physics step.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
 #include "core/PoolManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/object/Layers.h"
@@ -12,11 +17,6 @@
 #include "hero/AnimationController.h"
 #include "hero/Human.h"
 #include "hero/SurfaceSensor.h"
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <string>
 
 namespace hero_test {
 

@@ -1,5 +1,5 @@
-#include "engine/math/Math.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
@@ -210,7 +210,8 @@ TEST_P(SpeedKnockDown, AfterTheGraceTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, SpeedKnockDown,
-                         ::testing::Values(SpeedCheckCase{"Fast", 23, true}, SpeedCheckCase{"BelowTheLimit", 21, false}),
+                         ::testing::Values(SpeedCheckCase{"Fast", 23, true},
+                                           SpeedCheckCase{"BelowTheLimit", 21, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

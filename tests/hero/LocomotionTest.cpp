@@ -1,9 +1,9 @@
+#include <cmath>
+
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "tests/hero/HeroFixture.h"
-
-#include <cmath>
 
 namespace hero_test {
 namespace {
