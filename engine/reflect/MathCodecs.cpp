@@ -26,7 +26,13 @@ class FieldPart {
   std::string saved_;
 };
 
-std::string Index(size_t i) { return "[" + std::to_string(i) + "]"; }
+// Built up in place: g++ 12 warns falsely (-Wrestrict) on "[" + to_string(i) at -O2.
+std::string Index(size_t i) {
+  std::string s = std::to_string(i);
+  s.insert(s.begin(), '[');
+  s.push_back(']');
+  return s;
+}
 
 float Number(const Json& j, ReadContext& c, const char* what) {
   if (!j.is_number()) c.Fail(std::string("expected a number for ") + what);
