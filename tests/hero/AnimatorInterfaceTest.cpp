@@ -57,7 +57,9 @@ TEST_P(MeleeOrSmash, ChoosesByWhatStandsAhead) {
   EXPECT_EQ(anim->GetBool("DoSmash"), c.smash);
   EXPECT_EQ(anim->GetBool("DoMelee"), !c.smash);
   EXPECT_EQ(controller->UseIkLook(), !c.smash) << "the head stops tracking for a smash";
-  if (!c.smash) EXPECT_EQ(anim->GetInteger("Melee"), static_cast<int>(MeleeAttackState::PunchRight2));
+  if (!c.smash) {
+    EXPECT_EQ(anim->GetInteger("Melee"), static_cast<int>(MeleeAttackState::PunchRight2));
+  }
 
   driver->edit = nullptr;
   Steps(1);

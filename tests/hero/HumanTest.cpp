@@ -171,7 +171,9 @@ TEST_P(Footsteps, PlayOnlyAboveAWalk) {
   engine::AudioSource* source = human->AudioSource.Get();
   ASSERT_NE(source, nullptr);
   EXPECT_EQ(source->isPlaying(), c.sounds);
-  if (c.sounds) EXPECT_EQ(source->clip, human->footsteps.front());
+  if (c.sounds) {
+    EXPECT_EQ(source->clip, human->footsteps.front());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sticks, Footsteps,

@@ -111,7 +111,9 @@ TEST_P(DrowningDepth, DrownsOnlyFromTheDrowningDepth) {
   Steps(3);
   EXPECT_EQ(entity->drownings > 0, c.drowns);
   EXPECT_EQ(entity->IsInWater, c.drowns) << "a shallow body is no longer in water";
-  if (c.drowns) EXPECT_FLOAT_EQ(entity->lastWaterHeight, -1.6f);
+  if (c.drowns) {
+    EXPECT_FLOAT_EQ(entity->lastWaterHeight, -1.6f);
+  }
   const int before = entity->drownings;
   Steps(5);  // 0.1 s: within the quarter second
   EXPECT_EQ(entity->drownings, before);
