@@ -157,7 +157,6 @@ class AnimationController : public engine::Behaviour,
   engine::Transform* LookTarget() const;
   void SetLookTarget(engine::Transform* t);
   engine::SceneObject* CharacterModel() const { return characterModel.Get(); }
-  const Input& LastInput() const { return input; }
   float OriginalHeight() const { return originalHeight; }
 
   // Events.

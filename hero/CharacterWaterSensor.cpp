@@ -4,9 +4,11 @@
 #include "engine/log/Log.h"
 #include "engine/object/SceneObject.h"
 #include "engine/reflect/Registry.h"
+#include "engine/render/ParticleSystem.h"
 
 ENGINE_REFLECT(CharacterWaterSensor, WaterSensor) {
   t.Field("CWS_DebugLog", &CharacterWaterSensor::CWS_DebugLog);
+  t.Field("WaterEffect", &CharacterWaterSensor::WaterEffect);
   t.Field("DepthForDrowning", &CharacterWaterSensor::DepthForDrowning);
   t.Field("DrowningDamageMult", &CharacterWaterSensor::DrowningDamageMult);
 }
@@ -14,6 +16,7 @@ ENGINE_REFLECT(CharacterWaterSensor, WaterSensor) {
 void CharacterWaterSensor::Awake() {
   WaterSensor::Awake();
   slowUpdateProc.emplace([this] { SlowUpdate(); }, slowUpdateTime);
+  if (engine::ParticleSystem* splash = WaterEffect.Get()) splash->emissionEnabled = false;
 }
 
 void CharacterWaterSensor::FixedUpdate() {
@@ -33,4 +36,5 @@ void CharacterWaterSensor::SlowUpdate() {
   } else {
     entity->IsInWater = false;
   }
+  if (engine::ParticleSystem* splash = WaterEffect.Get()) splash->emissionEnabled = height + SplashDepth <= waterHeight;
 }

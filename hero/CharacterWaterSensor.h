@@ -7,12 +7,19 @@
 #include "hero/WaterSensor.h"
 
 class HitEntity;
+namespace engine {
+class ParticleSystem;
+}
 
 class CharacterWaterSensor : public WaterSensor {
  public:
   static constexpr float slowUpdateTime = 0.25f;
 
+  // The splashes only show above this depth.
+  static constexpr float SplashDepth = 0.2f;
+
   bool CWS_DebugLog = false;
+  engine::Ref<engine::ParticleSystem> WaterEffect;
   float DepthForDrowning = 1.6f;
   float DrowningDamageMult = 1.0f;
   engine::Ref<HitEntity> currentHitEntity;

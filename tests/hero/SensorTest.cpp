@@ -2,6 +2,7 @@
 #include "engine/physics/Collider.h"
 #include "hero/CharacterWaterSensor.h"
 #include "hero/SurfaceSensor.h"
+#include "engine/render/ParticleSystem.h"
 #include "tests/hero/HeroFixture.h"
 
 namespace hero_test {
@@ -94,6 +95,7 @@ struct DepthCase {
   const char* name;
   float depth;
   bool drowns;
+  bool splashes;
 };
 
 class DrowningDepth : public SensorTest, public ::testing::WithParamInterface<DepthCase> {};
@@ -104,13 +106,16 @@ TEST_P(DrowningDepth, DrownsOnlyFromTheDrowningDepth) {
   engine::SceneObject* npc = rt.world().CreateObject("Npc");
   npc->transform()->SetPosition(Vector3(50, -c.depth, 50));  // away from the volume: the test enters it by hand
   auto* entity = npc->AddComponent<Swimmer>();
+  auto* splash = npc->AddComponent<engine::ParticleSystem>();
   auto* sensor = npc->AddComponent<CharacterWaterSensor>();
+  sensor->WaterEffect = splash;
   sensor->Init(entity);
   sensor->OnTriggerEnter(pond->GetComponent<engine::Collider>());
   entity->IsInWater = true;
   Steps(3);
   EXPECT_EQ(entity->drownings > 0, c.drowns);
   EXPECT_EQ(entity->IsInWater, c.drowns) << "a shallow body is no longer in water";
+  EXPECT_EQ(splash->emissionEnabled, c.splashes);
   if (c.drowns) {
     EXPECT_FLOAT_EQ(entity->lastWaterHeight, -1.6f);
   }
@@ -120,8 +125,9 @@ TEST_P(DrowningDepth, DrownsOnlyFromTheDrowningDepth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, DrowningDepth,
-                         ::testing::Values(DepthCase{"AtDrowningDepth", 1.6f, true},
-                                           DepthCase{"JustAbove", 1.5f, false}),
+                         ::testing::Values(DepthCase{"AtDrowningDepth", 1.6f, true, true},
+                                           DepthCase{"JustAbove", 1.5f, false, true},
+                                           DepthCase{"AtTheSurface", 0.1f, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
