@@ -64,6 +64,7 @@ struct AlgorithmCase {
   float wall;
   float expected;
 };
+void PrintTo(const AlgorithmCase& c, std::ostream* os) { *os << c.name; }
 
 class CollisionAlgorithmTest : public CameraCollisionTest, public ::testing::WithParamInterface<AlgorithmCase> {};
 

@@ -113,6 +113,7 @@ struct BadEntry {
   const char* name;
   const char* text;
 };
+void PrintTo(const BadEntry& c, std::ostream* os) { *os << c.name; }
 
 class ConfigBadEntryTest : public ConfigTest, public ::testing::WithParamInterface<BadEntry> {};
 

@@ -60,8 +60,11 @@ using ThirdPersonTest = OnFootRig<ThirdPersonCameraMode>;
 
 TEST_F(ThirdPersonTest, SitsBehindTheHeroAtTheConfiguredDistance) {
   Frames(240);  // closing in from 6.7 m at the clip speed of 5 % per physics step
-  EXPECT_NEAR(CameraPos().x, 0, 1e-3f);
-  EXPECT_NEAR(CameraPos().z, -2, 0.01f);
+  const float D = mode->Configuration()->GetFloat("Distance");
+  const Vector3 offset = mode->Configuration()->GetVector3("TargetOffset");
+  EXPECT_NEAR(CameraPos().x, offset.x, 1e-3f);
+  EXPECT_NEAR(CameraPos().y, offset.y, 1e-3f);
+  EXPECT_NEAR(CameraPos().z, -D, 0.01f);
   EXPECT_NEAR(camera->transform()->forward().z, 1, 1e-4f);
   EXPECT_FLOAT_EQ(camera->fieldOfView, 60);
   EXPECT_EQ(mode->targetPos, Vector3(0, 0, 0)) << "built-in values: the follow point is the filtered target";
@@ -78,6 +81,7 @@ struct PitchCase {
   const char* configMode;
   float limit;
 };
+void PrintTo(const PitchCase& c, std::ostream* os) { *os << c.configMode; }
 
 class PitchLimitTest : public ThirdPersonTest, public ::testing::WithParamInterface<PitchCase> {};
 
