@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "camera/CameraManager.h"
 #include "engine/log/Log.h"
 #include "engine/math/Math.h"
 #include "engine/object/Layers.h"
@@ -120,6 +121,8 @@ void AnimationController::Initialization() {
     engine::World::Destroy(a);
     break;
   }
+  if (auto* cameras = Game::Character::CameraManager::Instance())
+    if (engine::Camera* camera = cameras->RigCamera.Get()) cameraTransform = camera->gameObject();
   simpleObjectsLh = engine::Layers::NameToLayer("SimpleStaticObject");
   complexObjectsLh = engine::Layers::NameToLayer("ComplexStaticObject");
   smallDynamicLh = engine::Layers::NameToLayer("SmallDynamic");
@@ -422,6 +425,9 @@ void AnimationController::Reset() {
   input.shootRope = false;
   animOnGround = true;
   animState = defAnimState;
+  if (hasWall)
+    if (auto* cameras = Game::Character::CameraManager::Instance())
+      if (auto* mode = cameras->GetCurrentCameraMode()) mode->SetCameraConfigMode("Default");
   hasWall = false;
   forwardAmount = turnAmount = strafeAmount = 0;
   velocity = Vector3(0);

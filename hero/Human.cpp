@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "camera/CameraManager.h"
 #include "core/PoolManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/log/Log.h"
@@ -308,6 +309,15 @@ void Human::ReplaceOnRagdoll(bool canWakeUp, engine::SceneObject*& initRagdoll, 
     if (mainRigidbody) mainRigidbody->SetVelocity(Vector3(0));
   }
   if (AnimationController* ac = animController.Get()) ac->Reset();
+
+  if (IsCurrentHero())
+    if (auto* cameras = Game::Character::CameraManager::Instance()) {
+      cameras->SetCameraTarget(GetRagdollHips());
+      if (!canWakeUp)
+        cameras->SetMode(Game::Character::Modes::Type::Dead, false);
+      else if (auto* mode = cameras->GetCurrentCameraMode())
+        mode->SetCameraConfigMode("Ragdoll");
+    }
 
   ::RagdollWakeUper* wakeUper = nullptr;
   if (canWakeUp && RagdollWakeUper) {
