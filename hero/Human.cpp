@@ -15,6 +15,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/Registry.h"
+#include "engine/routine/Routine.h"
 #include "engine/scene/Templates.h"
 #include "engine/time/Time.h"
 #include "hero/AnimationController.h"
@@ -45,6 +46,19 @@ ENGINE_REFLECT(Human, HitEntity) {
   t.Method("VelocityCheck", &Human::VelocityCheck);
   t.Method("ClearCurrentRagdoll", &Human::ClearCurrentRagdoll);
 }
+
+namespace {
+// The character's own physics step stops while its ragdoll stands in for it
+// (its object is inactive), so the clearing is timed by the pool instead.
+engine::Routine ClearRagdollWhenDue(engine::Ref<Human> human, float delay, float due) {
+  co_await engine::WaitForSeconds(delay);
+  Human* h = human.Get();
+  if (h && h->DestroyRagdollTime == due) {
+    h->ClearCurrentRagdoll();
+    h->DestroyRagdollTime = 0;
+  }
+}
+}  // namespace
 
 // ---------------------------------------------------------------- set-up
 
@@ -332,6 +346,7 @@ void Human::ReplaceOnRagdoll(bool canWakeUp, engine::SceneObject*& initRagdoll, 
     if (wakeUper) wakeUper->Init(gameObject(), Health.Max, Health.Current, Defence, Faction);
   } else if (!canWakeUp && DestroyTime > 0) {
     DestroyRagdollTime = static_cast<float>(engine::Time::time()) + DestroyTime;
+    engine::StartRoutine(PoolManager::Instance(), ClearRagdollWhenDue(this, DestroyTime, DestroyRagdollTime));
   }
   if (OnRagdoll.HasSubscribers()) OnRagdoll(wakeUper);
 }

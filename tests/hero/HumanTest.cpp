@@ -132,7 +132,7 @@ TEST_F(HumanTest, TheRagdollTakesThePoseAndTheCappedHitVelocity) {
   EXPECT_FALSE(ragdollHips->gameObject()->activeInHierarchy());
 }
 
-TEST_F(HumanTest, ADeathWithoutARagdollFallsWithoutGetUpAndSchedulesTheClear) {
+TEST_F(HumanTest, ADeathWithoutARagdollFallsWithoutGetUpAndIsClearedAfterTheDestroyTime) {
   human->DestroyTime = 4;
   RagdollWakeUper* wakeUper = reinterpret_cast<RagdollWakeUper*>(1);
   human->OnRagdoll.Add([&](RagdollWakeUper* w) { wakeUper = w; });
@@ -142,6 +142,12 @@ TEST_F(HumanTest, ADeathWithoutARagdollFallsWithoutGetUpAndSchedulesTheClear) {
   ASSERT_NE(human->CurrentRagdoll(), nullptr);
   EXPECT_EQ(wakeUper, nullptr);
   EXPECT_NEAR(human->DestroyRagdollTime, now + 4, 0.05);
+  engine::SceneObject* ragdoll = human->CurrentRagdoll();
+  Seconds(3.8f);
+  EXPECT_TRUE(ragdoll->activeInHierarchy());
+  Seconds(0.4f);
+  EXPECT_EQ(human->CurrentRagdoll(), nullptr) << "cleared although the dead character's object is inactive";
+  EXPECT_FALSE(ragdoll->activeInHierarchy());
 }
 
 TEST_F(HumanTest, DrowningHurtsByTheSecond) {
