@@ -73,6 +73,9 @@ namespace {
 struct State {
   std::vector<std::pair<int, std::function<void()>>> listeners;
   int nextId = 1;
+  int notifying = 0;       // listeners are being called: removals only mark their entry
+  bool removedWhileNotifying = false;
+  std::vector<std::pair<int, std::function<void()>>> added;  // while notifying
   std::vector<Draw2D::Entry> entries;
   std::uint64_t seq = 0;
   int lastDrawCalls = 0, lastQuads = 0;
@@ -84,12 +87,21 @@ State& S() {
 }  // namespace
 
 int Draw2D::AddPrepareListener(std::function<void()> listener) {
-  S().listeners.emplace_back(S().nextId, std::move(listener));
+  // Never grow the list under a running listener.
+  (S().notifying > 0 ? S().added : S().listeners).emplace_back(S().nextId, std::move(listener));
   return S().nextId++;
 }
 
 void Draw2D::RemovePrepareListener(int id) {
   auto& l = S().listeners;
+  std::erase_if(S().added, [id](auto& p) { return p.first == id; });
+  if (S().notifying > 0) {
+    // The callable stays alive until the pass ends (it may be the one running).
+    for (auto& p : l)
+      if (p.first == id) p.first = 0;
+    S().removedWhileNotifying = true;
+    return;
+  }
   l.erase(std::remove_if(l.begin(), l.end(), [id](auto& p) { return p.first == id; }), l.end());
 }
 
@@ -102,11 +114,25 @@ void Draw2D::SubmitWorld(const QuadBatch* batch, const Matrix4x4& localToWorld, 
 }
 
 const std::vector<Draw2D::Entry>& Draw2D::BeginFrame() {
-  // A listener may remove itself while running: iterate over a copy of the ids.
-  auto listeners = S().listeners;
-  for (auto& [id, f] : listeners) f();
+  // Every frame, so nothing is copied: a listener that removes itself (or another)
+  // only blanks its entry, and ones added meanwhile wait for the next frame.
+  auto& l = S().listeners;
+  ++S().notifying;
+  const size_t n = l.size();
+  for (size_t i = 0; i < n; ++i)
+    if (l[i].first != 0) l[i].second();
+  if (--S().notifying == 0 && S().removedWhileNotifying) {
+    S().removedWhileNotifying = false;
+    l.erase(std::remove_if(l.begin(), l.end(), [](auto& p) { return p.first == 0; }), l.end());
+  }
+  if (S().notifying == 0 && !S().added.empty()) {
+    for (auto& p : S().added) l.push_back(std::move(p));
+    S().added.clear();
+  }
   auto& e = S().entries;
-  std::stable_sort(e.begin(), e.end(), [](const Entry& a, const Entry& b) {
+  // The sequence number makes the order total, so a plain sort keeps submission order
+  // without the buffer a stable sort would take.
+  std::sort(e.begin(), e.end(), [](const Entry& a, const Entry& b) {
     if (a.world != b.world) return a.world;  // world canvases go first, under the screen ones
     if (a.sortOrder != b.sortOrder) return a.sortOrder < b.sortOrder;
     return a.seq < b.seq;
