@@ -1,5 +1,7 @@
 #include "camera/CameraManager.h"
 
+#include <stdexcept>
+
 #include "camera/Utils/Math.h"
 #include "engine/log/Log.h"
 #include "engine/math/Quaternions.h"
@@ -9,8 +11,6 @@
 #include "engine/reflect/Registry.h"
 #include "engine/render/Geometry.h"
 #include "engine/time/Time.h"
-
-#include <stdexcept>
 
 namespace Game::Character {
 
@@ -26,8 +26,7 @@ engine::Ref<CameraManager> instance;
 CameraManager::CameraTransform::CameraTransform(const engine::Camera& camera)
     : pos(camera.transform()->position()), rot(camera.transform()->rotation()), fov(camera.fieldOfView) {}
 
-bool CameraManager::CameraTransform::Interpolate(engine::Camera& camera, float speed, float timeMax,
-                                                 float deltaTime) {
+bool CameraManager::CameraTransform::Interpolate(engine::Camera& camera, float speed, float timeMax, float deltaTime) {
   engine::Transform* t = camera.transform();
   const float smoothTime = speed * speedRatio;
   const Vector3 camPos = t->position();

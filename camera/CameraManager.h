@@ -2,14 +2,14 @@
 // The camera rig's manager: owns the rendering camera, keeps one camera mode per
 // type, switches between them with a smoothed blend of the camera pose, and runs
 // the rig's frame: the input hub, then the active mode, then the blend.
+#include <functional>
+#include <map>
+#include <vector>
+
 #include "camera/CameraMode.h"
 #include "camera/ModesType.h"
 #include "engine/object/Behaviour.h"
 #include "engine/render/Camera.h"
-
-#include <functional>
-#include <map>
-#include <vector>
 
 namespace Game::Character {
 

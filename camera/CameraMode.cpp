@@ -1,16 +1,16 @@
 #include "camera/CameraMode.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "camera/CameraManager.h"
 #include "camera/Collision/CameraCollision.h"
 #include "engine/input/Input.h"
 #include "engine/math/Vectors.h"
 #include "engine/object/World.h"
-#include "engine/reflect/Registry.h"
 #include "engine/physics/Collider.h"
+#include "engine/reflect/Registry.h"
 #include "engine/render/MeshRenderer.h"
-
-#include <algorithm>
-#include <cmath>
 
 using engine::Vector3;
 using Game::Character::CameraManager;
@@ -23,7 +23,8 @@ void CameraMode::Init() {
   if (!Target && manager) Target = manager->CameraTarget;
   if (engine::Transform* t = TargetTransform()) {
     cameraTarget = t->position();
-    if (engine::Camera* cam = RigCamera.Get()) targetDistance = engine::math::Distance(cam->transform()->position(), cameraTarget);
+    if (engine::Camera* cam = RigCamera.Get())
+      targetDistance = engine::math::Distance(cam->transform()->position(), cameraTarget);
   }
   collision.Reset(Game::Character::CollisionSystem::CameraCollision::Instance());
   if (!config) config.Reset(GetComponent<Game::Character::Config::Config>());
@@ -89,7 +90,8 @@ void CameraMode::UpdateTargetDummy() {
   if (!dummy) return;
   dummy->SetActive(ShowTargetDummy);
   if (engine::Camera* cam = RigCamera.Get()) {
-    const float d = std::min(engine::math::Distance(cam->transform()->position(), dummy->transform()->position()), 70.f);
+    const float d =
+        std::min(engine::math::Distance(cam->transform()->position(), dummy->transform()->position()), 70.f);
     dummy->transform()->SetLocalScale(Vector3(d / 70));
   }
   dummy->transform()->SetPosition(cameraTarget);
@@ -108,8 +110,8 @@ Vector3 CameraMode::GetTargetHeadPos() const {
 float CameraMode::GetZoomFactor() const {
   engine::Camera* cam = RigCamera.Get();
   if (!cam) return 0;
-  const float d = cam->orthographic ? cam->orthographicSize
-                                    : engine::math::Distance(cam->transform()->position(), cameraTarget);
+  const float d =
+      cam->orthographic ? cam->orthographicSize : engine::math::Distance(cam->transform()->position(), cameraTarget);
   return d > 1 ? d / (std::log(d) + 1) : d;
 }
 
@@ -117,19 +119,32 @@ namespace Game::Character::Modes {
 
 const char* TypeName(Type t) {
   switch (t) {
-    case Type::ThirdPerson: return "ThirdPerson";
-    case Type::ThirdPersonVehicle: return "ThirdPersonVehicle";
-    case Type::RTS: return "RTS";
-    case Type::RPG: return "RPG";
-    case Type::LookAt: return "LookAt";
-    case Type::Orbit: return "Orbit";
-    case Type::Dead: return "Dead";
-    case Type::FPS: return "FPS";
-    case Type::Debug: return "Debug";
-    case Type::None: return "None";
-    case Type::Shop: return "Shop";
-    case Type::Fly: return "Fly";
-    case Type::ThirdPersonBig: return "ThirdPersonBig";
+    case Type::ThirdPerson:
+      return "ThirdPerson";
+    case Type::ThirdPersonVehicle:
+      return "ThirdPersonVehicle";
+    case Type::RTS:
+      return "RTS";
+    case Type::RPG:
+      return "RPG";
+    case Type::LookAt:
+      return "LookAt";
+    case Type::Orbit:
+      return "Orbit";
+    case Type::Dead:
+      return "Dead";
+    case Type::FPS:
+      return "FPS";
+    case Type::Debug:
+      return "Debug";
+    case Type::None:
+      return "None";
+    case Type::Shop:
+      return "Shop";
+    case Type::Fly:
+      return "Fly";
+    case Type::ThirdPersonBig:
+      return "ThirdPersonBig";
   }
   return "?";
 }

@@ -2,13 +2,13 @@
 // The base of every camera mode. The camera manager switches one mode on at a
 // time and drives it: GameUpdate every frame, FixedStepUpdate every physics
 // step, PostUpdate after all frame updates while time runs.
+#include <string>
+
 #include "camera/Config/Config.h"
 #include "camera/ModesType.h"
 #include "engine/object/Behaviour.h"
 #include "engine/render/Camera.h"
 #include "ui/InputManager.h"
-
-#include <string>
 
 namespace Game::Character::CollisionSystem {
 class CameraCollision;

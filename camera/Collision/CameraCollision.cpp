@@ -1,13 +1,13 @@
 #include "camera/Collision/CameraCollision.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "camera/CameraManager.h"
 #include "camera/Collision/CollisionMarkers.h"
 #include "camera/Utils/Math.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/Registry.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace Game::Character::CollisionSystem {
 

@@ -3,12 +3,12 @@
 // target is pulled toward the head when the head cannot see it, then one of the
 // algorithms finds how far back the camera may stand. See-through occluders are
 // faded instead. Also lowers the near clip plane when the camera comes close.
+#include <memory>
+
 #include "camera/Collision/ViewCollision.h"
 #include "camera/Config/CollisionConfig.h"
 #include "engine/object/Behaviour.h"
 #include "engine/render/Camera.h"
-
-#include <memory>
 
 namespace Game::Character::CollisionSystem {
 

@@ -1,10 +1,10 @@
 #pragma once
 // Markers that classify colliders for the camera: ignored (for some camera
 // modes, or for all) and see-through (faded instead of pushing the camera in).
+#include <vector>
+
 #include "camera/ModesType.h"
 #include "engine/object/Behaviour.h"
-
-#include <vector>
 
 namespace Game::Character::CollisionSystem {
 

@@ -1,13 +1,13 @@
 #include "camera/Collision/ViewCollision.h"
 
+#include <algorithm>
+
 #include "camera/Collision/CollisionMarkers.h"
 #include "camera/Config/Config.h"
 #include "camera/Transparency/TransparencyManager.h"
 #include "engine/math/Quaternions.h"
 #include "engine/math/Vectors.h"
 #include "engine/physics/Collider.h"
-
-#include <algorithm>
 
 namespace Game::Character::CollisionSystem {
 
@@ -50,7 +50,8 @@ bool ViewCollision::NearestBlocking(std::vector<engine::RaycastHit>& hits, float
       case CollisionClass::IgnoreTransparent:
         TransparencyManager::Instance()->UpdateObject(hit.collider->gameObject());
         break;
-      default: break;
+      default:
+        break;
     }
   }
   return found;
@@ -88,9 +89,7 @@ float SphericalCollision::Process(const Vector3& cameraTarget, const Vector3& di
   return Finish(result, distance);
 }
 
-VolumetricCollision::VolumetricCollision(Config::Config& config) : ViewCollision(config) {
-  hits_.reserve(40);
-}
+VolumetricCollision::VolumetricCollision(Config::Config& config) : ViewCollision(config) { hits_.reserve(40); }
 
 float VolumetricCollision::Process(const Vector3& cameraTarget, const Vector3& dir, float distance) {
   const float tolerance = Value("RaycastTolerance");

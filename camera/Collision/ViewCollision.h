@@ -1,11 +1,11 @@
 #pragma once
 // The camera's collision algorithms: how far behind the camera target the
 // camera may stand along the view direction.
-#include "engine/math/Types.h"
-#include "engine/physics/Queries.h"
-
 #include <string>
 #include <vector>
+
+#include "engine/math/Types.h"
+#include "engine/physics/Queries.h"
 
 namespace Game::Character::Config {
 class Config;

@@ -1,13 +1,13 @@
 #include "camera/Config/Config.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "camera/Utils/IO.h"
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/Registry.h"
 #include "engine/time/Time.h"
-
-#include <algorithm>
-#include <stdexcept>
 
 namespace Game::Character::Config {
 
@@ -91,7 +91,8 @@ void Config::Complete() {
     if (&set == &def) continue;
     for (auto& [key, p] : def) {
       Param* have = set.Find(key);
-      if (!have) set.Put(key, p->Clone());
+      if (!have)
+        set.Put(key, p->Clone());
       else if (have->Type() != p->Type()) {
         engine::log::Warning("{}: '{}' of mode '{}' is a {} but \"Default\" has a {}; the \"Default\" value is used",
                              ClassName(), key, name, ConfigValueName(have->Type()), ConfigValueName(p->Type()));
@@ -134,8 +135,10 @@ bool Config::DeserializeText(const std::string& text, const std::string& origin)
     if (!members.is_object()) continue;
     if (modeName == "Transitions") {
       for (auto& [mode, seconds] : members.items()) {
-        if (seconds.is_number()) SetTransition(mode, seconds.get<float>());
-        else engine::log::Warning("{}: '{}': the transition of '{}' is not a number", ClassName(), origin, mode);
+        if (seconds.is_number())
+          SetTransition(mode, seconds.get<float>());
+        else
+          engine::log::Warning("{}: '{}': the transition of '{}' is not a number", ClassName(), origin, mode);
       }
       continue;
     }
@@ -255,8 +258,10 @@ void Config::BlendStep() {
 void Config::CopyParams(const ParamSet& src, ParamSet& dst) {
   for (auto& [key, p] : src) {
     Param* d = dst.Find(key);
-    if (d && d->Type() == p->Type()) d->Set(*p);
-    else dst.Put(key, p->Clone());
+    if (d && d->Type() == p->Type())
+      d->Set(*p);
+    else
+      dst.Put(key, p->Clone());
   }
 }
 
@@ -269,25 +274,27 @@ void Config::AddMode(const std::string& name) {
 
 void Config::DeleteMode(const std::string& name) {
   Params.erase(std::remove_if(Params.begin(), Params.end(), [&](auto& e) { return e.first == name; }), Params.end());
-  Transitions.erase(
-      std::remove_if(Transitions.begin(), Transitions.end(), [&](auto& e) { return e.first == name; }),
-      Transitions.end());
+  Transitions.erase(std::remove_if(Transitions.begin(), Transitions.end(), [&](auto& e) { return e.first == name; }),
+                    Transitions.end());
   ModeIndex = 0;
 }
 
 // --- getters and setters ---
 
-template <class P> const P* Config::Stored(const std::string& mode, const std::string& key) const {
+template <class P>
+const P* Config::Stored(const std::string& mode, const std::string& key) const {
   const ParamSet* set = FindMode(mode);
   return set ? dynamic_cast<const P*>(set->Find(key)) : nullptr;
 }
 
-template <class P> P* Config::StoredMut(const std::string& mode, const std::string& key) {
+template <class P>
+P* Config::StoredMut(const std::string& mode, const std::string& key) {
   ParamSet* set = FindMode(mode);
   return set ? dynamic_cast<P*>(set->Find(key)) : nullptr;
 }
 
-template <class P> const P* Config::Blended(const std::string& key) const {
+template <class P>
+const P* Config::Blended(const std::string& key) const {
   const auto* p = dynamic_cast<const P*>(currParams_.Find(key));
   if (!p) throw std::out_of_range(std::string(ClassName()) + ": no parameter '" + key + "' of that kind");
   return p;

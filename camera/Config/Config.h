@@ -6,14 +6,14 @@
 //
 // A subclass builds its built-in table in BuildDefaults(); loading then overlays
 // the resource "Config/<ClassName>" under data/ and makes every mode complete.
-#include "camera/Config/Param.h"
-#include "engine/object/Behaviour.h"
-
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "camera/Config/Param.h"
+#include "engine/object/Behaviour.h"
 
 namespace Game::Character::Config {
 
@@ -132,9 +132,12 @@ class Config : public engine::Behaviour {
   ParamSet& Mode(const std::string& name);
 
  private:
-  template <class P> const P* Stored(const std::string& mode, const std::string& key) const;
-  template <class P> const P* Blended(const std::string& key) const;
-  template <class P> P* StoredMut(const std::string& mode, const std::string& key);
+  template <class P>
+  const P* Stored(const std::string& mode, const std::string& key) const;
+  template <class P>
+  const P* Blended(const std::string& key) const;
+  template <class P>
+  P* StoredMut(const std::string& mode, const std::string& key);
   // Every mode gets the keys it lacks from "Default" and a transition time.
   void Complete();
 

@@ -1,12 +1,12 @@
 #pragma once
 // The six kinds of named camera parameter. A parameter serialises to a JSON
 // array: its kind's name first, then its values.
-#include "engine/math/Types.h"
-#include "engine/reflect/Json.h"
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/math/Types.h"
+#include "engine/reflect/Json.h"
 
 namespace Game::Character::Config {
 

@@ -1,5 +1,8 @@
 #include "camera/Modes/ThirdPersonCameraMode.h"
 
+#include <cmath>
+#include <limits>
+
 #include "camera/Collision/CameraCollision.h"
 #include "camera/Config/ThirdPersonConfig.h"
 #include "camera/IAutoAimSource.h"
@@ -8,9 +11,6 @@
 #include "engine/math/Vectors.h"
 #include "engine/reflect/Registry.h"
 #include "engine/time/Time.h"
-
-#include <cmath>
-#include <limits>
 
 namespace Game::Character::Modes {
 
@@ -78,8 +78,8 @@ void ThirdPersonCameraMode::FixedStepUpdate() {
   const float dt = engine::Time::deltaTime();
   const Vector2 dz = config->GetVector2("DeadZone");
   if (engine::math::SqrMagnitude(dz) <= Epsilon) {
-    targetPos = Math::SmoothDamp(targetPos, targetFilter.GetValue(), springVelocity, F("Spring"),
-                                 engine::math::Infinity, dt);
+    targetPos =
+        Math::SmoothDamp(targetPos, targetFilter.GetValue(), springVelocity, F("Spring"), engine::math::Infinity, dt);
     return;
   }
   const Vector3 d = targetFilter.GetValue() - targetPos;
@@ -91,8 +91,8 @@ void ThirdPersonCameraMode::FixedStepUpdate() {
   const float a = std::atan2(l.x, l.z);
   const float r = engine::math::Magnitude(Vector3(std::sin(a) * dz.x, 0, std::cos(a) * dz.y));
   if (dist <= r) return;
-  targetPos = Math::SmoothDamp(targetPos, targetPos + n * (dist - r), springVelocity, F("Spring"),
-                               engine::math::Infinity, dt);
+  targetPos =
+      Math::SmoothDamp(targetPos, targetPos + n * (dist - r), springVelocity, F("Spring"), engine::math::Infinity, dt);
 }
 
 void ThirdPersonCameraMode::UpdateCollision() {
@@ -153,17 +153,17 @@ void ThirdPersonCameraMode::RotateCamera(const Vector2& v) {
 
 void ThirdPersonCameraMode::UpdateFollow() {
   const float dt = FrameTime();
-  const float m = std::clamp(engine::math::Magnitude(Vector3(targetPos.x - lastTargetPos.x, 0,
-                                                              targetPos.z - lastTargetPos.z)),
-                             0.0f, MaxFollowStep);
+  const float m =
+      std::clamp(engine::math::Magnitude(Vector3(targetPos.x - lastTargetPos.x, 0, targetPos.z - lastTargetPos.z)),
+                 0.0f, MaxFollowStep);
   targetVelocity = dt > Epsilon ? m / dt : 0;
   auto* hub = InputManager.Get();
   if (!hub->GetInput(InputType::Move).Valid) return;
   Vector2 u = hub->GetInput<Vector2>(InputType::Move, Vector2(0, 0));
   const float len = engine::math::Magnitude(u);
   u = len < 0.00001f ? Vector2(0, 0) : u / len;
-  rotX += engine::math::Clamp01(rotationInputTimeout) * targetVelocity * F("FollowCoef") * std::sin(std::atan2(u.x, u.y)) *
-          dt * 0.2f;
+  rotX += engine::math::Clamp01(rotationInputTimeout) * targetVelocity * F("FollowCoef") *
+          std::sin(std::atan2(u.x, u.y)) * dt * 0.2f;
 }
 
 Vector3 ThirdPersonCameraMode::GetOffsetPos() const {

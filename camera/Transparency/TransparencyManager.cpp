@@ -1,14 +1,14 @@
 #include "camera/Transparency/TransparencyManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "camera/Utils/CameraInstance.h"
 #include "camera/Utils/Math.h"
 #include "engine/math/Scalar.h"
 #include "engine/reflect/Registry.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/time/Time.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace Game::Character::CollisionSystem {
 
@@ -99,8 +99,8 @@ void TransparencyManager::Update() {
       continue;
     }
     const float original = o.material ? materials_[o.material.get()].originalAlpha : 1.0f;
-    o.alpha = Utils::Math::SmoothDamp(o.alpha, original, o.fadeVelocity, TransparencyFadeOut, engine::math::Infinity,
-                                      dt);
+    o.alpha =
+        Utils::Math::SmoothDamp(o.alpha, original, o.fadeVelocity, TransparencyFadeOut, engine::math::Infinity, dt);
     if (std::fabs(o.alpha - original) <= RestoreTolerance) {
       o.alpha = original;
       done_.push_back(id);

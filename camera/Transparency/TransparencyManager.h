@@ -5,13 +5,13 @@
 // The alpha lives on a shared material, so one material can be faded by several
 // objects at once: its original alpha is taken when the first of them starts and
 // given back, exactly, when the last of them has faded back or gone.
-#include "engine/object/Behaviour.h"
-#include "engine/render/Material.h"
-
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
+
+#include "engine/object/Behaviour.h"
+#include "engine/render/Material.h"
 
 namespace Game::Character::CollisionSystem {
 

@@ -1,12 +1,12 @@
 #include "camera/Utils/IO.h"
 
-#include "engine/log/Log.h"
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "engine/log/Log.h"
 
 namespace Game::Character::Utils {
 
@@ -78,8 +78,10 @@ void IO::CopyDirs(const std::string& source, const std::string& target) {
     const fs::path rel = fs::relative(it->path(), source, ec);
     const fs::path dst = fs::path(target) / rel;
     std::error_code e2;
-    if (it->is_directory(e2)) fs::create_directories(dst, e2);
-    else fs::copy_file(it->path(), dst, fs::copy_options::overwrite_existing, e2);
+    if (it->is_directory(e2))
+      fs::create_directories(dst, e2);
+    else
+      fs::copy_file(it->path(), dst, fs::copy_options::overwrite_existing, e2);
   }
 }
 

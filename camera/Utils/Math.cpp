@@ -1,12 +1,12 @@
 #include "camera/Utils/Math.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/math/Plane.h"
 #include "engine/math/Quaternions.h"
 #include "engine/math/Scalar.h"
 #include "engine/render/Camera.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace Game::Character::Utils {
 

@@ -1,10 +1,10 @@
 #pragma once
 // The camera rig's angle and smoothing helpers. Yaw 0 looks along +z and turns
 // toward +x; elevation is positive looking up; both in radians.
-#include "engine/math/Types.h"
-
 #include <array>
 #include <utility>
+
+#include "engine/math/Types.h"
 
 namespace engine {
 class Camera;
@@ -39,11 +39,13 @@ class Math {
   static void ToPIRange(float& angle);
   static float Sqr(float x) { return x * x; }
   static float ExpN(float x, float n);
-  template <class T> static void Swap(T& a, T& b) { std::swap(a, b); }
+  template <class T>
+  static void Swap(T& a, T& b) {
+    std::swap(a, b);
+  }
 
   static std::array<engine::Vector3, 4> GetNearPlanePoints(const engine::Camera& camera);
-  static engine::Vector3 Intersection3Planes(const engine::Plane& p0, const engine::Plane& p1,
-                                             const engine::Plane& p2);
+  static engine::Vector3 Intersection3Planes(const engine::Plane& p0, const engine::Plane& p1, const engine::Plane& p2);
 
   static bool IsFinite(const engine::Vector3& v);
   static bool IsFinite(const engine::Quaternion& q);

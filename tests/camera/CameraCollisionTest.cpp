@@ -1,5 +1,4 @@
 #include "RigFixture.h"
-
 #include "camera/Collision/CollisionMarkers.h"
 #include "camera/Transparency/TransparencyManager.h"
 #include "camera/Utils/Math.h"
@@ -82,8 +81,7 @@ TEST_P(CollisionAlgorithmTest, KeepsTheCameraInFrontOfTheWall) {
 // met 0.1 + wall - 0.1 along it, less the 0.5 tolerance. Volumetric: the cone's
 // rays run a little longer than the axis, less the tolerance and a further 0.5.
 INSTANTIATE_TEST_SUITE_P(Algorithms, CollisionAlgorithmTest,
-                         ::testing::Values(AlgorithmCase{"Simple", 0, 3, 2.5f},
-                                           AlgorithmCase{"Spherical", 1, 3, 2.5f},
+                         ::testing::Values(AlgorithmCase{"Simple", 0, 3, 2.5f}, AlgorithmCase{"Spherical", 1, 3, 2.5f},
                                            AlgorithmCase{"Volumetric", 2, 3, 2.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -91,8 +89,8 @@ TEST_F(CameraCollisionTest, UnknownAlgorithmFallsBackToSimple) {
   collision->config()->SetSelection("Default", "CollisionAlgorithm", 99);  // clamped to the last option
   EXPECT_EQ(collision->config()->GetSelection("CollisionAlgorithm"), "Volumetric");
   // An algorithm name the code does not know, as a broken resource could leave it.
-  collision->config()->DeserializeText(
-      R"({ "Default": { "CollisionAlgorithm": ["Selection", 0, "Cone", "Simple"] } })", "test");
+  collision->config()->DeserializeText(R"({ "Default": { "CollisionAlgorithm": ["Selection", 0, "Cone", "Simple"] } })",
+                                       "test");
   EXPECT_EQ(collision->GetCollisionAlgorithm("Cone"), nullptr);
   Wall(1.2f);
   EXPECT_NEAR(Distance(), 0.7f, 1e-3f);

@@ -1,9 +1,8 @@
-#include "RigFixture.h"
+#include <stdexcept>
 
+#include "RigFixture.h"
 #include "engine/math/Quaternions.h"
 #include "engine/math/Vectors.h"
-
-#include <stdexcept>
 
 namespace {
 

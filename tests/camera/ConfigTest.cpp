@@ -1,15 +1,14 @@
-#include "camera/Config/CollisionConfig.h"
-#include "camera/Config/ThirdPersonConfig.h"
-
-#include "engine/app/Application.h"
-#include "engine/runtime/Runtime.h"
-#include "engine/time/Time.h"
-#include "tests/testing/Testing.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "camera/Config/CollisionConfig.h"
+#include "camera/Config/ThirdPersonConfig.h"
+#include "engine/app/Application.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/time/Time.h"
+#include "tests/testing/Testing.h"
 
 namespace {
 
@@ -134,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadEntry{"KindDiffersInAnotherMode", R"({ "Aim": { "FOV": ["String", "x"] } })"},
                       BadEntry{"UnknownKind", R"({ "Default": { "FOV": ["Angle", 3] } })"},
                       BadEntry{"ShortArray", R"({ "Default": { "FOV": ["Range", 70] } })"},
-                      BadEntry{"WrongValueType", R"({ "Default": { "Tag": ["String", 5], "FOV": ["Range", "a", 0, 1] } })"}),
+                      BadEntry{"WrongValueType",
+                               R"({ "Default": { "Tag": ["String", 5], "FOV": ["Range", "a", 0, 1] } })"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConfigTest, SelectionIndexOutOfRangeIsClamped) {

@@ -1,10 +1,13 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
 #include "camera/Utils/CameraInstance.h"
+#include "camera/Utils/IO.h"
 #include "camera/Utils/Interpolation.h"
 #include "camera/Utils/Math.h"
-
 #include "engine/object/World.h"
-
-#include <gtest/gtest.h>
+#include "engine/render/Camera.h"
 
 namespace {
 
@@ -75,6 +78,48 @@ TEST(CameraMath, CreateInstanceTwiceGivesTheSameComponentUnderTheRoot) {
   Marker* b = CameraInstance::CreateInstance<Marker>("Marker");
   EXPECT_EQ(a, b);
   EXPECT_EQ(a->transform()->parent()->gameObject()->name, "GameCamera");
+}
+
+TEST(CameraMath, NearPlaneCornersLieOnTheNearPlaneAtTheFieldOfView) {
+  engine::World world;
+  auto* cam = world.CreateObject("Cam")->AddComponent<engine::Camera>();
+  cam->nearClipPlane = 0.5f;
+  cam->fieldOfView = 60;
+  const float halfH = 0.5f * std::tan(30 * Math::Deg2Rad);
+  const float halfW = halfH * cam->aspect();
+  for (const Vector3& c : Math::GetNearPlanePoints(*cam)) {
+    EXPECT_NEAR(c.z, 0.5f, 1e-4f);
+    EXPECT_NEAR(std::fabs(c.y), halfH, 1e-4f);
+    EXPECT_NEAR(std::fabs(c.x), halfW, 1e-4f);
+  }
+}
+
+TEST(CameraFiles, CopyReadAndNameHelpers) {
+  using Game::Character::Utils::IO;
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(BAYSIDE_BINARY_DIR) / "camera-io-test";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "sub");
+  const std::string a = (dir / "a.TXT").string(), b = (dir / "sub" / "b.txt").string();
+  EXPECT_FALSE(IO::ReadTextFile(a).has_value());
+  EXPECT_FALSE(IO::CopyFile(a, b, true)) << "missing source";
+  ASSERT_TRUE(IO::WriteTextFile(a, "one"));
+  EXPECT_TRUE(IO::CopyFile(a, b, false));
+  IO::WriteTextFile(a, "two");
+  EXPECT_FALSE(IO::CopyFile(a, b, false)) << "exists, no overwrite";
+  EXPECT_EQ(IO::ReadTextFile(b), "one");
+  EXPECT_TRUE(IO::CopyFile(a, b, true));
+  EXPECT_EQ(IO::ReadTextFile(b), "two");
+  IO::CopyDirs(dir.string(), (dir.parent_path() / "camera-io-copy").string());
+  EXPECT_TRUE(IO::FileExists((dir.parent_path() / "camera-io-copy" / "sub" / "b.txt").string()));
+  IO::DeleteDir((dir.parent_path() / "camera-io-copy").string());
+  EXPECT_FALSE(fs::exists(dir.parent_path() / "camera-io-copy"));
+  EXPECT_EQ(IO::GetExtension(a), ".txt");
+  EXPECT_EQ(IO::GetFileNameWithoutExtension(a), "a");
+  EXPECT_EQ(IO::ConvertFileSeparators("x\\y\\z.json"), "x/y/z.json");
+  EXPECT_TRUE(IO::DeleteFile(a));
+  EXPECT_FALSE(IO::DeleteFile(a));
+  EXPECT_FALSE(IO::WriteTextFile((dir / "missing" / "c.txt").string(), "x")) << "a failed write is reported";
 }
 
 }  // namespace

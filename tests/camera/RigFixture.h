@@ -1,14 +1,14 @@
 #pragma once
 // The smallest camera rig: the root "GameCamera" with the camera, the input hub,
 // the collision object and whatever modes a test adds, then the manager.
+#include <gtest/gtest.h>
+
 #include "camera/CameraManager.h"
 #include "camera/Collision/CameraCollision.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
 #include "ui/InputManager.h"
 #include "ui/ThirdPersonInput.h"
-
-#include <gtest/gtest.h>
 
 namespace camera_test {
 
@@ -32,7 +32,8 @@ class RigFixture : public ::testing::Test {
   }
   void TearDown() override { engine::Time::SetTimeScale(1); }
 
-  template <class M> M* AddMode(const std::string& name) {
+  template <class M>
+  M* AddMode(const std::string& name) {
     engine::SceneObject* o = rt.world().CreateObject(name, root->transform());
     return o->AddComponent<M>();
   }

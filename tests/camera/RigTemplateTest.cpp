@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include "camera/CameraManager.h"
 #include "camera/Collision/CameraCollision.h"
 #include "camera/Config/CollisionConfig.h"
@@ -6,8 +8,6 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Templates.h"
 #include "tests/testing/Testing.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,5 +1,6 @@
-#include "RigFixture.h"
+#include <cmath>
 
+#include "RigFixture.h"
 #include "camera/Config/ThirdPersonConfig.h"
 #include "camera/IAutoAimSource.h"
 #include "camera/Modes/ThirdPersonCameraMode.h"
@@ -7,8 +8,6 @@
 #include "engine/input/CrossPlatformInput.h"
 #include "engine/math/Vectors.h"
 #include "engine/physics/Collider.h"
-
-#include <cmath>
 
 namespace {
 
@@ -26,8 +25,10 @@ class OnFootRig : public RigFixture {
     lookX = CrossPlatformInput::RegisterAxis("Horizontal_R");
     lookY = CrossPlatformInput::RegisterAxis("Vertical_R");
     engine::SceneObject* o = rt.world().CreateObject("ThirdPerson", root->transform());
-    if constexpr (std::is_same_v<Mode, ThirdPersonCameraModeBIG>) o->AddComponent<Game::Character::Config::ThirdPersonConfigBIG>();
-    else o->AddComponent<Game::Character::Config::ThirdPersonConfig>();
+    if constexpr (std::is_same_v<Mode, ThirdPersonCameraModeBIG>)
+      o->AddComponent<Game::Character::Config::ThirdPersonConfigBIG>();
+    else
+      o->AddComponent<Game::Character::Config::ThirdPersonConfig>();
     mode = o->AddComponent<Mode>();
     camera->transform()->SetPosition(Vector3(0, 3, -6));
     manager = MakeManager(mode);
@@ -154,6 +155,19 @@ TEST_F(ThirdPersonTest, WallBehindTheHeroPullsTheCameraIn) {
   EXPECT_NEAR(d, 0.7f, 0.05f);
   EXPECT_GT(CameraPos().z, -1.2f) << "on the hero's side of the wall";
   EXPECT_TRUE(Math::IsFinite(CameraPos()));
+}
+
+TEST_F(ThirdPersonTest, BrokenTargetPositionNeverPutsNaNOnTheCamera) {
+  Frames(70);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  target->transform()->SetPosition(Vector3(nan, 0, 0));
+  Frames(5);
+  EXPECT_TRUE(Math::IsFinite(CameraPos()));
+  EXPECT_TRUE(Math::IsFinite(camera->transform()->forward()));
+  target->transform()->SetPosition(Vector3(1, 0, 0));
+  Frames(60);
+  EXPECT_TRUE(Math::IsFinite(mode->cameraTarget)) << "recovers once the target is sane again";
+  EXPECT_NEAR(mode->targetPos.x, 1, 1e-3f);
 }
 
 class FakeAim : public engine::Behaviour, public IAutoAimSource {
