@@ -47,6 +47,11 @@ Options ParseOptions(int argc, char** argv) {
   return o;
 }
 
-std::string DefaultScene() { return engine::SceneManager::Exists("Game") ? "Game" : "Sandbox"; }
+// The city once it is there; until then the grey-box render scene, then the engine's sandbox.
+std::string DefaultScene() {
+  for (const char* s : {"Game", "RenderTest"})
+    if (engine::SceneManager::Exists(s)) return s;
+  return "Sandbox";
+}
 
 }  // namespace bayside
