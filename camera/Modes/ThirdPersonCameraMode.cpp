@@ -7,6 +7,7 @@
 #include "camera/Config/ThirdPersonConfig.h"
 #include "camera/IAutoAimSource.h"
 #include "camera/Utils/Math.h"
+#include "engine/log/Log.h"
 #include "engine/math/Quaternions.h"
 #include "engine/math/Vectors.h"
 #include "engine/reflect/Registry.h"
@@ -46,7 +47,15 @@ void ThirdPersonCameraMode::Init() {
     if (engine::math::SqrMagnitude(cameraTarget - cam->transform()->position()) > 1e-8f)
       cam->transform()->LookAt(cameraTarget);
   }
-  if (auto* own = GetComponent<Config::ThirdPersonConfig>()) config.Reset(own);
+  if (auto* own = GetComponent<Config::ThirdPersonConfig>()) {
+    config.Reset(own);
+  } else {
+    // Every step reads the on-foot keys; without them the mode stands still rather than fail each frame.
+    engine::log::Error("{} on '{}' has no ThirdPersonConfig on its object; the camera is not placed",
+                       Type() == Modes::Type::ThirdPersonBig ? "ThirdPersonCameraModeBIG" : "ThirdPersonCameraMode",
+                       gameObject()->name);
+    config.Reset();
+  }
   if (auto* c = config.Get(); c && !c->loaded()) c->LoadDefault();
   lastTargetPos = TargetPosition();
   targetVelocity = 0;

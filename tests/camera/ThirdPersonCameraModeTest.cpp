@@ -170,6 +170,24 @@ TEST_F(ThirdPersonTest, BrokenTargetPositionNeverPutsNaNOnTheCamera) {
   EXPECT_NEAR(mode->targetPos.x, 1, 1e-3f);
 }
 
+TEST_F(ThirdPersonTest, ConfigurationModesBlendUnderTheRigAndCanSwitchToOrthographic) {
+  Frames(70);
+  auto* config = mode->Configuration();
+  config->SetBool("Aim", "Orthographic", true);
+  mode->SetCameraConfigMode("Aim");
+  // The mode's frame step and the configuration's own step both advance the
+  // blend, so the 0.25 s transition is over after half of it.
+  Frames(8);
+  EXPECT_FLOAT_EQ(camera->fieldOfView, 40);
+  EXPECT_TRUE(camera->orthographic);
+  mode->SetCameraConfigMode("Default");
+  Frames(1);
+  EXPECT_FALSE(camera->orthographic);
+  const Vector3 before = CameraPos();
+  mode->EnableOrthoCamera(false);
+  EXPECT_EQ(CameraPos(), before) << "the projection it already has: nothing moves";
+}
+
 class FakeAim : public engine::Behaviour, public IAutoAimSource {
  public:
   engine::Ref<engine::SceneObject> target;
