@@ -32,29 +32,15 @@ void Math::CorrectRotationUp(engine::Quaternion& rot) {
   rot = engine::math::LookRotation(rot * Vector3(0, 0, 1), Vector3(0, 1, 0));
 }
 
+// The rig's smoothing is the engine's critically damped smoothing.
 float Math::SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed,
                        float deltaTime) {
-  smoothTime = std::max(0.0001f, smoothTime);
-  const float omega = 2.0f / smoothTime;
-  const float x = omega * deltaTime;
-  const float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-  const float maxChange = maxSpeed * smoothTime;
-  const float change = std::clamp(current - target, -maxChange, maxChange);
-  const float goal = current - change;
-  const float temp = (velocity + omega * change) * deltaTime;
-  velocity = (velocity - omega * temp) * e;
-  float out = goal + (change + temp) * e;
-  if ((target - current > 0) == (out > target)) {
-    out = target;
-    velocity = 0;
-  }
-  return out;
+  return engine::math::SmoothDamp(current, target, velocity, smoothTime, maxSpeed, deltaTime);
 }
 
 float Math::SmoothDampAngle(float current, float target, float& velocity, float smoothTime, float maxSpeed,
                             float deltaTime) {
-  target = current + engine::math::DeltaAngle(current, target);
-  return SmoothDamp(current, target, velocity, smoothTime, maxSpeed, deltaTime);
+  return engine::math::SmoothDampAngle(current, target, velocity, smoothTime, maxSpeed, deltaTime);
 }
 
 Vector3 Math::SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime,
