@@ -24,13 +24,15 @@
 #include <memory>
 #include <string>
 
+#include "bench/common/BenchHud.h"
+
 namespace {
 
 using namespace engine;
 
 struct Scene {
   std::unique_ptr<Runtime> rt;
-  int widgets = 0;
+  bench::BenchHud hud;
 
   explicit Scene(bool windowed) {
     setenv("BAYSIDE_DATA", BAYSIDE_DATA_DIR, 0);
@@ -39,7 +41,7 @@ struct Scene {
     rt = std::make_unique<Runtime>(o);
     if (auto* d = render::RenderService::Instance()->device()) d->SetVsync(false);
     BuildWorld();
-    BuildHud();
+    hud.Build(rt->world());
     rt->StepFrames(2);
   }
 
@@ -77,47 +79,6 @@ struct Scene {
       box->AddComponent<MeshRenderer>()->SetSharedMaterial(materials[i % 8]);
     }
   }
-
-  ui::RectTransform* Add(const std::string& name, Transform* parent, Vector2 aMin, Vector2 aMax, Vector2 pos,
-                         Vector2 size) {
-    SceneObject* o = rt->world().CreateObject(name, parent);
-    auto* r = o->AddComponent<ui::RectTransform>();
-    r->anchorMin = aMin;
-    r->anchorMax = aMax;
-    r->anchoredPosition = pos;
-    r->sizeDelta = size;
-    ++widgets;
-    return r;
-  }
-
-  void BuildHud() {
-    using namespace engine::ui;
-    SceneObject* root = rt->world().CreateObject("Canvas");
-    root->AddComponent<RectTransform>();
-    root->AddComponent<Canvas>();
-    root->AddComponent<CanvasScaler>()->matchWidthOrHeight = 0.5f;
-    const Vector2 corners[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
-    for (int p = 0; p < 4; ++p) {
-      RectTransform* panel = Add("Panel" + std::to_string(p), root->transform(), corners[p], corners[p],
-                                 {corners[p].x ? -450.f : 450.f, corners[p].y ? -250.f : 250.f}, {860, 460});
-      panel->gameObject()->AddComponent<Image>()->color = {0, 0, 0, 0.5f};
-      auto* grid = panel->gameObject()->AddComponent<GridLayoutGroup>();
-      grid->cellSize = {130, 70};
-      grid->spacing = {8, 8};
-      grid->padding = {10, 10, 10, 10};
-      while (widgets < (p + 1) * 50 - 1) {
-        RectTransform* cell = Add("Cell", panel->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100});
-        cell->gameObject()->AddComponent<Image>()->sprite = Sprites::Find("UISprite");
-        cell->gameObject()->AddComponent<Button>();
-        RectTransform* label = Add("Label", cell->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
-        auto* t = label->gameObject()->AddComponent<Text>();
-        t->text = widgets % 3 ? "生命 100" : "Ammo 30";
-        t->fontSize = 24;
-        t->alignment = TextAnchor::MiddleCenter;
-        t->raycastTarget = false;
-      }
-    }
-  }
 };
 
 void Report(benchmark::State& state, const Scene& s) {
@@ -126,7 +87,7 @@ void Report(benchmark::State& state, const Scene& s) {
   state.counters["drawCalls"] = f.drawCalls;
   state.counters["hudDrawCalls"] = f.uiDrawCalls;
   state.counters["drawItems"] = f.drawItems;
-  state.counters["widgets"] = s.widgets;
+  state.counters["widgets"] = s.hud.widgets;
 }
 
 void BM_WindowedFrame2000LitBoxesAndHud(benchmark::State& state) {
