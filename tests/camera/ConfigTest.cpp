@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -37,13 +38,17 @@ class TinyConfig : public Config {
 class ConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::path(BAYSIDE_BINARY_DIR) / "camera-config-test";
+    // One folder per test process: the tests run side by side.
+    dir = fs::path(BAYSIDE_BINARY_DIR) / ("camera-config-test-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "Config");
     savedData = engine::app::Application::DataPath();
     engine::app::Application::SetDataPath(dir.string());
   }
-  void TearDown() override { engine::app::Application::SetDataPath(savedData); }
+  void TearDown() override {
+    engine::app::Application::SetDataPath(savedData);
+    fs::remove_all(dir);
+  }
 
   void Resource(const std::string& text) { std::ofstream(dir / "Config" / "TinyConfig.json") << text; }
 
