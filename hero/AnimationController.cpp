@@ -416,6 +416,10 @@ void AnimationController::PreventStandingInLowHeadroom() {
     animState = AnimState::Crouch;
 }
 
+void AnimationController::ResetDrag() {
+  if (engine::Rigidbody* body = rbody.Get()) body->drag = defaultDrag;
+}
+
 void AnimationController::Reset() {
   if (mainAnimator) mainAnimator->StopPlayback();
   if (input.AttackState) input.AttackState->Aim = false;

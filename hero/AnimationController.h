@@ -105,6 +105,8 @@ class AnimationController : public engine::Behaviour,
   void Move(const Input& controllerInput);
   // Back to standing on the ground, from any state.
   void Reset();
+  // The body's drag back to what the template gave it (flight changes it).
+  void ResetDrag();
 
   // Vehicle hooks and animation events.
   void GetInOutVehicle(int vehicleType, bool isGettingIn, bool force, bool isLeft, bool jump, bool jumpInAir);

@@ -58,6 +58,8 @@ engine::SceneObject* HeroFixture::SpawnHero(const Vector3& at, float yawDegrees)
   body = hero->GetComponent<engine::Rigidbody>();
   controller->Initialization();
   human->Initialization(true);
+  // The driver stands in for the hero's own step, which then sends no command.
+  human->SetRemote(true);
   driver = hero->AddComponent<CommandDriver>();
   return hero;
 }

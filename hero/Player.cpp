@@ -1,0 +1,303 @@
+#include "hero/Player.h"
+
+#include <cmath>
+
+#include "camera/CameraManager.h"
+#include "camera/CameraMode.h"
+#include "engine/log/Log.h"
+#include "engine/math/Math.h"
+#include "engine/object/Layers.h"
+#include "engine/object/SceneObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/reflect/Registry.h"
+#include "engine/time/Time.h"
+#include "hero/AnimationController.h"
+#include "hero/DontGoThroughThings.h"
+#include "hero/SurfaceSensor.h"
+#include "hero/WeaponHolder.h"
+#include "player/PlayerInteractionsManager.h"
+#include "ui/InputManager.h"
+
+using engine::Vector2;
+using engine::Vector3;
+using Game::Character::CameraManager;
+using Game::Character::Input::InputManager;
+using Game::Character::Input::InputType;
+
+ENGINE_REFLECT(Player, Human) {
+  t.Field("WalkByDefault", &Player::WalkByDefault);
+  t.Field("MoveToCar", &Player::MoveToCar);
+  t.Field("CarToMove", &Player::CarToMove);
+  t.Field("MoveToCarTimer", &Player::MoveToCarTimer);
+  t.Field("BlockedLayerMask", &Player::BlockedLayerMask);
+  t.Field("StaminaPerSprint", &Player::StaminaPerSprint);
+  t.Field("StaminaPerFlySprint", &Player::StaminaPerFlySprint);
+  t.Field("StaminaPerSwim", &Player::StaminaPerSwim);
+  t.Field("StaminaPerJump", &Player::StaminaPerJump);
+  t.Field("StaminaRefillDelay", &Player::StaminaRefillDelay);
+  t.Field("UseSuperLandingExplosion", &Player::UseSuperLandingExplosion);
+  t.Field("LandingExplosionPrefab", &Player::LandingExplosionPrefab);
+  t.Field("LandingExplosionOffset", &Player::LandingExplosionOffset);
+  t.Field("TriggerSpeed", &Player::TriggerSpeed);
+  t.Field("TriggerSpeedMults", &Player::TriggerSpeedMults);
+  t.Field("DriverStatusPrefab", &Player::DriverStatusPrefab);
+  t.Field("FlySounds", &Player::FlySounds);
+  t.Method("ResetMoveState", &Player::ResetMoveState);
+  t.Method("ResetRotation", &Player::ResetRotation);
+}
+
+namespace {
+bool IsAimState(Player::MoveState s) { return s == Player::MoveState::Aim || s == Player::MoveState::FlyAim; }
+}  // namespace
+
+// ---------------------------------------------------------------- set-up
+
+void Player::Start() {
+  Human::Start();
+  if (smallDynamicLayerNumber == -1) smallDynamicLayerNumber = engine::Layers::NameToLayer("SmallDynamic");
+  playerInteractionsManager = PlayerInteractionsManager::Instance();
+  if (!initialized_) SetUpHero();
+}
+
+void Player::SetUpHero() {
+  if (AnimationController* controller = GetComponent<AnimationController>()) controller->Initialization();
+  Initialization(true);
+  if (AnimationController* controller = animController.Get())
+    if (SurfaceSensor* sensor = controller->GetSurfaceSensor()) sensor->Init();
+  if (CameraManager* cameras = CameraManager::Instance()) cameras->SetCameraTarget(transform());
+  if (PlayerInteractionsManager* facade = PlayerInteractionsManager::Instance()) facade->SetPlayer(this, this);
+}
+
+void Player::Initialization(bool setUpHealth) {
+  Human::Initialization(setUpHealth);
+  dontGoThroughThings = GetComponent<DontGoThroughThings>();
+  if (!rigidbody) rigidbody = GetComponent<engine::Rigidbody>();
+  if (!collider) collider = GetComponent<engine::Collider>();
+  if (CameraManager* cameras = CameraManager::Instance())
+    if (engine::Camera* camera = cameras->RigCamera.Get()) cam = camera->gameObject();
+  if (InputManager::HasInstance()) inputManager = &InputManager::Instance();
+  if (::WeaponHolder* weapon = WeaponController()) weapon->Hold();
+  state = MoveState::Default;
+  initialized_ = true;
+}
+
+void Player::OnEnable() {
+  Human::OnEnable();
+  PlayerEnableEvent();
+  // A ragdoll or a vehicle seat may have left the capsule lying down.
+  if (AnimationController* controller = animController.Get())
+    if (auto* capsule = dynamic_cast<engine::CapsuleCollider*>(GetComponent<engine::Collider>()))
+      if (capsule->direction != 1) {
+        capsule->direction = 1;
+        capsule->center = controller->verticalCapsule;
+      }
+}
+
+void Player::OnDisable() { PlayerDisableEvent(); }
+
+// ---------------------------------------------------------------- the step
+
+void Player::FixedUpdate() {
+  Human::FixedUpdate();
+  if (Remote()) return;
+  AnimationController* controller = animController.Get();
+  if (!controller) return;
+
+  CameraManager* cameras = CameraManager::Instance();
+  mode = cameras ? cameras->GetCurrentCameraMode() : nullptr;
+  if (!cam && cameras)
+    if (engine::Camera* camera = cameras->RigCamera.Get()) cam = camera->gameObject();
+  if (!inputManager && InputManager::HasInstance()) inputManager = &InputManager::Instance();
+
+  ReadInputs();
+  Health.DoFixedUpdate();
+  ComputeMove();
+  Footsteps();
+  if (engine::math::Magnitude(move) > 1) move = engine::math::Normalize(move);
+  const bool walkHeld = inputManager ? inputManager->GetInput<bool>(InputType::Walk, false) : false;
+  move *= (walkHeld != WalkByDefault) ? 0.5f : 1.0f;
+
+  const bool dead = IsDead();
+  if (dead && cameras) {
+    CameraMode* current = cameras->GetCurrentCameraMode();
+    if (cameras->GetCameraModeByType(Game::Character::Modes::Type::Dead) &&
+        (!current || current->Type() != Game::Character::Modes::Type::Dead))
+      cameras->SetMode(Game::Character::Modes::Type::Dead, false);
+  }
+  if (inputs.reset) {
+    if (cameras) cameras->ResetCameraMode();
+    Resurrect();
+  }
+
+  ::WeaponHolder* weapon = WeaponController();
+  const bool fireHeld = inputManager ? inputManager->GetInput<bool>(InputType::Fire, false) : false;
+  const bool aimHeld = inputManager ? inputManager->GetInput<bool>(InputType::Aim, false) : false;
+  const bool attack = fireHeld && !dead && controller->CanShootInCurrentState();
+  const bool aim = aimHeld && !dead && !inputs.shootRope && (controller->AnimOnGround() || IsFlying()) && weapon &&
+                   weapon->CurrentWeaponIsRanged();
+
+  AttackState& record = UpdateAttackState(attack);
+  if (record.CanAttack && weapon) weapon->Attack();
+
+  const MoveState previous = state;
+  UpdateMoveState(aim);
+
+  if (controller->FlyNearWalls() && !nearWalls) {
+    SetCameraConfig("SuperFlyNearWalls");
+    nearWalls = true;
+  } else if (!controller->FlyNearWalls() && nearWalls) {
+    SetCameraConfig(state == MoveState::FlySprint ? "SuperFlySprint" : "SuperFly");
+    nearWalls = false;
+  }
+  if (state != previous) SetCameraConfig(CameraConfigFor(state, record));
+
+  record.Aim = IsAimState(state);
+  if (weapon) weapon->Aim(record.Aim);
+  lookPos = transform()->position() + LookVector() * LookDistance;
+  if (MoveToCar || IsSwiming) {
+    record.MeleeAttackState = MeleeAttackState::None;
+    record.RangedAttackState = RangedAttackState::None;
+    record.Aim = false;
+    record.CanAttack = false;
+  }
+
+  charInput.camMove = move;
+  charInput.inputMove = Vector3(inputs.moveInput.x, inputs.moveInput.y, 0);
+  charInput.lookPos = lookPos;
+  charInput.crouch = state == MoveState::Crouch;
+  charInput.jump = inputs.jump && !MoveToCar;
+  charInput.die = dead;
+  charInput.reset = inputs.reset;
+  charInput.smoothAimRotation = false;
+  charInput.aimTurn = false;
+  charInput.sprint = inputs.sprint && !MoveToCar;
+  charInput.shootRope = inputs.shootRope;
+  charInput.fly = IsFlying();
+  charInput.AttackState = &record;
+  controller->Move(charInput);
+}
+
+void Player::ReadInputs() {
+  const InputManager* hub = inputManager.Get();
+  if (!hub) {
+    inputs = Inputs{};
+    return;
+  }
+  inputs.crouch = hub->GetInput<bool>(InputType::Crouch, false);
+  inputs.moveInput = hub->GetInput<Vector2>(InputType::Move, Vector2(0, 0));
+  inputs.sprint = hub->GetInput<bool>(InputType::Sprint, false);
+  inputs.reset = hub->GetInput<bool>(InputType::Reset, false);
+  inputs.jump = hub->GetInput<bool>(InputType::Jump, false);
+  inputs.shootRope = hub->GetInput<bool>(InputType::ShootRope, false);
+  inputs.fly = hub->GetInput<bool>(InputType::Fly, false);
+}
+
+void Player::ComputeMove() {
+  // The walk to a car door steers on its own; outside it the stick is camera-relative.
+  Vector3 forward(0, 0, 1), right(1, 0, 0);
+  if (const engine::SceneObject* c = cam.Get()) {
+    forward = c->transform()->forward();
+    right = c->transform()->right();
+  }
+  if (IsFlying()) {
+    camForward = forward;
+  } else {
+    const Vector3 flat(forward.x, 0, forward.z);
+    // Looking straight down leaves no horizontal forward: keep the last one.
+    if (engine::math::Magnitude(flat) > 1e-5f) camForward = engine::math::Normalize(flat);
+  }
+  move = inputs.moveInput.y * camForward + inputs.moveInput.x * right;
+  MoveToCarTimer = 0;
+}
+
+void Player::UpdateMoveState(bool aim) {
+  AnimationController* controller = animController.Get();
+  const AttackState& record = GetAttackState();
+  if (inputs.sprint && !inputs.fly && !needToSwitchDefMoveState) {
+    if (IsFlying())
+      state = MoveState::FlySprint;
+    else if (controller && controller->AnimOnGround())
+      state = MoveState::Sprint;
+    else
+      state = MoveState::Default;
+  } else if ((aim || record.Aim) && !needToSwitchDefMoveState) {
+    state = IsFlying() ? MoveState::FlyAim : MoveState::Aim;
+  } else if (inputs.crouch && !needToSwitchDefMoveState) {
+    state = MoveState::Crouch;
+  } else if (controller && controller->useSuperFly && inputs.fly && controller->CanStartSuperFly()) {
+    // Only a new press toggles: a held button would otherwise flip flight
+    // back and forth every interval.
+    const float now = static_cast<float>(engine::Time::time());
+    if (!needToSwitchDefMoveState && now - moveStateSwitchTime > FlyToggleInterval) {
+      if (IsFlying())
+        ResetMoveState();
+      else
+        defMoveState = MoveState::Fly;
+      needToSwitchDefMoveState = true;
+      moveStateSwitchTime = now;
+    }
+  } else {
+    needToSwitchDefMoveState = false;
+    state = defMoveState;
+  }
+}
+
+const char* Player::CameraConfigFor(MoveState s, const AttackState& record) {
+  switch (s) {
+    case MoveState::Default:
+      return "Default";
+    case MoveState::Aim:
+    case MoveState::FlyAim:
+      return record.RangedAttackState != RangedAttackState::None ? "Aim" : "MeleeAim";
+    case MoveState::Crouch:
+      return "Crouch";
+    case MoveState::Sprint:
+      return "Sprint";
+    case MoveState::Fly:
+      return "SuperFly";
+    case MoveState::FlySprint:
+      return "SuperFlySprint";
+  }
+  return "Default";
+}
+
+void Player::SetCameraConfig(const char* name) {
+  if (CameraMode* m = mode.Get()) m->SetCameraConfigMode(name);
+}
+
+// ---------------------------------------------------------------- operations
+
+Vector3 Player::LookVector() const {
+  const Vector3 heroForward = transform()->forward();
+  const engine::SceneObject* c = cam.Get();
+  if (!c) return heroForward;
+  Vector3 v = c->transform()->forward();
+  const float d = engine::math::Dot(v, heroForward);
+  if (d < 0) v -= 2 * d * heroForward;
+  return v;
+}
+
+::WeaponHolder* Player::WeaponController() {
+  if (!weaponController)
+    if (::WeaponHolder* w = GetComponent<::WeaponHolder>())
+      weaponController = engine::InterfaceRef<::WeaponHolder>(w, dynamic_cast<engine::Object*>(w));
+  return weaponController.Get();
+}
+
+void Player::ResetMoveState() {
+  defMoveState = MoveState::Default;
+  if (AnimationController* controller = animController.Get()) controller->ResetDrag();
+}
+
+void Player::Resurrect() {
+  Human::Resurrect();
+  ResetMoveState();
+}
+
+void Player::AddHealth(float amount) { Health.Change(amount); }
+
+void Player::ResetRotation() {
+  const float yaw = engine::math::EulerAngles(transform()->rotation()).y;
+  transform()->SetRotation(engine::math::Euler(0, yaw, 0));
+}

@@ -1,0 +1,155 @@
+#pragma once
+// The controlled superhero. Every physics step it reads the input hub's slots,
+// runs the move-state machine, picks the camera configuration of a new state,
+// and hands exactly one movement command to its locomotion controller.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "combat/Multicast.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/math/Types.h"
+#include "engine/object/Object.h"
+#include "hero/CharacterControllerInput.h"
+#include "hero/Human.h"
+#include "hero/LayerMask.h"
+#include "player/PlayerCharacter.h"
+
+namespace engine {
+class Collider;
+class Rigidbody;
+class SceneObject;
+}  // namespace engine
+namespace Game::Character::Input {
+class InputManager;
+}
+class CameraMode;
+class DontGoThroughThings;
+class PlayerInteractionsManager;
+class WeaponHolder;
+
+class Player : public Human, public PlayerCharacter {
+ public:
+  using PlayerEnableDisableDelegate = Multicast<>;
+  using PlayerGetInOutVehicle = Multicast<bool>;
+
+  enum class MoveState : std::int32_t {
+    Default = 0,
+    Aim = 1,
+    Crouch = 2,
+    Sprint = 3,
+    Fly = 4,
+    FlySprint = 5,
+    FlyAim = 6
+  };
+
+  struct Inputs {
+    bool crouch = false;
+    engine::Vector2 moveInput{0, 0};  // x strafe, y forward
+    bool sprint = false;
+    bool reset = false;
+    bool jump = false;
+    bool shootRope = false;
+    bool fly = false;
+  };
+
+  static constexpr float FallVelocityTreshhold = 10.0f;
+  static constexpr float MoveToCarTimeout = 10.0f;
+  static constexpr float BlocketMoveToCarSpeed = 7.0f;
+  static constexpr float StaminaRefillDelayTimeout = 1.5f;
+  static constexpr float RangeToStop = 15.0f;
+  static constexpr float DistanceForDoor = 0.5f;
+  // A fly press toggles flight at most once in this much game time.
+  static constexpr float FlyToggleInterval = 0.3f;
+  static constexpr float LookDistance = 100.0f;
+
+  static inline int smallDynamicLayerNumber = -1;
+
+  // Fields, in data order.
+  bool WalkByDefault = false;
+  bool MoveToCar = false;
+  engine::Ref<engine::SceneObject> CarToMove;
+  float MoveToCarTimer = 0;
+  LayerMask BlockedLayerMask;
+  float StaminaPerSprint = 0.4f;
+  float StaminaPerFlySprint = 0.4f;
+  float StaminaPerSwim = 0.4f;
+  float StaminaPerJump = 5;
+  float StaminaRefillDelay = 1.5f;
+  bool UseSuperLandingExplosion = false;
+  engine::Ref<engine::SceneObject> LandingExplosionPrefab;
+  engine::Vector3 LandingExplosionOffset{0, 0.03f, 0};
+  float TriggerSpeed = 5;
+  engine::Vector3 TriggerSpeedMults{0, 1, 0};
+  engine::Ref<engine::SceneObject> DriverStatusPrefab;
+  std::vector<engine::AudioClipRef> FlySounds;
+
+  PlayerEnableDisableDelegate PlayerDisableEvent;
+  PlayerEnableDisableDelegate PlayerEnableEvent;
+  PlayerGetInOutVehicle PlayerGetInOutVehicleEvent;
+
+  // Hooks.
+  void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void FixedUpdate() override;
+
+  // Set-up, once, after the locomotion controller and the weapon holder.
+  void Initialization(bool setUpHealth) override;
+  // The hero's initializer order: locomotion controller, weapon holder, this
+  // entity, surface sensor, then the camera target. A scene without a player
+  // manager gets it from the hero's own start.
+  void SetUpHero();
+  bool Initialized() const { return initialized_; }
+
+  void Resurrect() override;
+  void DropPickup() {}
+
+  // Queries.
+  bool IsFlying() const { return defMoveState == MoveState::Fly; }
+  bool IsSprinting() const { return state == MoveState::Sprint || state == MoveState::FlySprint; }
+  engine::Vector3 LookVector() const;
+  ::WeaponHolder* WeaponController();
+  MoveState State() const { return state; }
+  MoveState DefMoveState() const { return defMoveState; }
+  const Inputs& CurrentInputs() const { return inputs; }
+  const Game::Character::CharacterController::Input& CharInput() const { return charInput; }
+  const engine::Vector3& MoveVector() const { return move; }
+  const engine::Vector3& LookPos() const { return lookPos; }
+
+  // Operations other subsystems call.
+  void ResetMoveState();
+  void AddHealth(float amount) override;
+  void ResetRotation();
+
+  // The configuration-mode name the camera takes on entering a state.
+  static const char* CameraConfigFor(MoveState s, const AttackState& record);
+
+ private:
+  void ReadInputs();
+  void ComputeMove();
+  void UpdateMoveState(bool aim);
+  void ApplyCameraConfig(MoveState previous);
+  void SetCameraConfig(const char* name);
+
+  engine::Ref<engine::SceneObject> cam;  // the camera manager's camera
+  engine::Vector3 camForward{0, 0, 1};
+  engine::Vector3 move{0, 0, 0};
+  engine::Vector3 lookPos{0, 0, 0};
+  engine::Ref<Game::Character::Input::InputManager> inputManager;
+  engine::Ref<engine::Collider> collider;
+  engine::Ref<engine::Rigidbody> rigidbody;
+  engine::Ref<DontGoThroughThings> dontGoThroughThings;
+  engine::InterfaceRef<::WeaponHolder> weaponController;
+  engine::Ref<PlayerInteractionsManager> playerInteractionsManager;
+  MoveState state = MoveState::Default;
+  MoveState defMoveState = MoveState::Default;
+  bool needToSwitchDefMoveState = false;
+  float moveStateSwitchTime = -1000;
+  bool nearWalls = false;
+  bool FlyingSound = false;
+  Inputs inputs;
+  engine::Ref<CameraMode> mode;
+  Game::Character::CharacterController::Input charInput;
+  bool initialized_ = false;
+};
