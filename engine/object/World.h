@@ -55,6 +55,11 @@ class World {
   // Any object (active or not) by path from the roots of the visible scenes.
   SceneObject* FindAny(std::string_view path) const;
   SceneObject* FindWithTag(std::string_view tag) const;
+  // Any live object by instance id, templates included.
+  SceneObject* FindById(int instanceId) const {
+    auto it = objects_.find(instanceId);
+    return it == objects_.end() ? nullptr : it->second.get();
+  }
   template <class T> T* FindObjectOfType(bool includeInactive = false) const {
     for (auto& [id, o] : objects_) {
       if (o->isTemplate_ || o->destroying_) continue;

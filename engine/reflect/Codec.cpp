@@ -24,25 +24,7 @@ void SetTemplateLookup(TemplateLookup lookup) { Lookup() = std::move(lookup); }
 
 SceneObject* LookupTemplate(const std::string& name) { return Lookup() ? Lookup()(name) : nullptr; }
 
-SceneObject* FindObjectById(int id) {
-  SceneObject* found = nullptr;
-  World::Get().ForEachObject([&](SceneObject* o) {
-    if (!found && o->GetInstanceID() == id) found = o;
-  });
-  if (!found) {
-    // Templates are data too: a reference may point into one.
-    for (SceneObject* r : World::Get().templateScene()->roots) {
-      std::vector<SceneObject*> stack{r};
-      while (!stack.empty() && !found) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        if (o->GetInstanceID() == id) found = o;
-        for (auto* c : o->transform()->children()) stack.push_back(c->gameObject());
-      }
-    }
-  }
-  return found;
-}
+SceneObject* FindObjectById(int id) { return World::Get().FindById(id); }
 
 SceneObject* ResolveObject(const Json& v, const ReadContext& ctx) {
   if (v.is_null()) return nullptr;
