@@ -15,13 +15,13 @@ using engine::Json;
 
 // --- ParamSet ---
 
-Param* ParamSet::Find(const std::string& key) const {
+Param* ParamSet::Find(std::string_view key) const {
   for (auto& [k, p] : entries_)
     if (k == key) return p.get();
   return nullptr;
 }
 
-void ParamSet::Put(const std::string& key, ParamPtr p) {
+void ParamSet::Put(std::string_view key, ParamPtr p) {
   for (auto& [k, old] : entries_)
     if (k == key) {
       old = std::move(p);
@@ -44,19 +44,19 @@ void Config::Awake() {
 
 void Config::Update() { BlendStep(); }
 
-ParamSet& Config::Mode(const std::string& name) {
+ParamSet& Config::Mode(std::string_view name) {
   if (ParamSet* m = FindMode(name)) return *m;
   Params.emplace_back(name, ParamSet{});
   return Params.back().second;
 }
 
-const ParamSet* Config::FindMode(const std::string& mode) const {
+const ParamSet* Config::FindMode(std::string_view mode) const {
   for (auto& [name, set] : Params)
     if (name == mode) return &set;
   return nullptr;
 }
 
-ParamSet* Config::FindMode(const std::string& mode) {
+ParamSet* Config::FindMode(std::string_view mode) {
   for (auto& [name, set] : Params)
     if (name == mode) return &set;
   return nullptr;
@@ -196,17 +196,17 @@ bool Config::Serialize(const std::string& file) const {
 
 // --- switching and blending ---
 
-bool Config::HasTransition(const std::string& mode) const {
+bool Config::HasTransition(std::string_view mode) const {
   return std::any_of(Transitions.begin(), Transitions.end(), [&](auto& e) { return e.first == mode; });
 }
 
-float Config::TransitionOf(const std::string& mode) const {
+float Config::TransitionOf(std::string_view mode) const {
   for (auto& [name, seconds] : Transitions)
     if (name == mode) return seconds;
   return DefaultTransitionTime;
 }
 
-void Config::SetTransition(const std::string& mode, float seconds) {
+void Config::SetTransition(std::string_view mode, float seconds) {
   for (auto& [name, s] : Transitions)
     if (name == mode) {
       s = seconds;
@@ -215,17 +215,19 @@ void Config::SetTransition(const std::string& mode, float seconds) {
   Transitions.emplace_back(mode, seconds);
 }
 
-bool Config::SetCameraMode(const std::string& mode) {
+bool Config::SetCameraMode(std::string_view mode) {
   if (!FindMode(mode) || mode == currentMode_) return false;
+  // A copy: a listener may change whatever the view points into.
+  std::string next(mode);
   for (auto& cb : TransitionStartCallback)
-    if (cb) cb(currentMode_, mode);
-  currentMode_ = mode;
+    if (cb) cb(currentMode_, next);
+  currentMode_ = std::move(next);
   transitionTime_ = 0;
   CopyParams(currParams_, oldParams_);
   return true;
 }
 
-float Config::GetTransitionTime(const std::string& mode) const {
+float Config::GetTransitionTime(std::string_view mode) const {
   const float total = TransitionOf(mode);
   // A zero or negative time means a cut; the ratio must not become NaN or infinite.
   if (!(total > 0)) return 1;
@@ -265,14 +267,15 @@ void Config::CopyParams(const ParamSet& src, ParamSet& dst) {
   }
 }
 
-void Config::AddMode(const std::string& name) {
-  if (FindMode(name)) throw std::invalid_argument(std::string(ClassName()) + " already has the mode '" + name + "'");
+void Config::AddMode(std::string_view name) {
+  if (FindMode(name))
+    throw std::invalid_argument(std::string(ClassName()) + " already has the mode '" + std::string(name) + "'");
   const ParamSet* def = FindMode("Default");
   Params.emplace_back(name, def ? def->Clone() : ParamSet{});
   SetTransition(name, DefaultTransitionTime);
 }
 
-void Config::DeleteMode(const std::string& name) {
+void Config::DeleteMode(std::string_view name) {
   Params.erase(std::remove_if(Params.begin(), Params.end(), [&](auto& e) { return e.first == name; }), Params.end());
   Transitions.erase(std::remove_if(Transitions.begin(), Transitions.end(), [&](auto& e) { return e.first == name; }),
                     Transitions.end());
@@ -282,113 +285,111 @@ void Config::DeleteMode(const std::string& name) {
 // --- getters and setters ---
 
 template <class P>
-const P* Config::Stored(const std::string& mode, const std::string& key) const {
+const P* Config::Stored(std::string_view mode, std::string_view key) const {
   const ParamSet* set = FindMode(mode);
   return set ? dynamic_cast<const P*>(set->Find(key)) : nullptr;
 }
 
 template <class P>
-P* Config::StoredMut(const std::string& mode, const std::string& key) {
+P* Config::StoredMut(std::string_view mode, std::string_view key) {
   ParamSet* set = FindMode(mode);
   return set ? dynamic_cast<P*>(set->Find(key)) : nullptr;
 }
 
 template <class P>
-const P* Config::Blended(const std::string& key) const {
+const P* Config::Blended(std::string_view key) const {
   const auto* p = dynamic_cast<const P*>(currParams_.Find(key));
-  if (!p) throw std::out_of_range(std::string(ClassName()) + ": no parameter '" + key + "' of that kind");
+  if (!p) throw std::out_of_range(std::string(ClassName()) + ": no parameter '" + std::string(key) + "' of that kind");
   return p;
 }
 
-float Config::GetFloat(const std::string& mode, const std::string& key) const {
+float Config::GetFloat(std::string_view mode, std::string_view key) const {
   const auto* p = Stored<RangeParam>(mode, key);
   return p ? p->value : -1;
 }
-float Config::GetFloat(const std::string& key) const { return Blended<RangeParam>(key)->value; }
-float Config::GetFloatMin(const std::string& mode, const std::string& key) const {
+float Config::GetFloat(std::string_view key) const { return Blended<RangeParam>(key)->value; }
+float Config::GetFloatMin(std::string_view mode, std::string_view key) const {
   const auto* p = Stored<RangeParam>(mode, key);
   return p ? p->min : -1;
 }
-float Config::GetFloatMin(const std::string& key) const { return GetFloatMin(currentMode_, key); }
-float Config::GetFloatMax(const std::string& mode, const std::string& key) const {
+float Config::GetFloatMin(std::string_view key) const { return GetFloatMin(currentMode_, key); }
+float Config::GetFloatMax(std::string_view mode, std::string_view key) const {
   const auto* p = Stored<RangeParam>(mode, key);
   return p ? p->max : -1;
 }
-float Config::GetFloatMax(const std::string& key) const { return GetFloatMax(currentMode_, key); }
+float Config::GetFloatMax(std::string_view key) const { return GetFloatMax(currentMode_, key); }
 
-engine::Vector3 Config::GetVector3(const std::string& mode, const std::string& key) const {
+engine::Vector3 Config::GetVector3(std::string_view mode, std::string_view key) const {
   const auto* p = Stored<Vector3Param>(mode, key);
   return p ? p->value : engine::Vector3(0, 0, 0);
 }
-engine::Vector3 Config::GetVector3(const std::string& key) const { return Blended<Vector3Param>(key)->value; }
-engine::Vector3 Config::GetVector3Direct(const std::string& key) const {
+engine::Vector3 Config::GetVector3(std::string_view key) const { return Blended<Vector3Param>(key)->value; }
+engine::Vector3 Config::GetVector3Direct(std::string_view key) const {
   const auto* p = Stored<Vector3Param>(currentMode_, key);
-  if (!p) throw std::out_of_range(std::string(ClassName()) + ": no vector '" + key + "'");
+  if (!p) throw std::out_of_range(std::string(ClassName()) + ": no vector '" + std::string(key) + "'");
   return p->value;
 }
 
-engine::Vector2 Config::GetVector2(const std::string& mode, const std::string& key) const {
+engine::Vector2 Config::GetVector2(std::string_view mode, std::string_view key) const {
   const auto* p = Stored<Vector2Param>(mode, key);
   return p ? p->value : engine::Vector2(0, 0);
 }
-engine::Vector2 Config::GetVector2(const std::string& key) const { return Blended<Vector2Param>(key)->value; }
+engine::Vector2 Config::GetVector2(std::string_view key) const { return Blended<Vector2Param>(key)->value; }
 
-bool Config::GetBool(const std::string& mode, const std::string& key) const {
+bool Config::GetBool(std::string_view mode, std::string_view key) const {
   const auto* p = Stored<BoolParam>(mode, key);
   return p && p->value;
 }
-bool Config::GetBool(const std::string& key) const { return GetBool(currentMode_, key); }
+bool Config::GetBool(std::string_view key) const { return GetBool(currentMode_, key); }
 
-std::optional<std::string> Config::GetString(const std::string& mode, const std::string& key) const {
+std::optional<std::string> Config::GetString(std::string_view mode, std::string_view key) const {
   const auto* p = Stored<StringParam>(mode, key);
   if (!p) return std::nullopt;
   return p->value;
 }
-std::optional<std::string> Config::GetString(const std::string& key) const { return GetString(currentMode_, key); }
+std::optional<std::string> Config::GetString(std::string_view key) const { return GetString(currentMode_, key); }
 
-std::optional<std::string> Config::GetSelection(const std::string& mode, const std::string& key) const {
+std::optional<std::string> Config::GetSelection(std::string_view mode, std::string_view key) const {
   const auto* p = Stored<SelectionParam>(mode, key);
   if (!p || p->value->empty()) return std::nullopt;
   return p->Selected();
 }
-std::optional<std::string> Config::GetSelection(const std::string& key) const {
-  return GetSelection(currentMode_, key);
-}
+std::optional<std::string> Config::GetSelection(std::string_view key) const { return GetSelection(currentMode_, key); }
 
-const std::string* Config::FindString(const std::string& key) const {
+const std::string* Config::FindString(std::string_view key) const {
   const auto* p = Stored<StringParam>(currentMode_, key);
   return p ? &p->value : nullptr;
 }
 
-const std::string* Config::FindSelection(const std::string& key) const {
+const std::string* Config::FindSelection(std::string_view key) const {
   const auto* p = Stored<SelectionParam>(currentMode_, key);
   return p && !p->value->empty() ? &p->Selected() : nullptr;
 }
 
-bool Config::IsBool(const std::string& key) const {
+bool Config::IsBool(std::string_view key) const {
   const ParamSet* set = FindMode(currentMode_);
   return set && set->Has(key);
 }
 
-void Config::SetBool(const std::string& mode, const std::string& key, bool value) {
+void Config::SetBool(std::string_view mode, std::string_view key, bool value) {
   if (auto* p = StoredMut<BoolParam>(mode, key)) p->value = value;
 }
-void Config::SetFloat(const std::string& mode, const std::string& key, float value) {
+void Config::SetFloat(std::string_view mode, std::string_view key, float value) {
   if (auto* p = StoredMut<RangeParam>(mode, key)) p->value = value;
 }
-void Config::SetVector3(const std::string& mode, const std::string& key, const engine::Vector3& value) {
+void Config::SetVector3(std::string_view mode, std::string_view key, const engine::Vector3& value) {
   if (auto* p = StoredMut<Vector3Param>(mode, key)) p->value = value;
 }
-void Config::SetVector2(const std::string& mode, const std::string& key, const engine::Vector2& value) {
+void Config::SetVector2(std::string_view mode, std::string_view key, const engine::Vector2& value) {
   if (auto* p = StoredMut<Vector2Param>(mode, key)) p->value = value;
 }
-void Config::SetString(const std::string& mode, const std::string& key, const std::string& value) {
+void Config::SetString(std::string_view mode, std::string_view key, const std::string& value) {
   if (auto* p = StoredMut<StringParam>(mode, key)) p->value = value;
 }
-void Config::SetSelection(const std::string& mode, const std::string& key, int index) {
+void Config::SetSelection(std::string_view mode, std::string_view key, int index) {
   if (auto* p = StoredMut<SelectionParam>(mode, key)) p->SetIndex(index);
 }
-void Config::SetSelection(const std::string& mode, const std::string& key, const std::string& value) {
+void Config::SetSelection(std::string_view mode, std::string_view key, const std::string& value) {
   if (auto* p = StoredMut<SelectionParam>(mode, key)) {
     const int i = p->Find(value);
     if (i >= 0) p->index = i;
