@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "camera/Config/ConfigReader.h"
 #include "camera/Utils/IO.h"
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
@@ -12,29 +13,6 @@
 namespace Game::Character::Config {
 
 using engine::Json;
-
-// --- ParamSet ---
-
-Param* ParamSet::Find(std::string_view key) const {
-  for (auto& [k, p] : entries_)
-    if (k == key) return p.get();
-  return nullptr;
-}
-
-void ParamSet::Put(std::string_view key, ParamPtr p) {
-  for (auto& [k, old] : entries_)
-    if (k == key) {
-      old = std::move(p);
-      return;
-    }
-  entries_.emplace_back(key, std::move(p));
-}
-
-ParamSet ParamSet::Clone() const {
-  ParamSet copy;
-  for (auto& [k, p] : entries_) copy.entries_.emplace_back(k, p->Clone());
-  return copy;
-}
 
 // --- loading ---
 
@@ -68,40 +46,13 @@ void Config::LoadDefault() {
   BuildDefaults();
   for (auto& [name, set] : Params) SetTransition(name, DefaultTransitionTime);
   Deserialize(DefaultConfigPath());
-  if (!FindMode("Default")) {
-    // Without a "Default" set nothing can be read; an empty one keeps the getters defined.
-    engine::log::Error("{}: the configuration has no \"Default\" mode", ClassName());
-    Params.insert(Params.begin(), {"Default", ParamSet{}});
-  } else if (Params.front().first != "Default") {
-    // The first mode's keys drive the blend, and "Default" holds them all.
-    auto it = std::find_if(Params.begin(), Params.end(), [](auto& e) { return e.first == "Default"; });
-    std::rotate(Params.begin(), it, it + 1);
-  }
-  Complete();
+  CompleteConfigTables(Params, Transitions, DefaultTransitionTime,
+                       [this](const std::string& m) { engine::log::Warning("{}: {}", ClassName(), m); });
   currentMode_ = "Default";
   transitionTime_ = 0;
   currParams_ = FindMode("Default")->Clone();
   oldParams_ = currParams_.Clone();
   loaded_ = true;
-}
-
-void Config::Complete() {
-  const ParamSet& def = *FindMode("Default");
-  for (auto& [name, set] : Params) {
-    if (&set == &def) continue;
-    for (auto& [key, p] : def) {
-      Param* have = set.Find(key);
-      if (!have)
-        set.Put(key, p->Clone());
-      else if (have->Type() != p->Type()) {
-        engine::log::Warning("{}: '{}' of mode '{}' is a {} but \"Default\" has a {}; the \"Default\" value is used",
-                             ClassName(), key, name, ConfigValueName(have->Type()), ConfigValueName(p->Type()));
-        set.Put(key, p->Clone());
-      }
-    }
-    if (!HasTransition(name)) SetTransition(name, DefaultTransitionTime);
-  }
-  if (!HasTransition("Default")) SetTransition("Default", DefaultTransitionTime);
 }
 
 std::string Config::ResourceDir() const { return engine::app::Application::DataPath() + "/" + ResourceDirRel; }
@@ -120,57 +71,8 @@ bool Config::Deserialize(const std::string& file) {
 }
 
 bool Config::DeserializeText(const std::string& text, const std::string& origin) {
-  Json root;
-  try {
-    root = Json::parse(text);
-  } catch (const std::exception& e) {
-    engine::log::Warning("{}: '{}' is not JSON ({}); the built-in values stand", ClassName(), origin, e.what());
-    return false;
-  }
-  if (!root.is_object()) {
-    engine::log::Warning("{}: '{}' is not a JSON object; the built-in values stand", ClassName(), origin);
-    return false;
-  }
-  for (auto& [modeName, members] : root.items()) {
-    if (!members.is_object()) continue;
-    if (modeName == "Transitions") {
-      for (auto& [mode, seconds] : members.items()) {
-        if (seconds.is_number())
-          SetTransition(mode, seconds.get<float>());
-        else
-          engine::log::Warning("{}: '{}': the transition of '{}' is not a number", ClassName(), origin, mode);
-      }
-      continue;
-    }
-    for (auto& [key, data] : members.items()) {
-      ConfigValue kind;
-      if (!data.is_array() || data.empty() || !data[0].is_string() ||
-          !ParseConfigValue(data[0].get<std::string>(), kind)) {
-        engine::log::Warning("{}: '{}': '{}' of mode '{}' does not start with a parameter kind; skipped", ClassName(),
-                             origin, key, modeName);
-        continue;
-      }
-      // A kind that differs from the table's would break the blend and every reader.
-      const ParamSet* existing = FindMode(modeName);
-      const Param* before = existing ? existing->Find(key) : nullptr;
-      if (!before)
-        if (const ParamSet* def = FindMode("Default")) before = def->Find(key);
-      if (before && before->Type() != kind) {
-        engine::log::Warning("{}: '{}': '{}' of mode '{}' is a {} here but a {} in the table; refused", ClassName(),
-                             origin, key, modeName, ConfigValueName(kind), ConfigValueName(before->Type()));
-        continue;
-      }
-      ParamPtr p = Param::Make(kind);
-      try {
-        p->Deserialize(data);
-      } catch (const std::exception& e) {
-        engine::log::Warning("{}: '{}': '{}' of mode '{}': {}; skipped", ClassName(), origin, key, modeName, e.what());
-        continue;
-      }
-      Mode(modeName).Put(key, std::move(p));
-    }
-  }
-  return true;
+  return ReadConfigText(text, origin, Params, Transitions,
+                        [this](const std::string& m) { engine::log::Warning("{}: {}", ClassName(), m); });
 }
 
 std::string Config::SerializeText() const {

@@ -14,25 +14,10 @@
 #include <vector>
 
 #include "camera/Config/Param.h"
+#include "camera/Config/ParamSet.h"
 #include "engine/object/Behaviour.h"
 
 namespace Game::Character::Config {
-
-// Keys in insertion order; the first configuration mode's order drives the blend.
-class ParamSet {
- public:
-  Param* Find(std::string_view key) const;
-  // Adds or replaces.
-  void Put(std::string_view key, ParamPtr p);
-  bool Has(std::string_view key) const { return Find(key) != nullptr; }
-  size_t size() const { return entries_.size(); }
-  auto begin() const { return entries_.begin(); }
-  auto end() const { return entries_.end(); }
-  ParamSet Clone() const;
-
- private:
-  std::vector<std::pair<std::string, ParamPtr>> entries_;
-};
 
 class Config : public engine::Behaviour {
  public:
@@ -42,8 +27,8 @@ class Config : public engine::Behaviour {
   using OnTransitMode = std::function<void(const std::string& newMode, float t)>;
   using OnTransitionStart = std::function<void(const std::string& oldMode, const std::string& newMode)>;
 
-  std::vector<std::pair<std::string, ParamSet>> Params;
-  std::vector<std::pair<std::string, float>> Transitions;
+  ModeTable Params;
+  TransitionTable Transitions;
   // Listeners of the blend's progress and of a switch's start.
   std::vector<OnTransitMode> TransitCallback;
   std::vector<OnTransitionStart> TransitionStartCallback;
@@ -139,8 +124,6 @@ class Config : public engine::Behaviour {
   const P* Blended(std::string_view key) const;
   template <class P>
   P* StoredMut(std::string_view mode, std::string_view key);
-  // Every mode gets the keys it lacks from "Default" and a transition time.
-  void Complete();
 
   std::string currentMode_;
   float transitionTime_ = 0;
