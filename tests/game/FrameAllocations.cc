@@ -6,15 +6,27 @@
 // allocator's own hooks are installed as well, which also see plain malloc
 // (C libraries, the physics engine's aligned allocator).
 //
+// Windowed, the window system and the GL driver allocate for themselves inside
+// a frame; each allocation is then attributed by its stack to the first code
+// outside the allocator and the C and C++ runtimes, and none may be ours.
+//
 // Set BAYSIDE_ALLOC_TRACE=1 to print the stack of each counted allocation.
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <string>
 
 #include "engine/input/Input.h"
+#include "engine/object/World.h"
+#include "engine/render/Camera.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 
@@ -44,6 +56,55 @@ std::atomic<long> newCount{0};
 std::atomic<long> mallocCount{0};
 bool trace = false;
 
+// Attribution of windowed allocations: counted by who asked for them.
+bool attribute = false;
+long ours = 0, theirs = 0, unknown = 0;
+constexpr int MaxOursKept = 8;
+const void* oursAt[MaxOursKept];
+
+bool EndsWith(const char* s, const char* tail) {
+  const size_t n = std::strlen(s), m = std::strlen(tail);
+  return n >= m && std::strcmp(s + n - m, tail) == 0;
+}
+
+// This program (its operator new and hooks), found by its load address.
+const void* selfBase = nullptr;
+
+// Allocator machinery and runtimes that allocate on their callers' behalf.
+bool PassThrough(const Dl_info& info) {
+  if (info.dli_fbase == selfBase) return true;
+  static const char* const runtimes[] = {"/libasan.so",   "/libubsan.so", "/libc.so",
+                                         "/libstdc++.so", "/libgcc_s.so", "/libm.so"};
+  for (const char* r : runtimes)
+    if (std::strstr(info.dli_fname, r)) return true;
+  return false;
+}
+
+bool OurLibrary(const char* file) {
+  const char* base = std::strrchr(file, '/');
+  base = base ? base + 1 : file;
+  return (std::strncmp(base, "libengine_", 10) == 0 || std::strncmp(base, "libgame_", 8) == 0) &&
+         (EndsWith(base, ".so") || std::strstr(base, ".so."));
+}
+
+void Attribute() {
+  void* frames[64];
+  const int n = ::backtrace(frames, 64);
+  for (int i = 0; i < n; ++i) {
+    Dl_info info;
+    if (!::dladdr(frames[i], &info) || !info.dli_fname) continue;
+    if (PassThrough(info)) continue;
+    if (OurLibrary(info.dli_fname)) {
+      if (ours < MaxOursKept) oursAt[ours] = frames[i];
+      ++ours;
+    } else {
+      ++theirs;
+    }
+    return;
+  }
+  ++unknown;
+}
+
 void Traced(const char* what, std::size_t size) {
   if (!trace || inTrace) return;
   inTrace = true;
@@ -58,6 +119,11 @@ void* Allocate(std::size_t size) {
   if (armed && !inTrace) {
     newCount.fetch_add(1, std::memory_order_relaxed);
 #ifndef BAYSIDE_ASAN
+    if (attribute) {
+      inTrace = true;
+      Attribute();
+      inTrace = false;
+    }
     Traced("operator new", size);
 #endif
   }
@@ -78,6 +144,11 @@ void* AllocateAligned(std::size_t size, std::align_val_t align) {
 void MallocHook(const volatile void*, std::size_t size) {
   if (armed && !inTrace) {
     mallocCount.fetch_add(1, std::memory_order_relaxed);
+    if (attribute) {
+      inTrace = true;
+      Attribute();
+      inTrace = false;
+    }
     Traced("malloc", size);
   }
 }
@@ -170,6 +241,17 @@ TEST_F(SteadyFrame, CountingSeesAnAllocation) {
   const Counted m = Count([] { std::free(std::malloc(64)); });
   EXPECT_EQ(m.mallocs, 1);
 #endif
+  // And the attribution must find an allocation made inside the engine.
+  engine::World world;
+  world.CreateObject("Eye")->AddComponent<engine::Camera>();
+  Dl_info self;
+  ASSERT_TRUE(::dladdr(reinterpret_cast<void*>(&Attribute), &self));
+  selfBase = self.dli_fbase;
+  ours = theirs = unknown = 0;
+  attribute = true;
+  Count([] { (void)engine::Camera::allCameras(); });
+  attribute = false;
+  EXPECT_EQ(ours, 1) << "the camera list is allocated by the render library";
 }
 
 TEST_F(SteadyFrame, AFrameOfTheCityAllocatesNothing) {
@@ -185,6 +267,47 @@ TEST_F(SteadyFrame, AFrameOfTheCityAllocatesNothing) {
   const Counted many = Count([&] { rt.StepFrames(60); });
   EXPECT_EQ(many.news, 0) << "operator new calls in a second of frames";
   EXPECT_EQ(many.mallocs, 0) << "mallocs in a second of frames";
+}
+
+constexpr const char* UnderDisplay = "BAYSIDE_ALLOC_UNDER_DISPLAY";
+
+TEST_F(SteadyFrame, WindowedNoneOfAFramesAllocationsComeFromEngineOrGameCode) {
+  if (!std::getenv(UnderDisplay)) {
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    // This same test again, in-process under a virtual display.
+    const std::string cmd = std::string(UnderDisplay) +
+                            "=1 ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 1280x720x24\" /proc/" +
+                            std::to_string(::getpid()) + "/exe --gtest_filter=SteadyFrame.Windowed* > /dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd << " (run it by hand for the details)";
+    return;
+  }
+  engine::RuntimeOptions options;
+  options.headless = false;
+  engine::Runtime rt(options);
+  engine::Input::ReleaseAll();
+  ASSERT_NE(engine::SceneManager::LoadNow("Game"), nullptr);
+  rt.StepFrames(120);
+  {
+    // The unwinder loads what it needs on its first use, outside the counted frames.
+    void* frames[4];
+    (void)::backtrace(frames, 4);
+    Dl_info self;
+    if (::dladdr(reinterpret_cast<void*>(&Attribute), &self)) selfBase = self.dli_fbase;
+  }
+  ours = theirs = unknown = 0;
+  attribute = true;
+  const Counted c = Count([&] { rt.StepFrames(60); });
+  attribute = false;
+  std::printf(
+      "a second of windowed frames: %ld allocations (%ld new), %ld by the window system and driver, %ld "
+      "unattributed\n",
+      std::max(c.news, c.mallocs), c.news, theirs, unknown);
+  EXPECT_EQ(ours, 0) << "allocations from engine or game code in a second of windowed frames";
+  for (long i = 0; i < std::min<long>(ours, MaxOursKept); ++i) {
+    Dl_info info;
+    if (::dladdr(oursAt[i], &info))
+      ADD_FAILURE() << "allocated from " << (info.dli_sname ? info.dli_sname : "?") << " in " << info.dli_fname;
+  }
 }
 
 }  // namespace
