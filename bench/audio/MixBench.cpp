@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "engine/app/Application.h"
 #include "engine/audio/AudioListener.h"
@@ -47,5 +49,34 @@ void BM_Mix32Sources20ms(benchmark::State& state) {
   state.counters["sources"] = audio.voiceCount();
 }
 BENCHMARK(BM_Mix32Sources20ms)->Unit(benchmark::kMicrosecond);
+
+// A one-shot started at the 32-voice limit: the search for the voice to take
+// over (the quietest of no higher priority) and the swap, on the silent backend.
+void BM_OneShotAtTheVoiceLimit(benchmark::State& state) {
+  engine::World world;
+  engine::audio::AudioSystem audio(std::make_unique<engine::audio::SilentBackend>());
+  world.CreateObject("Ears")->AddComponent<engine::AudioListener>();
+  std::vector<float> samples(22050, 0.25f);
+  const engine::AudioClipRef clip = engine::AudioClip::Create("tone", 1, 22050, std::move(samples));
+  std::vector<engine::AudioSource*> sources;
+  for (int i = 0; i < 32; ++i) {
+    auto* o = world.CreateObject("Source");
+    o->transform()->SetPosition({static_cast<float>(i), 0, 5});
+    auto* s = o->AddComponent<engine::AudioSource>();
+    s->playOnAwake = false;
+    s->clip = clip;
+    s->spatialBlend = 1;
+    s->Play();
+    sources.push_back(s);
+  }
+  size_t next = 0;
+  for (auto _ : state) {
+    sources[next]->PlayOneShot(clip);
+    next = (next + 1) % sources.size();
+  }
+  state.counters["voices"] = audio.voiceCount();
+  state.counters["stolen"] = audio.stolenCount();
+}
+BENCHMARK(BM_OneShotAtTheVoiceLimit)->Unit(benchmark::kNanosecond);
 
 }  // namespace

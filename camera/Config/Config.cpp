@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "camera/Config/ConfigReader.h"
 #include "camera/Utils/IO.h"
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
@@ -13,29 +14,6 @@ namespace Game::Character::Config {
 
 using engine::Json;
 
-// --- ParamSet ---
-
-Param* ParamSet::Find(const std::string& key) const {
-  for (auto& [k, p] : entries_)
-    if (k == key) return p.get();
-  return nullptr;
-}
-
-void ParamSet::Put(const std::string& key, ParamPtr p) {
-  for (auto& [k, old] : entries_)
-    if (k == key) {
-      old = std::move(p);
-      return;
-    }
-  entries_.emplace_back(key, std::move(p));
-}
-
-ParamSet ParamSet::Clone() const {
-  ParamSet copy;
-  for (auto& [k, p] : entries_) copy.entries_.emplace_back(k, p->Clone());
-  return copy;
-}
-
 // --- loading ---
 
 void Config::Awake() {
@@ -44,19 +22,19 @@ void Config::Awake() {
 
 void Config::Update() { BlendStep(); }
 
-ParamSet& Config::Mode(const std::string& name) {
+ParamSet& Config::Mode(std::string_view name) {
   if (ParamSet* m = FindMode(name)) return *m;
   Params.emplace_back(name, ParamSet{});
   return Params.back().second;
 }
 
-const ParamSet* Config::FindMode(const std::string& mode) const {
+const ParamSet* Config::FindMode(std::string_view mode) const {
   for (auto& [name, set] : Params)
     if (name == mode) return &set;
   return nullptr;
 }
 
-ParamSet* Config::FindMode(const std::string& mode) {
+ParamSet* Config::FindMode(std::string_view mode) {
   for (auto& [name, set] : Params)
     if (name == mode) return &set;
   return nullptr;
@@ -68,40 +46,13 @@ void Config::LoadDefault() {
   BuildDefaults();
   for (auto& [name, set] : Params) SetTransition(name, DefaultTransitionTime);
   Deserialize(DefaultConfigPath());
-  if (!FindMode("Default")) {
-    // Without a "Default" set nothing can be read; an empty one keeps the getters defined.
-    engine::log::Error("{}: the configuration has no \"Default\" mode", ClassName());
-    Params.insert(Params.begin(), {"Default", ParamSet{}});
-  } else if (Params.front().first != "Default") {
-    // The first mode's keys drive the blend, and "Default" holds them all.
-    auto it = std::find_if(Params.begin(), Params.end(), [](auto& e) { return e.first == "Default"; });
-    std::rotate(Params.begin(), it, it + 1);
-  }
-  Complete();
+  CompleteConfigTables(Params, Transitions, DefaultTransitionTime,
+                       [this](const std::string& m) { engine::log::Warning("{}: {}", ClassName(), m); });
   currentMode_ = "Default";
   transitionTime_ = 0;
   currParams_ = FindMode("Default")->Clone();
   oldParams_ = currParams_.Clone();
   loaded_ = true;
-}
-
-void Config::Complete() {
-  const ParamSet& def = *FindMode("Default");
-  for (auto& [name, set] : Params) {
-    if (&set == &def) continue;
-    for (auto& [key, p] : def) {
-      Param* have = set.Find(key);
-      if (!have)
-        set.Put(key, p->Clone());
-      else if (have->Type() != p->Type()) {
-        engine::log::Warning("{}: '{}' of mode '{}' is a {} but \"Default\" has a {}; the \"Default\" value is used",
-                             ClassName(), key, name, ConfigValueName(have->Type()), ConfigValueName(p->Type()));
-        set.Put(key, p->Clone());
-      }
-    }
-    if (!HasTransition(name)) SetTransition(name, DefaultTransitionTime);
-  }
-  if (!HasTransition("Default")) SetTransition("Default", DefaultTransitionTime);
 }
 
 std::string Config::ResourceDir() const { return engine::app::Application::DataPath() + "/" + ResourceDirRel; }
@@ -120,57 +71,8 @@ bool Config::Deserialize(const std::string& file) {
 }
 
 bool Config::DeserializeText(const std::string& text, const std::string& origin) {
-  Json root;
-  try {
-    root = Json::parse(text);
-  } catch (const std::exception& e) {
-    engine::log::Warning("{}: '{}' is not JSON ({}); the built-in values stand", ClassName(), origin, e.what());
-    return false;
-  }
-  if (!root.is_object()) {
-    engine::log::Warning("{}: '{}' is not a JSON object; the built-in values stand", ClassName(), origin);
-    return false;
-  }
-  for (auto& [modeName, members] : root.items()) {
-    if (!members.is_object()) continue;
-    if (modeName == "Transitions") {
-      for (auto& [mode, seconds] : members.items()) {
-        if (seconds.is_number())
-          SetTransition(mode, seconds.get<float>());
-        else
-          engine::log::Warning("{}: '{}': the transition of '{}' is not a number", ClassName(), origin, mode);
-      }
-      continue;
-    }
-    for (auto& [key, data] : members.items()) {
-      ConfigValue kind;
-      if (!data.is_array() || data.empty() || !data[0].is_string() ||
-          !ParseConfigValue(data[0].get<std::string>(), kind)) {
-        engine::log::Warning("{}: '{}': '{}' of mode '{}' does not start with a parameter kind; skipped", ClassName(),
-                             origin, key, modeName);
-        continue;
-      }
-      // A kind that differs from the table's would break the blend and every reader.
-      const ParamSet* existing = FindMode(modeName);
-      const Param* before = existing ? existing->Find(key) : nullptr;
-      if (!before)
-        if (const ParamSet* def = FindMode("Default")) before = def->Find(key);
-      if (before && before->Type() != kind) {
-        engine::log::Warning("{}: '{}': '{}' of mode '{}' is a {} here but a {} in the table; refused", ClassName(),
-                             origin, key, modeName, ConfigValueName(kind), ConfigValueName(before->Type()));
-        continue;
-      }
-      ParamPtr p = Param::Make(kind);
-      try {
-        p->Deserialize(data);
-      } catch (const std::exception& e) {
-        engine::log::Warning("{}: '{}': '{}' of mode '{}': {}; skipped", ClassName(), origin, key, modeName, e.what());
-        continue;
-      }
-      Mode(modeName).Put(key, std::move(p));
-    }
-  }
-  return true;
+  return ReadConfigText(text, origin, Params, Transitions,
+                        [this](const std::string& m) { engine::log::Warning("{}: {}", ClassName(), m); });
 }
 
 std::string Config::SerializeText() const {
@@ -196,17 +98,17 @@ bool Config::Serialize(const std::string& file) const {
 
 // --- switching and blending ---
 
-bool Config::HasTransition(const std::string& mode) const {
+bool Config::HasTransition(std::string_view mode) const {
   return std::any_of(Transitions.begin(), Transitions.end(), [&](auto& e) { return e.first == mode; });
 }
 
-float Config::TransitionOf(const std::string& mode) const {
+float Config::TransitionOf(std::string_view mode) const {
   for (auto& [name, seconds] : Transitions)
     if (name == mode) return seconds;
   return DefaultTransitionTime;
 }
 
-void Config::SetTransition(const std::string& mode, float seconds) {
+void Config::SetTransition(std::string_view mode, float seconds) {
   for (auto& [name, s] : Transitions)
     if (name == mode) {
       s = seconds;
@@ -215,17 +117,19 @@ void Config::SetTransition(const std::string& mode, float seconds) {
   Transitions.emplace_back(mode, seconds);
 }
 
-bool Config::SetCameraMode(const std::string& mode) {
+bool Config::SetCameraMode(std::string_view mode) {
   if (!FindMode(mode) || mode == currentMode_) return false;
+  // A copy: a listener may change whatever the view points into.
+  std::string next(mode);
   for (auto& cb : TransitionStartCallback)
-    if (cb) cb(currentMode_, mode);
-  currentMode_ = mode;
+    if (cb) cb(currentMode_, next);
+  currentMode_ = std::move(next);
   transitionTime_ = 0;
   CopyParams(currParams_, oldParams_);
   return true;
 }
 
-float Config::GetTransitionTime(const std::string& mode) const {
+float Config::GetTransitionTime(std::string_view mode) const {
   const float total = TransitionOf(mode);
   // A zero or negative time means a cut; the ratio must not become NaN or infinite.
   if (!(total > 0)) return 1;
@@ -265,14 +169,15 @@ void Config::CopyParams(const ParamSet& src, ParamSet& dst) {
   }
 }
 
-void Config::AddMode(const std::string& name) {
-  if (FindMode(name)) throw std::invalid_argument(std::string(ClassName()) + " already has the mode '" + name + "'");
+void Config::AddMode(std::string_view name) {
+  if (FindMode(name))
+    throw std::invalid_argument(std::string(ClassName()) + " already has the mode '" + std::string(name) + "'");
   const ParamSet* def = FindMode("Default");
   Params.emplace_back(name, def ? def->Clone() : ParamSet{});
   SetTransition(name, DefaultTransitionTime);
 }
 
-void Config::DeleteMode(const std::string& name) {
+void Config::DeleteMode(std::string_view name) {
   Params.erase(std::remove_if(Params.begin(), Params.end(), [&](auto& e) { return e.first == name; }), Params.end());
   Transitions.erase(std::remove_if(Transitions.begin(), Transitions.end(), [&](auto& e) { return e.first == name; }),
                     Transitions.end());
@@ -282,113 +187,111 @@ void Config::DeleteMode(const std::string& name) {
 // --- getters and setters ---
 
 template <class P>
-const P* Config::Stored(const std::string& mode, const std::string& key) const {
+const P* Config::Stored(std::string_view mode, std::string_view key) const {
   const ParamSet* set = FindMode(mode);
   return set ? dynamic_cast<const P*>(set->Find(key)) : nullptr;
 }
 
 template <class P>
-P* Config::StoredMut(const std::string& mode, const std::string& key) {
+P* Config::StoredMut(std::string_view mode, std::string_view key) {
   ParamSet* set = FindMode(mode);
   return set ? dynamic_cast<P*>(set->Find(key)) : nullptr;
 }
 
 template <class P>
-const P* Config::Blended(const std::string& key) const {
+const P* Config::Blended(std::string_view key) const {
   const auto* p = dynamic_cast<const P*>(currParams_.Find(key));
-  if (!p) throw std::out_of_range(std::string(ClassName()) + ": no parameter '" + key + "' of that kind");
+  if (!p) throw std::out_of_range(std::string(ClassName()) + ": no parameter '" + std::string(key) + "' of that kind");
   return p;
 }
 
-float Config::GetFloat(const std::string& mode, const std::string& key) const {
+float Config::GetFloat(std::string_view mode, std::string_view key) const {
   const auto* p = Stored<RangeParam>(mode, key);
   return p ? p->value : -1;
 }
-float Config::GetFloat(const std::string& key) const { return Blended<RangeParam>(key)->value; }
-float Config::GetFloatMin(const std::string& mode, const std::string& key) const {
+float Config::GetFloat(std::string_view key) const { return Blended<RangeParam>(key)->value; }
+float Config::GetFloatMin(std::string_view mode, std::string_view key) const {
   const auto* p = Stored<RangeParam>(mode, key);
   return p ? p->min : -1;
 }
-float Config::GetFloatMin(const std::string& key) const { return GetFloatMin(currentMode_, key); }
-float Config::GetFloatMax(const std::string& mode, const std::string& key) const {
+float Config::GetFloatMin(std::string_view key) const { return GetFloatMin(currentMode_, key); }
+float Config::GetFloatMax(std::string_view mode, std::string_view key) const {
   const auto* p = Stored<RangeParam>(mode, key);
   return p ? p->max : -1;
 }
-float Config::GetFloatMax(const std::string& key) const { return GetFloatMax(currentMode_, key); }
+float Config::GetFloatMax(std::string_view key) const { return GetFloatMax(currentMode_, key); }
 
-engine::Vector3 Config::GetVector3(const std::string& mode, const std::string& key) const {
+engine::Vector3 Config::GetVector3(std::string_view mode, std::string_view key) const {
   const auto* p = Stored<Vector3Param>(mode, key);
   return p ? p->value : engine::Vector3(0, 0, 0);
 }
-engine::Vector3 Config::GetVector3(const std::string& key) const { return Blended<Vector3Param>(key)->value; }
-engine::Vector3 Config::GetVector3Direct(const std::string& key) const {
+engine::Vector3 Config::GetVector3(std::string_view key) const { return Blended<Vector3Param>(key)->value; }
+engine::Vector3 Config::GetVector3Direct(std::string_view key) const {
   const auto* p = Stored<Vector3Param>(currentMode_, key);
-  if (!p) throw std::out_of_range(std::string(ClassName()) + ": no vector '" + key + "'");
+  if (!p) throw std::out_of_range(std::string(ClassName()) + ": no vector '" + std::string(key) + "'");
   return p->value;
 }
 
-engine::Vector2 Config::GetVector2(const std::string& mode, const std::string& key) const {
+engine::Vector2 Config::GetVector2(std::string_view mode, std::string_view key) const {
   const auto* p = Stored<Vector2Param>(mode, key);
   return p ? p->value : engine::Vector2(0, 0);
 }
-engine::Vector2 Config::GetVector2(const std::string& key) const { return Blended<Vector2Param>(key)->value; }
+engine::Vector2 Config::GetVector2(std::string_view key) const { return Blended<Vector2Param>(key)->value; }
 
-bool Config::GetBool(const std::string& mode, const std::string& key) const {
+bool Config::GetBool(std::string_view mode, std::string_view key) const {
   const auto* p = Stored<BoolParam>(mode, key);
   return p && p->value;
 }
-bool Config::GetBool(const std::string& key) const { return GetBool(currentMode_, key); }
+bool Config::GetBool(std::string_view key) const { return GetBool(currentMode_, key); }
 
-std::optional<std::string> Config::GetString(const std::string& mode, const std::string& key) const {
+std::optional<std::string> Config::GetString(std::string_view mode, std::string_view key) const {
   const auto* p = Stored<StringParam>(mode, key);
   if (!p) return std::nullopt;
   return p->value;
 }
-std::optional<std::string> Config::GetString(const std::string& key) const { return GetString(currentMode_, key); }
+std::optional<std::string> Config::GetString(std::string_view key) const { return GetString(currentMode_, key); }
 
-std::optional<std::string> Config::GetSelection(const std::string& mode, const std::string& key) const {
+std::optional<std::string> Config::GetSelection(std::string_view mode, std::string_view key) const {
   const auto* p = Stored<SelectionParam>(mode, key);
   if (!p || p->value->empty()) return std::nullopt;
   return p->Selected();
 }
-std::optional<std::string> Config::GetSelection(const std::string& key) const {
-  return GetSelection(currentMode_, key);
-}
+std::optional<std::string> Config::GetSelection(std::string_view key) const { return GetSelection(currentMode_, key); }
 
-const std::string* Config::FindString(const std::string& key) const {
+const std::string* Config::FindString(std::string_view key) const {
   const auto* p = Stored<StringParam>(currentMode_, key);
   return p ? &p->value : nullptr;
 }
 
-const std::string* Config::FindSelection(const std::string& key) const {
+const std::string* Config::FindSelection(std::string_view key) const {
   const auto* p = Stored<SelectionParam>(currentMode_, key);
   return p && !p->value->empty() ? &p->Selected() : nullptr;
 }
 
-bool Config::IsBool(const std::string& key) const {
+bool Config::IsBool(std::string_view key) const {
   const ParamSet* set = FindMode(currentMode_);
   return set && set->Has(key);
 }
 
-void Config::SetBool(const std::string& mode, const std::string& key, bool value) {
+void Config::SetBool(std::string_view mode, std::string_view key, bool value) {
   if (auto* p = StoredMut<BoolParam>(mode, key)) p->value = value;
 }
-void Config::SetFloat(const std::string& mode, const std::string& key, float value) {
+void Config::SetFloat(std::string_view mode, std::string_view key, float value) {
   if (auto* p = StoredMut<RangeParam>(mode, key)) p->value = value;
 }
-void Config::SetVector3(const std::string& mode, const std::string& key, const engine::Vector3& value) {
+void Config::SetVector3(std::string_view mode, std::string_view key, const engine::Vector3& value) {
   if (auto* p = StoredMut<Vector3Param>(mode, key)) p->value = value;
 }
-void Config::SetVector2(const std::string& mode, const std::string& key, const engine::Vector2& value) {
+void Config::SetVector2(std::string_view mode, std::string_view key, const engine::Vector2& value) {
   if (auto* p = StoredMut<Vector2Param>(mode, key)) p->value = value;
 }
-void Config::SetString(const std::string& mode, const std::string& key, const std::string& value) {
+void Config::SetString(std::string_view mode, std::string_view key, const std::string& value) {
   if (auto* p = StoredMut<StringParam>(mode, key)) p->value = value;
 }
-void Config::SetSelection(const std::string& mode, const std::string& key, int index) {
+void Config::SetSelection(std::string_view mode, std::string_view key, int index) {
   if (auto* p = StoredMut<SelectionParam>(mode, key)) p->SetIndex(index);
 }
-void Config::SetSelection(const std::string& mode, const std::string& key, const std::string& value) {
+void Config::SetSelection(std::string_view mode, std::string_view key, const std::string& value) {
   if (auto* p = StoredMut<SelectionParam>(mode, key)) {
     const int i = p->Find(value);
     if (i >= 0) p->index = i;

@@ -9,29 +9,15 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "camera/Config/Param.h"
+#include "camera/Config/ParamSet.h"
 #include "engine/object/Behaviour.h"
 
 namespace Game::Character::Config {
-
-// Keys in insertion order; the first configuration mode's order drives the blend.
-class ParamSet {
- public:
-  Param* Find(const std::string& key) const;
-  // Adds or replaces.
-  void Put(const std::string& key, ParamPtr p);
-  bool Has(const std::string& key) const { return Find(key) != nullptr; }
-  size_t size() const { return entries_.size(); }
-  auto begin() const { return entries_.begin(); }
-  auto end() const { return entries_.end(); }
-  ParamSet Clone() const;
-
- private:
-  std::vector<std::pair<std::string, ParamPtr>> entries_;
-};
 
 class Config : public engine::Behaviour {
  public:
@@ -41,8 +27,8 @@ class Config : public engine::Behaviour {
   using OnTransitMode = std::function<void(const std::string& newMode, float t)>;
   using OnTransitionStart = std::function<void(const std::string& oldMode, const std::string& newMode)>;
 
-  std::vector<std::pair<std::string, ParamSet>> Params;
-  std::vector<std::pair<std::string, float>> Transitions;
+  ModeTable Params;
+  TransitionTable Transitions;
   // Listeners of the blend's progress and of a switch's start.
   std::vector<OnTransitMode> TransitCallback;
   std::vector<OnTransitionStart> TransitionStartCallback;
@@ -69,77 +55,75 @@ class Config : public engine::Behaviour {
   std::string SerializeText() const;
   bool Serialize(const std::string& file) const;
 
-  bool SetCameraMode(const std::string& mode);
+  bool SetCameraMode(std::string_view mode);
   const std::string& GetCurrentMode() const { return currentMode_; }
-  float GetTransitionTime(const std::string& mode) const;
+  float GetTransitionTime(std::string_view mode) const;
   void BlendStep();
 
   static void CopyParams(const ParamSet& src, ParamSet& dst);
   // Throws std::invalid_argument when the name exists.
-  void AddMode(const std::string& name);
-  void DeleteMode(const std::string& name);
+  void AddMode(std::string_view name);
+  void DeleteMode(std::string_view name);
   void EnableLiveGUI(bool status) { enableLiveGUI_ = status; }
   bool liveGUI() const { return enableLiveGUI_; }
 
   // Getters with a mode read the stored table; with a key only, the blended
   // values or the current stored table. Key-only float and vector getters throw
   // std::out_of_range for a missing key.
-  float GetFloat(const std::string& mode, const std::string& key) const;
-  float GetFloat(const std::string& key) const;
-  float GetFloatMin(const std::string& mode, const std::string& key) const;
-  float GetFloatMin(const std::string& key) const;
-  float GetFloatMax(const std::string& mode, const std::string& key) const;
-  float GetFloatMax(const std::string& key) const;
-  engine::Vector3 GetVector3(const std::string& mode, const std::string& key) const;
-  engine::Vector3 GetVector3(const std::string& key) const;
-  engine::Vector3 GetVector3Direct(const std::string& key) const;
-  engine::Vector2 GetVector2(const std::string& mode, const std::string& key) const;
-  engine::Vector2 GetVector2(const std::string& key) const;
-  bool GetBool(const std::string& mode, const std::string& key) const;
-  bool GetBool(const std::string& key) const;
-  std::optional<std::string> GetString(const std::string& mode, const std::string& key) const;
-  std::optional<std::string> GetString(const std::string& key) const;
-  std::optional<std::string> GetSelection(const std::string& mode, const std::string& key) const;
-  std::optional<std::string> GetSelection(const std::string& key) const;
+  float GetFloat(std::string_view mode, std::string_view key) const;
+  float GetFloat(std::string_view key) const;
+  float GetFloatMin(std::string_view mode, std::string_view key) const;
+  float GetFloatMin(std::string_view key) const;
+  float GetFloatMax(std::string_view mode, std::string_view key) const;
+  float GetFloatMax(std::string_view key) const;
+  engine::Vector3 GetVector3(std::string_view mode, std::string_view key) const;
+  engine::Vector3 GetVector3(std::string_view key) const;
+  engine::Vector3 GetVector3Direct(std::string_view key) const;
+  engine::Vector2 GetVector2(std::string_view mode, std::string_view key) const;
+  engine::Vector2 GetVector2(std::string_view key) const;
+  bool GetBool(std::string_view mode, std::string_view key) const;
+  bool GetBool(std::string_view key) const;
+  std::optional<std::string> GetString(std::string_view mode, std::string_view key) const;
+  std::optional<std::string> GetString(std::string_view key) const;
+  std::optional<std::string> GetSelection(std::string_view mode, std::string_view key) const;
+  std::optional<std::string> GetSelection(std::string_view key) const;
   // The current mode's stored text, without a copy; null when missing.
-  const std::string* FindString(const std::string& key) const;
+  const std::string* FindString(std::string_view key) const;
   // The current mode's selected option, without a copy; null when missing.
-  const std::string* FindSelection(const std::string& key) const;
+  const std::string* FindSelection(std::string_view key) const;
 
-  bool IsBool(const std::string& key) const;
-  bool IsFloat(const std::string& key) const { return currParams_.Has(key); }
-  bool IsVector3(const std::string& key) const { return currParams_.Has(key); }
+  bool IsBool(std::string_view key) const;
+  bool IsFloat(std::string_view key) const { return currParams_.Has(key); }
+  bool IsVector3(std::string_view key) const { return currParams_.Has(key); }
 
-  void SetBool(const std::string& mode, const std::string& key, bool value);
-  void SetFloat(const std::string& mode, const std::string& key, float value);
-  void SetVector3(const std::string& mode, const std::string& key, const engine::Vector3& value);
-  void SetVector2(const std::string& mode, const std::string& key, const engine::Vector2& value);
-  void SetString(const std::string& mode, const std::string& key, const std::string& value);
+  void SetBool(std::string_view mode, std::string_view key, bool value);
+  void SetFloat(std::string_view mode, std::string_view key, float value);
+  void SetVector3(std::string_view mode, std::string_view key, const engine::Vector3& value);
+  void SetVector2(std::string_view mode, std::string_view key, const engine::Vector2& value);
+  void SetString(std::string_view mode, std::string_view key, const std::string& value);
   // An index outside the options is clamped into them.
-  void SetSelection(const std::string& mode, const std::string& key, int index);
-  void SetSelection(const std::string& mode, const std::string& key, const std::string& value);
+  void SetSelection(std::string_view mode, std::string_view key, int index);
+  void SetSelection(std::string_view mode, std::string_view key, const std::string& value);
 
-  const ParamSet* FindMode(const std::string& mode) const;
-  ParamSet* FindMode(const std::string& mode);
+  const ParamSet* FindMode(std::string_view mode) const;
+  ParamSet* FindMode(std::string_view mode);
   const ParamSet& currParams() const { return currParams_; }
-  bool HasTransition(const std::string& mode) const;
-  float TransitionOf(const std::string& mode) const;
-  void SetTransition(const std::string& mode, float seconds);
+  bool HasTransition(std::string_view mode) const;
+  float TransitionOf(std::string_view mode) const;
+  void SetTransition(std::string_view mode, float seconds);
 
  protected:
   // The built-in table of the subclass: Params and their order.
   virtual void BuildDefaults() = 0;
-  ParamSet& Mode(const std::string& name);
+  ParamSet& Mode(std::string_view name);
 
  private:
   template <class P>
-  const P* Stored(const std::string& mode, const std::string& key) const;
+  const P* Stored(std::string_view mode, std::string_view key) const;
   template <class P>
-  const P* Blended(const std::string& key) const;
+  const P* Blended(std::string_view key) const;
   template <class P>
-  P* StoredMut(const std::string& mode, const std::string& key);
-  // Every mode gets the keys it lacks from "Default" and a transition time.
-  void Complete();
+  P* StoredMut(std::string_view mode, std::string_view key);
 
   std::string currentMode_;
   float transitionTime_ = 0;

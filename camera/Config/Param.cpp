@@ -1,6 +1,8 @@
 #include "camera/Config/Param.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "camera/Utils/Interpolation.h"
@@ -19,9 +21,16 @@ void NeedSize(const Json& data, size_t n, const char* kind) {
     throw std::runtime_error(std::string("a ") + kind + " needs " + std::to_string(n - 1) + " value(s) after its kind");
 }
 
+// Names what a value is without printing it: an authored value may be a whole tree.
+std::string Kind(const Json& j) { return std::string("a ") + j.type_name(); }
+
 float Number(const Json& j) {
-  if (!j.is_number()) throw std::runtime_error("'" + j.dump() + "' is not a number");
-  return j.get<float>();
+  if (!j.is_number()) throw std::runtime_error(Kind(j) + " where a number belongs");
+  const double d = j.get<double>();
+  // Beyond a float the value would turn infinite, and every blend through it NaN.
+  if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max())
+    throw std::runtime_error("a number out of range");
+  return static_cast<float>(d);
 }
 
 }  // namespace
@@ -58,7 +67,7 @@ std::unique_ptr<Param> Param::Make(ConfigValue kind) {
 Json BoolParam::Serialize() const { return Json::array({"Bool", value}); }
 void BoolParam::Deserialize(const Json& data) {
   NeedSize(data, 2, "Bool");
-  if (!data[1].is_boolean()) throw std::runtime_error("'" + data[1].dump() + "' is not a bool");
+  if (!data[1].is_boolean()) throw std::runtime_error(Kind(data[1]) + " where true or false belongs");
   value = data[1].get<bool>();
 }
 void BoolParam::Interpolate(const Param&, const Param& p1, float) {
@@ -123,7 +132,7 @@ void Vector2Param::Set(const Param& p) {
 Json StringParam::Serialize() const { return Json::array({"String", value}); }
 void StringParam::Deserialize(const Json& data) {
   NeedSize(data, 2, "String");
-  if (!data[1].is_string()) throw std::runtime_error("'" + data[1].dump() + "' is not a text");
+  if (!data[1].is_string()) throw std::runtime_error(Kind(data[1]) + " where a text belongs");
   value = data[1].get<std::string>();
 }
 void StringParam::Interpolate(const Param&, const Param& p1, float) {
@@ -146,14 +155,17 @@ Json SelectionParam::Serialize() const {
 }
 void SelectionParam::Deserialize(const Json& data) {
   NeedSize(data, 2, "Selection");
-  if (!data[1].is_number()) throw std::runtime_error("'" + data[1].dump() + "' is not an index");
+  if (!data[1].is_number()) throw std::runtime_error(Kind(data[1]) + " where an index belongs");
   auto options = std::make_shared<std::vector<std::string>>();
   for (size_t i = 2; i < data.size(); ++i) {
-    if (!data[i].is_string()) throw std::runtime_error("'" + data[i].dump() + "' is not an option text");
+    if (!data[i].is_string()) throw std::runtime_error(Kind(data[i]) + " where an option text belongs");
     options->push_back(data[i].get<std::string>());
   }
+  // Clamped before the conversion: an index beyond an int has no int value.
+  const double i = data[1].get<double>();
+  const int index = std::isnan(i) ? 0 : static_cast<int>(std::clamp(i, -1.0, static_cast<double>(options->size())));
   value = std::move(options);
-  SetIndex(static_cast<int>(data[1].get<double>()));
+  SetIndex(index);
 }
 void SelectionParam::Interpolate(const Param&, const Param& p1, float) {
   if (auto* s = dynamic_cast<const SelectionParam*>(&p1)) index = s->index;

@@ -11,7 +11,7 @@ namespace {
 
 struct AudioService : Service {
   AudioSystem system;
-  explicit AudioService(std::unique_ptr<Backend> b) : system(std::move(b)) {}
+  explicit AudioService(std::unique_ptr<Backend> b) : system(std::move(b)) { system.mixer = MixerSettings::Load(); }
   void OnPhase(Phase p) override {
     if (p == Phase::Cleanup) system.Update(Time::unscaledDeltaTime());
   }

@@ -61,11 +61,11 @@ void AudioSource::Stop() {
 }
 
 void AudioSource::Pause() {
-  if (auto* s = Sys(); s && voice_) s->Pause(voice_, true);
+  if (auto* s = Sys()) s->PauseAll(this, true);
 }
 
 void AudioSource::UnPause() {
-  if (auto* s = Sys(); s && voice_) s->Pause(voice_, false);
+  if (auto* s = Sys()) s->PauseAll(this, false);
 }
 
 void AudioSource::PlayOneShot(const AudioClipRef& oneShot, float volumeScale) {
@@ -142,6 +142,8 @@ ENGINE_REFLECT_AS(engine::AudioSource, engine::Behaviour, "AudioSource") {
   t.Field("maxDistance", &engine::AudioSource::maxDistance);
   t.Field("rolloffMode", &engine::AudioSource::rolloffMode);
   t.Field("ignoreListenerPause", &engine::AudioSource::ignoreListenerPause);
+  t.Field("group", &engine::AudioSource::group);
+  t.Field("priority", &engine::AudioSource::priority);
   t.Method("Play", &engine::AudioSource::Play);
   t.Method("Stop", &engine::AudioSource::Stop);
   t.Method("Pause", &engine::AudioSource::Pause);

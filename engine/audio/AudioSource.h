@@ -3,8 +3,10 @@
 // 3D with distance attenuation.
 //
 // In data: { "type": "AudioSource", "clip": { "$asset": "sounds/engine.wav" }, "loop": true,
-//            "volume": 0.8, "spatialBlend": 1, "minDistance": 2, "maxDistance": 60 }
+//            "volume": 0.8, "spatialBlend": 1, "minDistance": 2, "maxDistance": 60,
+//            "group": "GameSounds", "priority": 128 }
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/Mixer.h"
 #include "engine/object/Behaviour.h"
 
 namespace engine {
@@ -30,6 +32,10 @@ class AudioSource : public Behaviour {
   float maxDistance = 500;
   AudioRolloffMode rolloffMode = AudioRolloffMode::Logarithmic;
   bool ignoreListenerPause = false;
+  // The mixer group it plays into (see Mixer.h).
+  AudioGroup group = AudioGroup::GameSounds;
+  // 0 (most important) to 256; at the voice limit a voice gives way only to one of its own priority or higher.
+  int priority = 128;
 
   void OnEnable() override;
   void OnDisable() override;
@@ -40,6 +46,7 @@ class AudioSource : public Behaviour {
   // Starts when the audio clock reaches dspTime (see AudioSystem::dspTime).
   void PlayScheduled(double dspTime);
   void Stop();
+  // Pauses (resumes) the main clip and every one-shot playing over it.
   void Pause();
   void UnPause();
   // Plays the clip once over whatever plays, with this source's settings.

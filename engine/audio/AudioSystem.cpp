@@ -69,7 +69,8 @@ float AudioSystem::GainOf(const AudioSource& s, float volumeScale) const {
     else
       att = lo / std::clamp(d, lo, hi);
   }
-  return std::max(0.0f, s.volume * volumeScale) * (1 - blend + blend * att) * std::max(0.0f, listenerVolume);
+  return std::max(0.0f, s.volume * volumeScale) * (1 - blend + blend * att) * mixer.Gain(s.group) *
+         std::max(0.0f, listenerVolume);
 }
 
 VoiceParams AudioSystem::Params(const Voice& v, const Vector3& lp, const Quaternion& lr) const {
@@ -89,6 +90,10 @@ VoiceParams AudioSystem::Params(const Voice& v, const Vector3& lp, const Quatern
 int AudioSystem::Start(AudioSource* owner, AudioClipRef clip, double offset, float volumeScale, bool oneShot,
                        double startAt) {
   if (!owner || !clip || clip->frames() == 0) return 0;
+  if (!MakeRoom(owner->priority)) {
+    ++dropped_;
+    return 0;
+  }
   Voice v;
   v.id = nextId_++;
   v.owner = owner;
@@ -108,6 +113,36 @@ int AudioSystem::Start(AudioSource* owner, AudioClipRef clip, double offset, flo
   return voices_.back().id;
 }
 
+void AudioSystem::Ended(AudioSource* owner) {
+  if (std::find(ended_.begin(), ended_.end(), owner) == ended_.end()) ended_.push_back(owner);
+}
+
+bool AudioSystem::MakeRoom(int priority) {
+  const size_t limit = static_cast<size_t>(std::max(1, mixer.voiceLimit));
+  while (voices_.size() >= limit) {
+    // A lower number is the higher priority; the new voice displaces only its equals and inferiors.
+    size_t victim = voices_.size();
+    float victimGain = 0;
+    for (size_t i = 0; i < voices_.size(); ++i) {
+      const Voice& v = voices_[i];
+      if (v.owner->priority < priority) continue;
+      const float gain = GainOf(*v.owner, v.volumeScale);
+      // Voices are kept in starting order, so the first of equal gains is the oldest.
+      if (victim == voices_.size() || gain < victimGain) {
+        victim = i;
+        victimGain = gain;
+      }
+    }
+    if (victim == voices_.size()) return false;
+    Voice& v = voices_[victim];
+    if (v.started) backend_->Stop(v.id);
+    Ended(v.owner);
+    voices_.erase(voices_.begin() + static_cast<long>(victim));
+    ++stolen_;
+  }
+  return true;
+}
+
 void AudioSystem::Stop(int id) {
   for (size_t i = 0; i < voices_.size(); ++i)
     if (voices_[i].id == id) {
@@ -123,6 +158,10 @@ void AudioSystem::StopAll(const AudioSource* owner) {
       if (voices_[i].started) backend_->Stop(voices_[i].id);
       voices_.erase(voices_.begin() + static_cast<long>(i));
     }
+  // A source that stops (or goes) is not told of ends any more: it may be gone by then.
+  ended_.erase(std::remove(ended_.begin(), ended_.end(), owner), ended_.end());
+  std::replace(notifying_.begin(), notifying_.end(), const_cast<AudioSource*>(owner),
+               static_cast<AudioSource*>(nullptr));
 }
 
 bool AudioSystem::Alive(int id) const { return id != 0 && Find(id) != nullptr; }
@@ -149,6 +188,11 @@ void AudioSystem::Pause(int id, bool paused) {
   if (Voice* v = Find(id)) v->paused = paused;
 }
 
+void AudioSystem::PauseAll(const AudioSource* owner, bool paused) {
+  for (auto& v : voices_)
+    if (v.owner == owner) v.paused = paused;
+}
+
 bool AudioSystem::Paused(int id) const {
   const Voice* v = Find(id);
   return v && v->paused;
@@ -161,7 +205,6 @@ void AudioSystem::Update(double seconds) {
   Vector3 lp;
   Quaternion lr;
   ListenerPose(lp, lr);
-  ended_.clear();
   for (size_t i = 0; i < voices_.size();) {
     Voice& v = voices_[i];
     const VoiceParams p = Params(v, lp, lr);
@@ -180,7 +223,7 @@ void AudioSystem::Update(double seconds) {
     }
     if (done) {
       if (v.started) backend_->Stop(v.id);
-      if (std::find(ended_.begin(), ended_.end(), v.owner) == ended_.end()) ended_.push_back(v.owner);
+      Ended(v.owner);
       voices_.erase(voices_.begin() + static_cast<long>(i));
       continue;
     }
@@ -193,8 +236,13 @@ void AudioSystem::Update(double seconds) {
     ++i;
   }
   backend_->Advance(seconds);
-  // Owners hear of their ends last: one may destroy its object, or play again.
-  for (size_t i = 0; i < ended_.size(); ++i) ended_[i]->OnVoicesEnded();
+  // Owners hear of their ends last: one may destroy its object, or play again
+  // (and take over another's voice, whose owner then hears of it next frame).
+  notifying_.swap(ended_);
+  ended_.clear();
+  for (size_t i = 0; i < notifying_.size(); ++i)
+    if (AudioSource* owner = notifying_[i]) owner->OnVoicesEnded();
+  notifying_.clear();
 }
 
 }  // namespace engine::audio

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/audio/Backend.h"
+#include "engine/audio/Mixer.h"
 #include "engine/math/Types.h"
 
 namespace engine {
@@ -35,12 +36,19 @@ class AudioSystem {
 
   float listenerVolume = 1;
   bool listenerPaused = false;
+  // Built-in defaults; the runtime's audio service loads data/sounds/mixer.json.
+  MixerSettings mixer;
 
-  // The gain a source's main clip plays at now (volume, mute, 3D attenuation, listener volume).
+  // The gain a source's main clip plays at now (volume, mute, 3D attenuation,
+  // its mixer group and the master, listener volume).
   float GainOf(const AudioSource& s, float volumeScale = 1) const;
   int voiceCount() const;
+  // Voices taken over by newer ones at the voice limit, and new ones dropped there.
+  int stolenCount() const { return stolen_; }
+  int droppedCount() const { return dropped_; }
 
-  // Voices belong to sources (AudioSource uses these).
+  // Voices belong to sources (AudioSource uses these). At the voice limit a
+  // start takes over a voice of no higher priority (see Mixer.h); 0 when it is dropped.
   int Start(AudioSource* owner, AudioClipRef clip, double offset, float volumeScale, bool oneShot, double startAt);
   void Stop(int voice);
   void StopAll(const AudioSource* owner);
@@ -49,6 +57,8 @@ class AudioSystem {
   double Position(int voice) const;  // seconds into the clip
   void Seek(int voice, double seconds);
   void Pause(int voice, bool paused);
+  // Every voice of the source: its main clip and its one-shots.
+  void PauseAll(const AudioSource* owner, bool paused);
   bool Paused(int voice) const;
 
   void AddListener(AudioListener* l);
@@ -70,11 +80,18 @@ class AudioSystem {
   const Voice* Find(int id) const;
   VoiceParams Params(const Voice& v, const Vector3& listenerPos, const Quaternion& listenerRot) const;
   void ListenerPose(Vector3& pos, Quaternion& rot) const;
+  // Makes room for a voice of this priority; false when every voice outranks it.
+  bool MakeRoom(int priority);
+  void Ended(AudioSource* owner);
 
   std::unique_ptr<Backend> backend_;
   std::vector<Voice> voices_;
   std::vector<AudioListener*> listeners_;
+  // Owners to tell that voices of theirs ended or were taken over; told at the
+  // end of Update from notifying_, so a start inside a notification is safe.
   std::vector<AudioSource*> ended_;
+  std::vector<AudioSource*> notifying_;
+  int stolen_ = 0, dropped_ = 0;
   double dsp_ = 0;
   int nextId_ = 1;
   AudioSystem* previous_ = nullptr;

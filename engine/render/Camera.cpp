@@ -57,12 +57,20 @@ Camera* Camera::main() {
 }
 
 std::vector<Camera*> Camera::allCameras() {
-  auto c = Enabled();
-  std::stable_sort(c.begin(), c.end(), [](Camera* a, Camera* b) {
-    if (a->depth != b->depth) return a->depth < b->depth;
+  std::vector<Camera*> c;
+  allCameras(c);
+  return c;
+}
+
+void Camera::allCameras(std::vector<Camera*>& out) {
+  out.assign(Enabled().begin(), Enabled().end());
+  // Enabling order is unique, so a plain sort is stable here and needs no temporary buffer.
+  std::sort(out.begin(), out.end(), [](Camera* a, Camera* b) {
+    // A NaN depth would break the ordering the sort relies on; it draws as 0.
+    const float da = a->depth == a->depth ? a->depth : 0.0f, db = b->depth == b->depth ? b->depth : 0.0f;
+    if (da != db) return da < db;
     return a->enableSeq_ < b->enableSeq_;
   });
-  return c;
 }
 
 int Camera::targetWidth() const {

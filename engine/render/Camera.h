@@ -41,6 +41,8 @@ class Camera : public Behaviour {
   static Camera* main();
   // Enabled cameras in drawing order (depth, then enabling order).
   static std::vector<Camera*> allCameras();
+  // The same into a buffer the caller keeps, so a frame's walk allocates nothing.
+  static void allCameras(std::vector<Camera*>& out);
 
   // Size of what the camera draws into, and its pixel rectangle there.
   int targetWidth() const;

@@ -115,6 +115,12 @@ std::vector<std::uint8_t> Device::ReadPixels(int& w, int& h) const {
   return impl_->ReadPixels(w, h);
 }
 
+bool Device::ReadTarget(const Texture& target, std::vector<std::uint8_t>& rgba) {
+  if (!target.isRenderTarget()) return false;
+  impl_->ReadTarget(target, rgba);
+  return true;
+}
+
 void Device::Present() {
   SDL_GL_SwapWindow(static_cast<SDL_Window*>(impl_->window));
   impl_->FlushReleases();

@@ -47,6 +47,9 @@ class Device {
   void BindTarget(const Texture* target);
   // Reads the window's back buffer (rows bottom to top, RGBA8).
   std::vector<std::uint8_t> ReadPixels(int& width, int& height) const;
+  // Reads what was drawn into a render target (rows bottom to top, RGBA8) into
+  // rgba, resized to its size; false when it is not a render target.
+  bool ReadTarget(const Texture& target, std::vector<std::uint8_t>& rgba);
   void Present();
 
   struct Impl;

@@ -4,6 +4,7 @@
 #include "engine/math/Types.h"
 #include "engine/render/Geometry.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace engine::render {
@@ -23,8 +24,14 @@ struct DrawItem {
 struct DrawList {
   std::vector<DrawItem> items;
   void Clear() { items.clear(); }
-  // Opaque front to back, then transparent back to front.
+  // Opaque front to back, then transparent back to front; equal items keep
+  // the order they were collected in.
   void Sort();
+
+ private:
+  // Kept from frame to frame, so that sorting allocates nothing once they have grown.
+  std::vector<std::uint32_t> order_;
+  std::vector<DrawItem> sorted_;
 };
 
 }  // namespace engine::render

@@ -1,11 +1,13 @@
 #include "engine/render/Image.h"
 
 #include "engine/log/Log.h"
+#include "engine/render/Device.h"
 #include "engine/render/RenderService.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -72,6 +74,23 @@ bool CaptureScreen(int superSize, std::vector<std::uint8_t>& rgba, int& width, i
   auto* service = RenderService::Instance();
   if (!service) return false;
   return service->Capture(superSize < 1 ? 1 : superSize, rgba, width, height);
+}
+
+bool ReadRenderTarget(const Texture& target, std::vector<std::uint8_t>& rgba) {
+  if (!target.isRenderTarget()) {
+    rgba.clear();
+    return false;
+  }
+  if (Device* d = Device::Current()) return d->ReadTarget(target, rgba);
+  rgba = target.pixels();
+  rgba.resize(static_cast<size_t>(std::max(0, target.width())) * std::max(0, target.height()) * 4, 0);
+  return true;
+}
+
+TexturePtr ReadRenderTarget(const Texture& target) {
+  std::vector<std::uint8_t> rgba;
+  if (!ReadRenderTarget(target, rgba)) return nullptr;
+  return Texture::Create(target.width(), target.height(), rgba.data(), target.filter(), target.name() + " (read back)");
 }
 
 bool CaptureScreenshot(const std::string& path, int superSize) {

@@ -24,4 +24,12 @@ TexturePtr DecodePng(const std::uint8_t* bytes, size_t size, std::string* error 
 bool CaptureScreen(int superSize, std::vector<std::uint8_t>& rgba, int& width, int& height);
 bool CaptureScreenshot(const std::string& path, int superSize = 1);
 
+// What a camera last drew into a render target (its targetTexture), read back
+// to the CPU: RGBA8, rows bottom to top, width * height * 4 bytes. Headless
+// nothing is drawn, and the target reads as its CPU pixels (transparent). False
+// (rgba emptied) for a texture that is not a render target.
+bool ReadRenderTarget(const Texture& target, std::vector<std::uint8_t>& rgba);
+// The same as an image: a new texture holding the pixels; null when not a render target.
+TexturePtr ReadRenderTarget(const Texture& target);
+
 }  // namespace engine::render

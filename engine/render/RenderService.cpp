@@ -53,7 +53,7 @@ RenderService::~RenderService() {
 RenderService* RenderService::Instance() { return instance; }
 
 int RenderService::AddOverlay(Overlay overlay) {
-  overlays_.emplace_back(nextOverlay_, std::move(overlay));
+  overlays_.emplace_back(nextOverlay_, std::make_shared<Overlay>(std::move(overlay)));
   return nextOverlay_++;
 }
 
@@ -107,7 +107,8 @@ void RenderService::RenderFrame() {
   building_ = {};
   Advance();
   for (Renderer* r : Renderer::All()) r->SetVisible(false);
-  for (Camera* c : Camera::allCameras())
+  Camera::allCameras(cameras_);
+  for (Camera* c : cameras_)
     if (c->isActiveAndEnabled()) DrawCamera(*c, true);
 
   const auto& entries = Draw2D::BeginFrame();
@@ -120,8 +121,11 @@ void RenderService::RenderFrame() {
   if (!device_) building_.uiDrawCalls = Draw2D::lastFrameDrawCalls();
 
   // Overlays (the immediate-mode GUI) draw onto the frame; headless they still run.
-  auto overlays = overlays_;
-  for (auto& [id, o] : overlays) o();
+  running_.clear();
+  for (auto& [id, o] : overlays_) running_.push_back(o);
+  for (auto& o : running_)
+    if (*o) (*o)();
+  running_.clear();
   DebugDraw::EndFrame(Time::unscaledTime());
 
   if (device_) {

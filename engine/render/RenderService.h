@@ -63,8 +63,11 @@ class RenderService : public Service {
   void Pace();
   std::unique_ptr<Device> device_;
   DrawList list_;
+  std::vector<Camera*> cameras_;  // the frame's cameras in drawing order, kept between frames
   FrameStats stats_, building_;
-  std::vector<std::pair<int, Overlay>> overlays_;
+  // Shared, so the frame's snapshot (an overlay may add or remove overlays) copies no closures.
+  std::vector<std::pair<int, std::shared_ptr<Overlay>>> overlays_;
+  std::vector<std::shared_ptr<Overlay>> running_;
   int nextOverlay_ = 1;
   int targetFps_ = 0;
   int eventListener_ = 0;

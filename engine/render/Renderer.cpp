@@ -7,6 +7,7 @@
 #include "engine/render/Mesh.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace engine {
 
@@ -88,15 +89,30 @@ void Renderer::AddMeshItems(const Camera& camera, const render::Mesh* mesh, cons
 namespace engine::render {
 
 void DrawList::Sort() {
-  std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+  // Indices are sorted rather than the items (a pose each), with the collection
+  // order breaking ties: as stable as a stable sort, without its temporary buffer.
+  const auto n = static_cast<std::uint32_t>(items.size());
+  order_.resize(n);
+  for (std::uint32_t i = 0; i < n; ++i) order_[i] = i;
+  // A NaN depth (a degenerate pose) would break the ordering std::sort relies on.
+  const auto depth = [](float d) { return d == d ? d : 0.0f; };
+  std::sort(order_.begin(), order_.end(), [&](std::uint32_t ia, std::uint32_t ib) {
+    const DrawItem& a = items[ia];
+    const DrawItem& b = items[ib];
     if (a.queue != b.queue) return a.queue < b.queue;
+    const float da = depth(a.viewDepth), db = depth(b.viewDepth);
     if (a.queue <= RenderQueue::AlphaTest) {
       // Same material together, then near first so depth tests reject more.
-      if (a.material != b.material) return a.material < b.material;
-      return a.viewDepth < b.viewDepth;
+      if (a.material != b.material) return std::less<const Material*>{}(a.material, b.material);
+      if (da != db) return da < db;
+    } else if (da != db) {
+      return da > db;
     }
-    return a.viewDepth > b.viewDepth;
+    return ia < ib;
   });
+  sorted_.clear();
+  for (std::uint32_t i : order_) sorted_.push_back(items[i]);
+  items.swap(sorted_);
 }
 
 }  // namespace engine::render

@@ -128,6 +128,8 @@ TEST_P(ConfigBadEntryTest, IsSkippedWithAWarningAndTheTableStays) {
   EXPECT_FLOAT_EQ(c->GetFloat("FOV"), 60);
   EXPECT_FLOAT_EQ(c->GetFloat("Aim", "FOV"), 40);
   EXPECT_EQ(c->GetString("Tag"), "a");
+  EXPECT_EQ(c->GetString("Aim", "Tag"), "b");
+  EXPECT_FLOAT_EQ(c->TransitionOf("Aim"), Config::DefaultTransitionTime);
   EXPECT_TRUE(log.Contains("TinyConfig")) << "the warning names the configuration";
 }
 
@@ -139,15 +141,23 @@ INSTANTIATE_TEST_SUITE_P(
                       BadEntry{"UnknownKind", R"({ "Default": { "FOV": ["Angle", 3] } })"},
                       BadEntry{"ShortArray", R"({ "Default": { "FOV": ["Range", 70] } })"},
                       BadEntry{"WrongValueType",
-                               R"({ "Default": { "Tag": ["String", 5], "FOV": ["Range", "a", 0, 1] } })"}),
+                               R"({ "Default": { "Tag": ["String", 5], "FOV": ["Range", "a", 0, 1] } })"},
+                      BadEntry{"NumberBeyondAFloat", R"({ "Default": { "FOV": ["Range", 1e39, 0, 1] } })"},
+                      BadEntry{"NestedValueInPlaceOfAText", R"({ "Aim": { "Tag": ["String", [[[["deep"]]]]] } })"},
+                      BadEntry{"ModeThatIsNotAnObject", R"({ "Aim": ["Range", 1, 2, 3] })"},
+                      BadEntry{"TransitionThatIsNoTime", R"({ "Transitions": { "Aim": 1e300, "Default": "slow" } })"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConfigTest, SelectionIndexOutOfRangeIsClamped) {
   Resource(R"({ "Default": { "Pick": ["Selection", 9, "One", "Two", "Three"] },
-                "Aim": { "Pick": ["Selection", -3, "One", "Two", "Three"] } })");
+                "Aim": { "Pick": ["Selection", -3, "One", "Two", "Three"] },
+                "Far": { "Pick": ["Selection", 1e300, "One", "Two", "Three"] },
+                "Near": { "Pick": ["Selection", -1e300, "One", "Two", "Three"] } })");
   TinyConfig* c = Make();
   EXPECT_EQ(c->GetSelection("Pick"), "Three");
   EXPECT_EQ(c->GetSelection("Aim", "Pick"), "One");
+  EXPECT_EQ(c->GetSelection("Far", "Pick"), "Three") << "an index beyond an int is clamped too";
+  EXPECT_EQ(c->GetSelection("Near", "Pick"), "One");
   c->SetSelection("Default", "Pick", 42);
   EXPECT_EQ(c->GetSelection("Pick"), "Three");
   c->SetSelection("Default", "Pick", std::string("Two"));

@@ -123,6 +123,20 @@ std::vector<std::uint8_t> Device::Impl::ReadPixels(int width, int height) const 
   return px;
 }
 
+void Device::Impl::ReadTarget(const Texture& target, std::vector<std::uint8_t>& rgba) {
+  rgba.assign(static_cast<size_t>(std::max(0, target.width())) * std::max(0, target.height()) * 4, 0);
+  if (rgba.empty()) return;
+  // A target no camera drew into yet gets its GPU objects now and reads back as created.
+  Upload(target);
+  GLint previous = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, target.gpu().framebuffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, target.width(), target.height(), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  // The read leaves the drawing state as it found it, so it can come between two cameras.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
 void Device::Impl::BlitToWindow(int width, int height) {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -32,6 +32,7 @@ struct Device::Impl {
   void EnsureFrameTarget(int width, int height);
   void BindTarget(const Texture* target, int windowWidth, int windowHeight);
   std::vector<std::uint8_t> ReadPixels(int width, int height) const;
+  void ReadTarget(const Texture& target, std::vector<std::uint8_t>& rgba);
   void BlitToWindow(int width, int height);
 };
 

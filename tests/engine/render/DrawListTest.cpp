@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "engine/render/DrawList.h"
+#include "engine/render/Material.h"
+
+using namespace engine;
+using render::DrawItem;
+using render::DrawList;
+
+namespace {
+
+// Items tagged by their model's x translation, so the order after sorting reads back.
+DrawItem Item(int tag, int queue, const render::Material* material, float depth) {
+  DrawItem d;
+  d.material = material;
+  d.queue = queue;
+  d.viewDepth = depth;
+  d.model[3][0] = static_cast<float>(tag);
+  return d;
+}
+
+std::vector<int> Tags(const DrawList& list) {
+  std::vector<int> out;
+  for (const DrawItem& d : list.items) out.push_back(static_cast<int>(d.model[3][0]));
+  return out;
+}
+
+TEST(DrawList, OpaqueByMaterialNearFirstTransparentFarFirstTiesInCollectionOrder) {
+  // Two distinct addresses stand in for materials; only their order matters.
+  const render::Material* materials[2];
+  const auto* m1 = reinterpret_cast<const render::Material*>(&materials[0]);
+  const auto* m2 = reinterpret_cast<const render::Material*>(&materials[1]);
+  const int opaque = render::RenderQueue::Geometry, glass = render::RenderQueue::Transparent;
+  DrawList list;
+  for (int frame = 0; frame < 3; ++frame) {
+    // The second and third sorts run on the buffers the first one swapped in.
+    list.Clear();
+    list.items = {Item(0, glass, m1, 5),  Item(1, opaque, m2, 1), Item(2, opaque, m1, 9), Item(3, glass, m2, 20),
+                  Item(4, opaque, m1, 2), Item(5, glass, m1, 5),  Item(6, opaque, m1, 2), Item(7, glass, m1, 5)};
+    list.Sort();
+    EXPECT_EQ(Tags(list), (std::vector<int>{4, 6, 2, 1, 3, 0, 5, 7})) << "frame " << frame;
+  }
+}
+
+TEST(DrawList, ANaNDepthDoesNotBreakTheSort) {
+  DrawList list;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (int i = 0; i < 64; ++i)
+    list.items.push_back(Item(i, render::RenderQueue::Transparent, nullptr, i % 3 == 0 ? nan : float(i % 7)));
+  list.Sort();
+  ASSERT_EQ(list.items.size(), 64u);
+  std::vector<int> tags = Tags(list);
+  std::sort(tags.begin(), tags.end());
+  for (int i = 0; i < 64; ++i) EXPECT_EQ(tags[static_cast<size_t>(i)], i) << "every item is still there once";
+}
+
+}  // namespace
