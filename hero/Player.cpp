@@ -31,6 +31,7 @@ ENGINE_REFLECT(Player, Human) {
   t.Field("CarToMove", &Player::CarToMove);
   t.Field("MoveToCarTimer", &Player::MoveToCarTimer);
   t.Field("BlockedLayerMask", &Player::BlockedLayerMask);
+  t.Field("stats", &Player::stats);
   t.Field("StaminaPerSprint", &Player::StaminaPerSprint);
   t.Field("StaminaPerFlySprint", &Player::StaminaPerFlySprint);
   t.Field("StaminaPerSwim", &Player::StaminaPerSwim);
@@ -296,6 +297,17 @@ void Player::Resurrect() {
 }
 
 void Player::AddHealth(float amount) { Health.Change(amount); }
+
+void Player::UpdateStats() {
+  const float health = stats.GetPlayerStat(StatsList::Health);
+  Health.Setup(health, health);
+  Health.RegenPerSecond = stats.GetPlayerStat(StatsList::HealthRegeneration);
+  StaminaPerFlySprint = stats.GetPlayerStat(StatsList::SuperFlySprintStaminaCost);
+  Defence.SetValue(DamageType::Bullet, stats.GetPlayerStat(StatsList::BulletsDefence));
+  Defence.SetValue(DamageType::Energy, stats.GetPlayerStat(StatsList::EnergyDefence));
+  Defence.SetValue(DamageType::Explosion, stats.GetPlayerStat(StatsList::ExplosionsDefence));
+  stats.UpdateStats();
+}
 
 void Player::ResetRotation() {
   const float yaw = engine::math::EulerAngles(transform()->rotation()).y;

@@ -14,6 +14,7 @@
 #include "hero/Human.h"
 #include "hero/LayerMask.h"
 #include "player/PlayerCharacter.h"
+#include "player/StatsManager.h"
 
 namespace engine {
 class Collider;
@@ -71,6 +72,7 @@ class Player : public Human, public PlayerCharacter {
   engine::Ref<engine::SceneObject> CarToMove;
   float MoveToCarTimer = 0;
   LayerMask BlockedLayerMask;
+  StatsManager stats;  // the upgradeable stats and the stamina
   float StaminaPerSprint = 0.4f;
   float StaminaPerFlySprint = 0.4f;
   float StaminaPerSwim = 0.4f;
@@ -120,6 +122,8 @@ class Player : public Human, public PlayerCharacter {
   // Operations other subsystems call.
   void ResetMoveState();
   void AddHealth(float amount) override;
+  StatsManager& Stats() override { return stats; }
+  void UpdateStats() override;
   void ResetRotation();
 
   // The configuration-mode name the camera takes on entering a state.

@@ -1,14 +1,32 @@
 #include "player/CharacterStat.h"
 
+#include <algorithm>
+
 #include "core/SlowUpdateProc.h"
 #include "engine/reflect/Registry.h"
+#include "engine/routine/Routine.h"
 #include "engine/time/Time.h"
-
-#include <algorithm>
 
 ENGINE_REFLECT(CharacterStatDisplay, engine::Behaviour) {
   t.Field("current", &CharacterStatDisplay::current);
   t.Field("max", &CharacterStatDisplay::max);
+  t.Field("DoSlowUpdate", &CharacterStatDisplay::DoSlowUpdate);
+  t.Field("SlowUpdateRate", &CharacterStatDisplay::SlowUpdateRate);
+  t.Method("SlowUpdate", &CharacterStatDisplay::SlowUpdate);
+}
+
+void CharacterStatDisplay::Awake() {
+  // A rate of 0 or less would repeat every frame for nothing: such data refreshes on change only.
+  if (DoSlowUpdate && SlowUpdateRate > 0) engine::InvokeRepeating(this, "SlowUpdate", SlowUpdateRate, SlowUpdateRate);
+}
+
+void CharacterStatDisplay::Setup(float maxValue, float currentValue) {
+  if (maxValue > 0) max = maxValue;
+  SetCurrent(currentValue);
+}
+
+void CharacterStatDisplay::SetMax(float value) {
+  if (value > 0) max = value;
 }
 
 void CharacterStatDisplay::SetCurrent(float value) {
@@ -22,7 +40,11 @@ CharacterStat::CharacterStat(std::string name, float max, float regenPerSecond)
 CharacterStat::~CharacterStat() = default;
 
 CharacterStat::CharacterStat(const CharacterStat& o)
-    : Name(o.Name), Max(o.Max), Current(o.Current), RegenPerSecond(o.RegenPerSecond), regenStore(o.regenStore),
+    : Name(o.Name),
+      Max(o.Max),
+      Current(o.Current),
+      RegenPerSecond(o.RegenPerSecond),
+      regenStore(o.regenStore),
       StatDisplay(o.StatDisplay) {}
 
 CharacterStat& CharacterStat::operator=(const CharacterStat& o) {

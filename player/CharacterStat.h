@@ -14,9 +14,19 @@ class CharacterStatDisplay : public engine::Behaviour {
  public:
   float current = 0;
   float max = 100;
+  bool DoSlowUpdate = false;
+  float SlowUpdateRate = 0.5f;
 
+  // With DoSlowUpdate the display redraws every SlowUpdateRate seconds, the first time after one period.
+  void Awake() override;
+
+  // The maximum when above 0, then SetCurrent.
+  void Setup(float maxValue, float currentValue);
   // current = value, clamped to 0..max when max is above 0; then the display redraws.
   void SetCurrent(float value);
+  // Taken only when above 0.
+  void SetMax(float value);
+  void SlowUpdate() { UpdateDisplayValue(); }
   virtual void UpdateDisplayValue() = 0;
   virtual void OnChanged(float amount) = 0;
 };

@@ -11,6 +11,8 @@
 #include "quests/GameEventManager.h"
 #include "tests/player/TempPrefs.h"
 
+#include "player/StatsManager.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,6 +32,9 @@ class Dummy : public HitEntity {
 class Hero : public Dummy, public PlayerCharacter {
  public:
   void AddHealth(float amount) override { Health.Change(amount); }
+  StatsManager& Stats() override { return stats; }
+  void UpdateStats() override {}
+  StatsManager stats;
 };
 
 // Records kill reports as the quest side of the hub.

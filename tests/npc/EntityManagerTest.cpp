@@ -8,6 +8,8 @@
 #include "quests/GameEventManager.h"
 #include "tests/player/TempPrefs.h"
 
+#include "player/StatsManager.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -17,6 +19,9 @@ namespace {
 class Hero : public HitEntity, public PlayerCharacter {
  public:
   void AddHealth(float amount) override { Health.Change(amount); }
+  StatsManager& Stats() override { return stats; }
+  void UpdateStats() override {}
+  StatsManager stats;
 };
 
 class EntityManagerTest : public ::testing::Test {
