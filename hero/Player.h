@@ -12,7 +12,7 @@
 #include "engine/object/Object.h"
 #include "hero/CharacterControllerInput.h"
 #include "hero/Human.h"
-#include "hero/LayerMask.h"
+#include "engine/physics/LayerMask.h"
 #include "player/PlayerCharacter.h"
 
 namespace engine {
@@ -70,7 +70,7 @@ class Player : public Human, public PlayerCharacter {
   bool MoveToCar = false;
   engine::Ref<engine::SceneObject> CarToMove;
   float MoveToCarTimer = 0;
-  LayerMask BlockedLayerMask;
+  engine::LayerMask BlockedLayerMask;
   float StaminaPerSprint = 0.4f;
   float StaminaPerFlySprint = 0.4f;
   float StaminaPerSwim = 0.4f;
