@@ -450,7 +450,8 @@ void NavWorld::SaveCache(const Surface& s, const std::string& file) const {
     const auto* b = static_cast<const unsigned char*>(p);
     payload.insert(payload.end(), b, b + n);
   };
-  put(&s.settings, sizeof s.settings);
+  const NavMeshBuildSettings keyed = KeyOf(s.settings);
+  put(&keyed, sizeof keyed);
   put(s.navMesh->getParams(), sizeof(dtNavMeshParams));
   put(s.tileCache->getParams(), sizeof(dtTileCacheParams));
   int n = 0;

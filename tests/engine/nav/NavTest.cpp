@@ -10,38 +10,12 @@
 #include "engine/nav/NavMeshObstacle.h"
 #include "engine/physics/Physics.h"
 #include "engine/runtime/Runtime.h"
+#include "tests/engine/nav/NavFixture.h"
 #include "tests/testing/Testing.h"
 
 namespace nav_test {
 
 using namespace engine;
-
-// A 40 x 40 m yard; a wall 1 m thick and 10 m long across the middle, along z.
-class NavTest : public ::testing::Test {
- protected:
-  Runtime rt;
-  NavMeshBuildSettings settings = Fine();
-
-  // Street-level cells, so edges sit where the checks below expect them.
-  static NavMeshBuildSettings Fine() {
-    NavMeshBuildSettings s;
-    s.cellSize = 0.2f;
-    s.tileSize = 64;
-    return s;
-  }
-
-  SceneObject* Box(const std::string& name, const Vector3& pos, const Vector3& size) {
-    SceneObject* o = rt.world().CreateObject(name);
-    o->transform()->SetPosition(pos);
-    o->AddComponent<BoxCollider>()->size = size;
-    return o;
-  }
-  void Yard(bool wall = true) {
-    Box("Ground", Vector3(0, -0.5f, 0), Vector3(40, 1, 40));
-    if (wall) Box("Wall", Vector3(0, 1, 0), Vector3(1, 2, 10));
-  }
-  static bool InWall(const Vector3& p) { return std::abs(p.x) < 0.5f && std::abs(p.z) < 5; }
-};
 
 TEST_F(NavTest, PathGoesAroundTheWall) {
   Yard();
