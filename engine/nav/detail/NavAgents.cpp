@@ -314,39 +314,77 @@ void NavWorld::ReplanCrossingChangedTiles(int surfaceIndex) {
     if (!st.placed || st.surface != surfaceIndex) continue;
     const dtPathCorridor* c = CorridorOf(a);
     if (!c) continue;
-    bool broken = false;
     const dtPolyRef* path = c->getPath();
-    for (int i = 0; i < c->getPathCount() && !broken; ++i) broken = !s->navMesh->isValidPolyRef(path[i]);
-    if (!broken) continue;
-    const Vector3 at = V(c->getPos());
-    if (!s->navMesh->isValidPolyRef(c->getFirstPoly())) {
-      // Where the agent stood was rebuilt: find its footing again first.
-      dtQueryFilter f;
-      FilterFor(a->areaMask, f);
-      dtPolyRef ref;
-      Vector3 on;
-      if (!Nearest(*s, at, PlacementExtents(a), f, ref, on)) continue;
-      if (st.crowdIndex >= 0) {
-        dtCrowdAgent* ag = s->crowd->getEditableAgent(st.crowdIndex);
-        ag->corridor.reset(ref, &on.x);
-        ag->boundary.reset();
-        dtVcopy(ag->npos, &on.x);
-      } else {
-        st.corridor.reset(ref, &on.x);
+    const int n = c->getPathCount();
+    int firstBad = -1, lastBad = -1;
+    for (int i = 0; i < n; ++i)
+      if (!s->navMesh->isValidPolyRef(path[i])) {
+        if (firstBad < 0) firstBad = i;
+        lastBad = i;
       }
-    } else if (st.crowdIndex >= 0) {
-      // Keep the first polygon and drop the rest, which the plan below replaces.
-      dtCrowdAgent* ag = s->crowd->getEditableAgent(st.crowdIndex);
-      ag->corridor.reset(c->getFirstPoly(), &at.x);
-    } else {
-      st.corridor.reset(c->getFirstPoly(), &at.x);
+    if (firstBad < 0) continue;
+    if (!RepairCorridor(a, *s, firstBad, lastBad) && st.hasPath) {
+      if (st.givenPath)
+        GiveAgentPath(a, st.path);
+      else
+        PlanAgent(a, st.destination);
     }
-    if (!st.hasPath) continue;
-    if (st.givenPath)
-      GiveAgentPath(a, st.path);
-    else
-      PlanAgent(a, st.destination);
   }
+}
+
+bool NavWorld::RepairCorridor(NavMeshAgent* a, Surface& s, int firstBad, int lastBad) {
+  AgentState& st = a->state();
+  dtCrowdAgent* ag = st.crowdIndex >= 0 ? s.crowd->getEditableAgent(st.crowdIndex) : nullptr;
+  dtPathCorridor& c = ag ? ag->corridor : st.corridor;
+  dtQueryFilter f;
+  FilterFor(a->areaMask, f);
+  const int n = c.getPathCount();
+  const Vector3 at = V(c.getPos());
+  Vector3 end = V(c.getTarget());
+  // Where the agent stood was rebuilt: find its footing again first.
+  dtPolyRef from = firstBad > 0 ? c.getPath()[firstBad - 1] : 0;
+  Vector3 fromPos = at;
+  if (!from) {
+    if (!Nearest(s, at, PlacementExtents(a), f, from, fromPos)) return false;
+  } else if (firstBad > 1) {
+    s.query->closestPointOnPoly(from, &at.x, &fromPos.x, nullptr);
+  }
+  if (!st.hasPath) {
+    c.reset(from, &fromPos.x);
+    if (ag) dtVcopy(ag->npos, &fromPos.x), ag->boundary.reset();
+    return true;
+  }
+  // The end of the route was rebuilt: its new polygon, as near the old end as it gets.
+  dtPolyRef to = lastBad < n - 1 ? c.getPath()[lastBad + 1] : 0;
+  Vector3 toPos = end;
+  if (!to) {
+    if (!Nearest(s, end, PlacementExtents(a), f, to, toPos)) return false;
+    end = toPos;
+  } else {
+    s.query->closestPointOnPoly(to, &end.x, &toPos.x, nullptr);
+  }
+  // Only the stretch through the changed tiles is planned again, joined to the
+  // untouched parts before and after it: a short search, however long the route.
+  int m = 0;
+  for (int i = 0; i + 1 < firstBad; ++i) polys_[static_cast<size_t>(m++)] = c.getPath()[i];
+  int nb = 0;
+  s.query->findPath(from, to, &fromPos.x, &toPos.x, &f, polys_.data() + m, &nb, MaxPathPolys - m);
+  if (nb <= 0 || polys_[static_cast<size_t>(m + nb - 1)] != to) return false;
+  m += nb;
+  for (int i = lastBad + 2; i < n && m < MaxPathPolys; ++i) polys_[static_cast<size_t>(m++)] = c.getPath()[i];
+  if (m >= MaxCorridorPolys) m = MaxCorridorPolys - 1;
+  if (polys_[static_cast<size_t>(m - 1)] != c.getLastPoly())
+    s.query->closestPointOnPoly(polys_[static_cast<size_t>(m - 1)], &end.x, &end.x, nullptr);
+  if (!s.navMesh->isValidPolyRef(st.targetRef)) st.targetRef = to;
+  if (firstBad == 0) c.reset(from, &fromPos.x);
+  c.setCorridor(&end.x, polys_.data(), m);
+  if (ag) {
+    dtVcopy(ag->npos, c.getPos());
+    ag->boundary.reset();
+    if (!s.navMesh->isValidPolyRef(ag->targetRef)) ag->targetRef = st.targetRef;
+  }
+  ++st.plans;
+  return true;
 }
 
 // ---------------------------------------------------------------- each frame
@@ -405,16 +443,20 @@ void ReadCorners(const Vector3& pos, const float* verts, const unsigned char* fl
   st.steeringTarget = n > 0 ? V(verts) : pos;
 }
 
-void Turn(NavMeshAgent* a, const Vector3& velocity, float dt) {
-  const Vector3 flat(velocity.x, 0, velocity.z);
+void Turn(NavMeshAgent* a, AgentState& st, float dt) {
+  const Vector3 flat(st.velocity.x, 0, st.velocity.z);
   if (!a->updateRotation || glm::length(flat) <= 0.1f) return;
   Transform* t = a->transform();
   const float want = std::atan2(flat.x, flat.z) * math::Rad2Deg;
-  const float have = t->eulerAngles().y;
+  // Unless someone else turned the body, it faces the way it was last turned.
+  const float have = t->rotation() == st.turnedTo ? st.turnedYaw : t->eulerAngles().y;
   float delta = std::fmod(want - have + 540.0f, 360.0f) - 180.0f;
+  if (std::abs(delta) < 1e-3f) return;
   const float maxTurn = a->angularSpeed * dt;
   delta = std::clamp(delta, -maxTurn, maxTurn);
-  t->SetRotation(math::Euler(0, have + delta, 0));
+  st.turnedYaw = have + delta;
+  t->SetRotation(math::Euler(0, st.turnedYaw, 0));
+  st.turnedTo = t->rotation();
 }
 }  // namespace
 
@@ -439,7 +481,7 @@ void NavWorld::StepWalker(NavMeshAgent* a, Surface& s, float dt) {
     st.steeringTarget = pos;
   }
   if (a->updatePosition) a->transform()->SetPosition(Vector3(pos.x, pos.y + a->baseOffset, pos.z));
-  Turn(a, st.velocity, dt);
+  Turn(a, st, dt);
 }
 
 void NavWorld::StepPlanner(NavMeshAgent* a, Surface& s, float dt) {
@@ -483,7 +525,7 @@ void NavWorld::StepPlanner(NavMeshAgent* a, Surface& s, float dt) {
   const Vector3 dv = want - st.velocity;
   const float step = std::max(a->acceleration, 0.0f) * dt;
   st.velocity = glm::length(dv) <= step ? want : st.velocity + dv / glm::length(dv) * step;
-  Turn(a, st.velocity, dt);
+  Turn(a, st, dt);
 }
 
 }  // namespace engine::nav::detail

@@ -50,6 +50,8 @@ struct AgentState {
   bool hadNeighbours = false;  // someone was near in the last crowd step
   dtPolyRef targetRef = 0;     // where the path ends, also when the corridor was cut short
   float sincePlan = 0;
+  Quaternion turnedTo{1, 0, 0, 0};  // the body's rotation as the agent last set it
+  float turnedYaw = 0;
   NavMeshPath path;
   int plans = 0;  // paths planned for the agent so far
   AgentState() { corridor.init(MaxCorridorPolys); }
@@ -130,6 +132,8 @@ class NavWorld : public Service {
   void StepPlanner(NavMeshAgent* a, Surface& s, float dt);
   void StepObstacles(float dt);
   void ReplanCrossingChangedTiles(int surfaceIndex);
+  // Replans only the stretch from firstBad to lastBad of the agent's corridor.
+  bool RepairCorridor(NavMeshAgent* a, Surface& s, int firstBad, int lastBad);
   bool PlaceObstacle(NavMeshObstacle* o, int surfaceIndex);
   void DropFromCrowd(NavMeshAgent* a);
   int FilterSlot(Surface& s, int areaMask);
