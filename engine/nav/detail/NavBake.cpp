@@ -179,7 +179,8 @@ bool NavWorld::InitMesh(Surface& surf, const float* origin, int tilesX, int tile
   tp.maxTiles = tilesX * tilesZ * LayersPerTile;
   tp.maxObstacles = s.maxObstacles;
   surf.tileCache.reset(dtAllocTileCache());
-  if (!surf.tileCache || dtStatusFailed(surf.tileCache->init(&tp, alloc_.get(), compressor_.get(), process_.get())))
+  if (!surf.tileCache ||
+      dtStatusFailed(surf.tileCache->init(&tp, carveAlloc_.get(), compressor_.get(), process_.get())))
     return false;
   surf.query.reset(dtAllocNavMeshQuery());
   return surf.query && !dtStatusFailed(surf.query->init(surf.navMesh.get(), 8192));
@@ -531,7 +532,7 @@ bool NavWorld::LoadCache(Surface& surf, const std::string& file) {
   surf.tileCache.reset(dtAllocTileCache());
   surf.query.reset(dtAllocNavMeshQuery());
   if (!surf.navMesh || dtStatusFailed(surf.navMesh->init(&mp)) || !surf.tileCache ||
-      dtStatusFailed(surf.tileCache->init(&tp, alloc_.get(), compressor_.get(), process_.get())) || !surf.query ||
+      dtStatusFailed(surf.tileCache->init(&tp, carveAlloc_.get(), compressor_.get(), process_.get())) || !surf.query ||
       dtStatusFailed(surf.query->init(surf.navMesh.get(), 8192)))
     return false;
   for (int pass = 0; pass < 2; ++pass) {

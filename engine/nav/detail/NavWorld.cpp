@@ -40,6 +40,35 @@ struct PlainCompressor : dtTileCacheCompressor {
   }
 };
 
+// Scratch for rebuilding carved tiles. The obstacle cache lets go of all it
+// took at the start of each tile, so one buffer serves every rebuild; it grows
+// while tiles ask for more and then stays, so carving at run time allocates no
+// scratch of its own.
+struct ReusedScratch : dtTileCacheAlloc {
+  std::vector<unsigned char> buffer;
+  std::vector<void*> overflow;
+  size_t top = 0, used = 0;
+  void reset() override {
+    for (void* p : overflow) dtFree(p);
+    overflow.clear();
+    if (used > buffer.size()) buffer.resize(used + used / 4);
+    top = used = 0;
+  }
+  void* alloc(const size_t size) override {
+    const size_t n = (size + 15) & ~size_t(15);
+    used += n;
+    if (top + n <= buffer.size()) {
+      void* p = buffer.data() + top;
+      top += n;
+      return p;
+    }
+    void* p = dtAlloc(size, DT_ALLOC_TEMP);
+    if (p) overflow.push_back(p);
+    return p;
+  }
+  void free(void*) override {}
+};
+
 struct AreaFlags : dtTileCacheMeshProcess {
   void process(dtNavMeshCreateParams* params, unsigned char* polyAreas, unsigned short* polyFlags) override {
     for (int i = 0; i < params->polyCount; ++i) {
@@ -180,6 +209,7 @@ NavWorld* NavWorld::Current() { return current; }
 
 NavWorld::NavWorld() {
   alloc_ = std::make_unique<dtTileCacheAlloc>();
+  carveAlloc_ = std::make_unique<ReusedScratch>();
   compressor_ = std::make_unique<PlainCompressor>();
   process_ = std::make_unique<AreaFlags>();
   polys_.resize(MaxPathPolys);

@@ -145,10 +145,12 @@ class NavWorld : public Service {
   bool InitMesh(Surface& s, const float* origin, int tilesX, int tilesZ);
   bool InitCrowd(Surface& s);
 
-  std::array<std::unique_ptr<Surface>, NavMesh::MaxAgentTypes> surfaces_;
-  std::unique_ptr<dtTileCacheAlloc> alloc_;
+  std::unique_ptr<dtTileCacheAlloc> alloc_;       // the bake's workers share it: thread-safe
+  std::unique_ptr<dtTileCacheAlloc> carveAlloc_;  // the obstacle caches', on the main thread
   std::unique_ptr<dtTileCacheCompressor> compressor_;
   std::unique_ptr<dtTileCacheMeshProcess> process_;
+  // After what they use, so the obstacle caches go first.
+  std::array<std::unique_ptr<Surface>, NavMesh::MaxAgentTypes> surfaces_;
   std::vector<NavMeshAgent*> agents_;
   std::vector<NavMeshObstacle*> obstacles_;
   // Scratch for plans and walks: kept, so planning allocates nothing.

@@ -66,3 +66,19 @@ TEST_F(AgentTypeTest, AgentsWalkTheMeshOfTheirType) {
 }
 
 }  // namespace nav_test
+
+namespace nav_test {
+
+TEST_F(NavTest, ASceneBakesEveryAgentTypeOfTheData) {
+  Yard();
+  ASSERT_GE(NavMesh::GetSettingsCount(), 2);
+  ASSERT_TRUE(NavMesh::BuildAllFromScene());
+  for (int id = 0; id < NavMesh::GetSettingsCount(); ++id) {
+    EXPECT_TRUE(NavMesh::HasData(id));
+    NavMeshPath path;
+    EXPECT_TRUE(NavMesh::CalculatePath(Vector3(-10, 0, 0), Vector3(10, 0, 0), NavMeshQueryFilter{id, -1}, path));
+    EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete) << "agent type " << id;
+  }
+}
+
+}  // namespace nav_test
