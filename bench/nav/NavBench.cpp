@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 
+#include "bench/nav/Allocations.h"
 #include "engine/app/Application.h"
 #include "engine/math/Random.h"
 #include "engine/nav/NavMesh.h"
@@ -21,24 +21,12 @@
 #include "engine/runtime/Runtime.h"
 
 namespace {
-// Every heap allocation, ours and Detour's, so the crowd's frames can show none.
-std::atomic<std::uint64_t> allocations{0};
+using nav_bench::allocations;
 void* DetourAlloc(size_t n, dtAllocHint) {
   allocations.fetch_add(1, std::memory_order_relaxed);
   return std::malloc(n);
 }
 }  // namespace
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

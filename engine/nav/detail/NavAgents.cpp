@@ -138,10 +138,13 @@ bool NavWorld::PlaceAgent(NavMeshAgent* a, const Vector3& at) {
       ConfigureCrowdAgent(a, *s, p);
       st.crowdIndex = s->crowd->addAgent(&on.x, &p);
       if (st.crowdIndex < 0) {
-        log::Warning("{}: the navigation crowd is full ({} agents); the agent stays put", a->name(),
-                     crowdSettings.maxAgents);
+        if (!st.toldCrowdFull)
+          log::Warning("{}: the navigation crowd is full ({} agents); the agent stays put", a->name(),
+                       crowdSettings.maxAgents);
+        st.toldCrowdFull = true;
         return false;
       }
+      st.toldCrowdFull = false;
     }
     dtCrowdAgent* ag = s->crowd->getEditableAgent(st.crowdIndex);
     ag->corridor.reset(ref, &on.x);

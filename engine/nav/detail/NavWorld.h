@@ -54,6 +54,7 @@ struct AgentState {
   float turnedYaw = 0;
   NavMeshPath path;
   int plans = 0;  // paths planned for the agent so far
+  bool toldCrowdFull = false;
   AgentState() { corridor.init(MaxCorridorPolys); }
 };
 
