@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
+#include "engine/app/Application.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshObstacle.h"
 #include "engine/nav/detail/NavWorld.h"
 #include "tests/engine/nav/NavFixture.h"
+#include "tests/testing/Testing.h"
 
 namespace nav_test {
 
@@ -158,6 +162,45 @@ TEST_F(GivenPathTest, SamplingTheAgentsPathWalksItsCorridorWithoutPlanning) {
   EXPECT_NE(hit.mask, 1 << water);
   EXPECT_NEAR(hit.position.x, 10, 0.3f) << "the walk ran to the end";
   EXPECT_EQ(a->state().plans, plans);
+}
+
+}  // namespace nav_test
+
+namespace nav_test {
+
+TEST(CrowdData, AFullCrowdLeavesTheNextWalkerPutUntilASlotIsFreed) {
+  const std::string dir = std::string(BAYSIDE_BINARY_DIR) + "/nav-small-crowd";
+  std::filesystem::create_directories(dir + "/physics");
+  std::ofstream(dir + "/physics/navigation.json") << R"({"areas": [{"name": "Walkable"}], "crowd": {"maxAgents": 2}})";
+  app::Application::SetDataPath(dir);
+  {
+    Runtime rt;
+    SceneObject* ground = rt.world().CreateObject("Ground");
+    ground->transform()->SetPosition(Vector3(0, -0.5f, 0));
+    ground->AddComponent<BoxCollider>()->size = Vector3(40, 1, 40);
+    ASSERT_TRUE(NavMesh::BuildFromScene(NavMesh::DefaultSettings()));
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 3; ++i) {
+      SceneObject* o = rt.world().CreateObject("Walker");
+      o->transform()->SetPosition(Vector3(-10, 0, static_cast<float>(i * 3)));
+      agents.push_back(o->AddComponent<NavMeshAgent>());
+    }
+    testing_support::LogCapture logs;
+    rt.StepFrames(10);
+    EXPECT_TRUE(agents[0]->isOnNavMesh());
+    EXPECT_TRUE(agents[1]->isOnNavMesh());
+    EXPECT_FALSE(agents[2]->isOnNavMesh());
+    EXPECT_EQ(logs.Count(log::Level::Warning), 1) << "said once, not every frame";
+    EXPECT_FALSE(agents[2]->SetDestination(Vector3(10, 0, 6)));
+    World::Destroy(agents[0]->gameObject());
+    rt.StepFrames(2);  // gone at the end of the first, placed in the second
+    EXPECT_TRUE(agents[2]->isOnNavMesh());
+    ASSERT_TRUE(agents[2]->SetDestination(Vector3(10, 0, 6)));
+    rt.StepSeconds(8);
+    EXPECT_LT(glm::length(Flat(agents[2]->transform()->position()) - Vector3(10, 0, 6)), 0.3f);
+  }
+  app::Application::SetDataPath(BAYSIDE_DATA_DIR);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace nav_test

@@ -14,6 +14,9 @@ namespace nav_test {
 
 using namespace engine;
 
+// Where a point stands on the ground plan.
+inline Vector3 Flat(const Vector3& p) { return Vector3(p.x, 0, p.z); }
+
 // A 40 x 40 m yard; a wall 1 m thick and 10 m long across the middle, along z.
 class NavTest : public ::testing::Test {
  protected:
@@ -46,7 +49,6 @@ class NavTest : public ::testing::Test {
     a->speed = speed;
     return a;
   }
-  static Vector3 Flat(const Vector3& p) { return Vector3(p.x, 0, p.z); }
   static bool InWall(const Vector3& p) { return std::abs(p.x) < 0.5f && std::abs(p.z) < 5; }
 };
 
