@@ -59,8 +59,15 @@ class Canvas : public Behaviour {
     const render::Material* material;
     Rect bounds;
     int depth, order, clipIndex;
+    render::StencilState stencil;
+  };
+  // A shape mask whose level is lowered again once its masked graphics are in.
+  struct PendingPop {
+    int end;
+    BatchItem item;
   };
   std::vector<BatchItem> items_;
+  std::vector<PendingPop> pops_;
   std::vector<BatchItem*> order_;
   std::vector<Rect> clips_;
   friend struct LayoutWalker;

@@ -224,5 +224,44 @@ TEST_F(UiFixture, GroupAlphaAndHiddenObjectsReachTheBatch) {
   EXPECT_EQ(canvas->batch().vertices()[0].color, engine::render::PackColor({1, 1, 1, 0.5f}));
 }
 
+// Shape masks nest through the stencil: a mask raises the level under its
+// shape before what it masks, lowers it after, and nothing beside it is tested.
+TEST_F(UiFixture, ShapeMasksRaiseTheStencilAroundWhatTheyMaskOnly) {
+  using engine::render::StencilOp;
+  RectTransform* outer = Box("Outer", nullptr, {0, 0}, {300, 300});
+  outer->GetComponent<Image>()->sprite = Sprites::Find("Knob");
+  auto* m = outer->gameObject()->AddComponent<Mask>();
+  m->useSpriteShape = true;
+  m->showMaskGraphic = false;
+  RectTransform* inner = Box("Inner", outer->transform(), {0, 0}, {200, 200});
+  inner->GetComponent<Image>()->sprite = Sprites::Find("Knob");
+  inner->gameObject()->AddComponent<Mask>()->useSpriteShape = true;
+  Box("Map", inner->transform(), {0, 0}, {400, 400})->GetComponent<Image>()->color = Color::Green();
+  Box("Beside", nullptr, {0, 0}, {50, 50})->GetComponent<Image>()->color = Color::Red();
+  Layout();
+  Canvas::BuildBatches();
+  struct Step {
+    int level;
+    StencilOp op;
+    bool colour;
+  };
+  std::vector<Step> steps;
+  for (const auto& c : canvas->batch().commands())
+    steps.push_back({c.stencil.level, c.stencil.op, c.stencil.colorWrite});
+  const std::vector<Step> expected = {{0, StencilOp::Push, false}, {1, StencilOp::Push, true},
+                                      {2, StencilOp::Keep, true},  {2, StencilOp::Pop, false},
+                                      {1, StencilOp::Pop, false},  {0, StencilOp::Keep, true}};
+  ASSERT_EQ(steps.size(), expected.size());
+  for (size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(steps[i].level, expected[i].level) << "command " << i;
+    EXPECT_EQ(steps[i].op, expected[i].op) << "command " << i;
+    EXPECT_EQ(steps[i].colour, expected[i].colour) << "command " << i;
+  }
+  // A second frame draws the same: the pops are not left over from the first.
+  Layout();
+  Canvas::BuildBatches();
+  EXPECT_EQ(canvas->batch().drawCallCount(), static_cast<int>(expected.size()));
+}
+
 }  // namespace
 }  // namespace uitest
