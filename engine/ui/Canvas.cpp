@@ -8,6 +8,7 @@
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"
@@ -54,6 +55,7 @@ struct LayoutWalker {
           s.batch = c;
         }
       }
+      if (ContentSizeFitter* f = parts.sizeFitter; f && f->isActiveAndEnabled()) f->Apply(rt, *parentRect);
       if (AspectRatioFitter* f = parts.fitter; f && f->isActiveAndEnabled()) f->Apply(*parentRect);
     }
     const glm::mat3 m = parentRect ? rt->UpdatePlacement(parentRect, parentM) : rt->localToScreen();

@@ -1,5 +1,6 @@
 // The UI test scene under a virtual display: a map image under a disc-shaped
-// mask shows round, the same map under a plain mask shows square.
+// mask shows round, the same map under a plain mask shows square, and a poster
+// on a world-space canvas is cut to its window like a screen canvas would be.
 #include <gtest/gtest.h>
 
 #include "tests/testing/GameScreenshot.h"
@@ -11,7 +12,7 @@ using testing_support::Rgb;
 bool Green(Rgb c) { return c.g > 150 && c.r < 80 && c.b < 80; }
 bool Background(Rgb c) { return c.b > 50 && c.g < 60 && c.r < 60; }
 
-TEST(UiScreenshot, AShapeMaskCutsItsContentToTheDiscAndAPlainMaskToItsRect) {
+TEST(UiScreenshot, ShapeMasksCutToTheirSpriteAndWorldCanvasesClipLikeScreenOnes) {
   if (!testing_support::OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
   auto shot = testing_support::CaptureGame("UITest", 6);
   ASSERT_TRUE(shot);
