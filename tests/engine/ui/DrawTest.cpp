@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "UiTestSupport.h"
+#include "engine/render/Material.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/Text.h"
@@ -261,6 +262,31 @@ TEST_F(UiFixture, ShapeMasksRaiseTheStencilAroundWhatTheyMaskOnly) {
   Layout();
   Canvas::BuildBatches();
   EXPECT_EQ(canvas->batch().drawCallCount(), static_cast<int>(expected.size()));
+}
+
+// The shine: a graphic draws with its own material instance, whose properties
+// an effect sets every frame, and goes back to the default UI shader without it.
+TEST_F(UiFixture, AGraphicDrawsWithItsOwnMaterialInstanceUntilItIsRemoved) {
+  Image* a = Box("A", nullptr, {-100, 0}, {50, 50})->GetComponent<Image>();
+  Image* b = Box("B", nullptr, {100, 0}, {50, 50})->GetComponent<Image>();
+  auto shine = engine::render::Material::Create("UI/Shine");
+  a->SetMaterialInstance(shine);
+  Layout();
+  Canvas::BuildBatches();
+  ASSERT_EQ(canvas->batch().drawCallCount(), 2) << "a material of its own breaks the batch";
+  const engine::render::Material* drawn = nullptr;
+  for (const auto& c : canvas->batch().commands())
+    if (c.material) drawn = c.material;
+  ASSERT_EQ(drawn, shine.get());
+  shine->SetFloat("_ShineLocation", 0.4f);
+  EXPECT_EQ(drawn->GetFloat("_ShineLocation"), 0.4f) << "set every frame on the instance the batch draws";
+  EXPECT_EQ(a->currentMaterial(), shine.get());
+  EXPECT_EQ(b->currentMaterial(), nullptr);
+  a->SetMaterialInstance(nullptr);
+  Layout();
+  Canvas::BuildBatches();
+  EXPECT_EQ(canvas->batch().drawCallCount(), 1);
+  EXPECT_EQ(canvas->batch().commands()[0].material, nullptr);
 }
 
 }  // namespace
