@@ -291,6 +291,12 @@ void Animator::WriteCurveFields() {
     // The field's own kind decides the form of the value: numbers and bools hold
     // no heap storage, so this allocates nothing.
     const Json now = b.field->write(target, reflect::WriteContext{});
+    if (!now.is_boolean() && !now.is_number()) {
+      // Only numbers and flags take a curve's value; the rest is named once and left alone.
+      Warn(fmt::format("a clip curve animates {}.{}, which is not a number or a flag", b.first->type, b.first->field));
+      b.field = nullptr;
+      continue;
+    }
     Json v;
     if (now.is_boolean())
       v = b.value >= 0.5f;
