@@ -37,6 +37,7 @@ struct LayoutWalker {
     bool clipped = false;
     Rect clip;
     std::uint8_t stencil = 0;
+    const Graphic* shapeMask = nullptr;
   };
 
   void Walk(Transform* t, const Rect* parentRect, const glm::mat3& parentM, State s) {
@@ -76,6 +77,7 @@ struct LayoutWalker {
       p.visible = !(mask && !mask->showMaskGraphic);
       p.depth = static_cast<int>(s.batch->graphics_.size());
       p.stencil.level = s.stencil;
+      p.shapeMask = s.shapeMask;
       if (shape) {
         // Drawn (maybe into the stencil only) to raise the level under its shape.
         p.stencil.op = render::StencilOp::Push;
@@ -92,7 +94,10 @@ struct LayoutWalker {
       s.clip = s.clipped ? Intersection(s.clip, r) : r;
       s.clipped = true;
     }
-    if (ownShape) ++s.stencil;
+    if (ownShape) {
+      ++s.stencil;
+      s.shapeMask = s.batch->graphics_[firstOwn];
+    }
     if (LayoutGroup* lg = parts.layout; lg && lg->isActiveAndEnabled()) lg->SetLayout(rt);
     const Rect mine = rt->cachedRect();
     Canvas* batch = s.batch;

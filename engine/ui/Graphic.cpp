@@ -45,6 +45,11 @@ void Graphic::OnDisable() {
   Canvas::MarkDirty();
 }
 
+bool Graphic::ShapeContains(Vector2 screen) const {
+  const RectTransform* rt = rectTransform();
+  return rt && rt->ContainsScreenPoint(screen);
+}
+
 void Graphic::SetPlacement(const Placement& p) {
   placement_ = p;
   canvas_ = p.canvas;

@@ -57,6 +57,9 @@ class Graphic : public Behaviour {
   // True when a screen point inside the rect counts as a hit (for shapes that
   // are not their rect).
   virtual bool Raycast(Vector2 /*screen*/) const { return true; }
+  // True where the graphic's shape covers a screen point, as a shape mask cuts:
+  // its rect, or for a sprite the texels at least half opaque.
+  virtual bool ShapeContains(Vector2 screen) const;
   // Layout sizes the graphic asks for; 0 when it has no preference.
   virtual Vector2 preferredSize() const { return {0, 0}; }
   // Fills the graphic's quads for this frame (screen pixels; colours not yet
@@ -81,6 +84,9 @@ class Graphic : public Behaviour {
     // into its canvas's graphics).
     render::StencilState stencil;
     int maskEnd = -1;
+    // The graphic of the innermost shape mask above (pointers outside its shape
+    // miss), as of the last layout pass.
+    const Graphic* shapeMask = nullptr;
   };
   void SetPlacement(const Placement& p);
   const Placement& placement() const { return placement_; }

@@ -289,5 +289,29 @@ TEST_F(UiFixture, AGraphicDrawsWithItsOwnMaterialInstanceUntilItIsRemoved) {
   EXPECT_EQ(canvas->batch().commands()[0].material, nullptr);
 }
 
+// Pointers follow what a shape mask shows: a corner of its rect outside the disc misses.
+TEST_F(UiFixture, APointerOutsideAShapeMasksSpriteMissesWhatItMasks) {
+  RectTransform* round = Box("Round", nullptr, {0, 0}, {200, 200});
+  round->GetComponent<Image>()->sprite = Sprites::Find("Knob");
+  round->GetComponent<Image>()->raycastTarget = false;
+  round->gameObject()->AddComponent<Mask>()->useSpriteShape = true;
+  RectTransform* map = Box("Map", round->transform(), {0, 0}, {300, 300});
+  Layout();
+  std::vector<RaycastResult> hits;
+  auto hitsMap = [&](Vector2 p) {
+    EventSystem::current().RaycastAll(p, hits);
+    for (auto& h : hits)
+      if (h.gameObject == map->gameObject()) return true;
+    return false;
+  };
+  EXPECT_TRUE(hitsMap(Centre()));
+  EXPECT_TRUE(hitsMap(Centre() + Vector2(90, 0))) << "inside the disc near its edge";
+  EXPECT_FALSE(hitsMap(Centre() + Vector2(90, 90))) << "the rect's corner, off the disc";
+  EXPECT_FALSE(hitsMap(Centre() + Vector2(120, 0))) << "beyond the mask's rect";
+  round->GetComponent<Mask>()->useSpriteShape = false;
+  Layout();
+  EXPECT_TRUE(hitsMap(Centre() + Vector2(90, 90))) << "a plain mask keeps its whole rect";
+}
+
 }  // namespace
 }  // namespace uitest
