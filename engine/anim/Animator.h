@@ -206,6 +206,7 @@ class Animator : public Behaviour {
   void Rebind();
   // Evaluates now by deltaTime (the service calls this every frame).
   void Update(float deltaTime) { Evaluate(deltaTime); }
+  using Behaviour::Update;
 
   // The controller: the asset named by the field, or one given at run time
   // (swapping restarts the state machines with default parameter values).

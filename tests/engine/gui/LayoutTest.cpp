@@ -44,7 +44,7 @@ class GuiLayout : public ::testing::Test {
 };
 
 TEST_F(GuiLayout, RowsPutTheirWidgetsInOneColumnWhateverTheLabelsLength) {
-  gui::GuiRect a, b, label, box, after;
+  gui::GuiRect a, b, box, after;
   float speed = 1, far = 300;
   body = [&] {
     gui::RowLabel("Speed", 120);
