@@ -170,8 +170,10 @@ void Canvas::ForceUpdateCanvases() {
   const float w = static_cast<float>(overrideWidth > 0 ? overrideWidth : app::Application::ScreenWidth());
   const float h = static_cast<float>(overrideHeight > 0 ? overrideHeight : app::Application::ScreenHeight());
   const float dpi = app::Application::Dpi();
-  const std::vector<Canvas*> canvases = Live();
-  std::vector<Canvas*> batches;
+  // Kept from frame to frame: a steady frame lays out without allocating.
+  static std::vector<Canvas*> canvases, batches;
+  canvases.assign(Live().begin(), Live().end());
+  batches.clear();
   for (Canvas* c : canvases) {
     if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
     c->LayoutRoot(w, h, dpi);
@@ -180,9 +182,12 @@ void Canvas::ForceUpdateCanvases() {
     LayoutWalker::State s{c, {}, false, {}};
     walker.Walk(c->transform(), nullptr, glm::mat3(1.f), s);
   }
-  std::stable_sort(batches.begin(), batches.end(),
-                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  sorted = std::move(batches);
+  // By sort order, keeping the tree order of equals; an insertion sort needs no
+  // buffer (a stable sort would take one every frame) and canvases are few.
+  for (size_t i = 1; i < batches.size(); ++i)
+    for (size_t j = i; j > 0 && batches[j]->sortingOrder < batches[j - 1]->sortingOrder; --j)
+      std::swap(batches[j], batches[j - 1]);
+  sorted.swap(batches);
 }
 
 const std::vector<Canvas*>& Canvas::SortedBatchCanvases() { return sorted; }
@@ -267,7 +272,9 @@ void Canvas::FillBatch() {
       if (items_[i].bounds.Overlaps(items_[j].bounds))
         items_[i].depth = std::max(items_[i].depth, items_[j].depth + (sameCall(items_[i], items_[j]) ? 0 : 1));
   for (auto& it : items_) order_.push_back(&it);
-  std::stable_sort(order_.begin(), order_.end(), [](const BatchItem* a, const BatchItem* b) {
+  // The order index makes this a total order, so a plain sort keeps equals in
+  // tree order without the buffer a stable sort takes.
+  std::sort(order_.begin(), order_.end(), [](const BatchItem* a, const BatchItem* b) {
     if (a->depth != b->depth) return a->depth < b->depth;
     if (a->mesh->texture != b->mesh->texture) return a->mesh->texture.get() < b->mesh->texture.get();
     if (a->material != b->material) return a->material < b->material;

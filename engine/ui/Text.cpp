@@ -232,7 +232,37 @@ std::vector<std::u32string> Text::Lines() {
   return lines;
 }
 
+bool Text::MeasuredStill() {
+  const float size = static_cast<float>(std::max(1, fontSize));
+  const MeasureKey key{fontSize,
+                       std::max(1, static_cast<int>(std::lround(size * (canvas() ? canvas()->scaleFactor() : 1.f)))),
+                       static_cast<int>(horizontalOverflow), richText, lineSpacing};
+  if (key == measureKey_ && measuredText_ == text && measuredFont_ == font) return true;
+  measureKey_ = key;
+  measuredText_ = text;
+  measuredFont_ = font;
+  haveWidth_ = haveHeight_ = false;
+  return false;
+}
+
 float Text::preferredWidth() {
+  // Layout groups ask every frame; measuring allocates, so a steady text answers from its last measure.
+  if (MeasuredStill() && haveWidth_) return preferredWidth_;
+  haveWidth_ = true;
+  return preferredWidth_ = MeasureWidth();
+}
+
+float Text::preferredHeight() {
+  const float width = rectTransform() ? rectTransform()->rect().width : 0;
+  if (MeasuredStill() && haveHeight_ && heightForWidth_ == width) return preferredHeight_;
+  float h = 0;
+  LayoutGlyphs(width, nullptr, &h);
+  haveHeight_ = true;
+  heightForWidth_ = width;
+  return preferredHeight_ = h;
+}
+
+float Text::MeasureWidth() {
   float w = 0;
   std::vector<std::u32string> lines;
   Font& face = GetFont();
@@ -252,13 +282,6 @@ float Text::preferredWidth() {
     w = std::max(w, lw);
   }
   return w;
-}
-
-float Text::preferredHeight() {
-  float h = 0;
-  const float width = rectTransform() ? rectTransform()->rect().width : 0;
-  LayoutGlyphs(width, nullptr, &h);
-  return h;
 }
 
 Vector2 Text::preferredSize() const {

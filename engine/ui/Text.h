@@ -69,6 +69,19 @@ class Text : public Graphic {
     Color color;
     bool operator==(const LayoutKey&) const = default;
   };
+  // The last measure, kept while nothing it depends on changes.
+  struct MeasureKey {
+    int fontSize = 0, raster = 0, hwrap = 0;
+    bool rich = false;
+    float lineSpacing = 0;
+    bool operator==(const MeasureKey&) const = default;
+  };
+  bool MeasuredStill();
+  float MeasureWidth();
+  MeasureKey measureKey_;
+  std::string measuredText_, measuredFont_;
+  bool haveWidth_ = false, haveHeight_ = false;
+  float preferredWidth_ = 0, preferredHeight_ = 0, heightForWidth_ = -1;
   LayoutKey drawnKey_;
   std::string drawnText_, drawnFont_;
   class Font* font_ = nullptr;
