@@ -240,6 +240,24 @@ TEST_F(LayoutGroupTest, TextChildrenGiveTheirPreferredWidth) {
   Layout();
   EXPECT_GT(label->screenRect().width, 60);
   EXPECT_NEAR(label->screenRect().width, text->preferredWidth(), 0.01f);
+  // The measure is kept between frames, so each change must reach the next layout.
+  const float first = label->screenRect().width;
+  text->text = "Score 1234567";
+  Layout();
+  EXPECT_GT(label->screenRect().width, first + 10) << "a longer text";
+  const float longer = label->screenRect().width;
+  text->fontSize = 30;
+  Layout();
+  EXPECT_GT(label->screenRect().width, longer * 1.3f) << "a bigger size";
+  const float bigger = label->screenRect().width;
+  text->font = "Latin";
+  Layout();
+  EXPECT_NE(label->screenRect().width, bigger) << "another font measures its own glyphs";
+  const float oneLine = text->preferredHeight();
+  label->sizeDelta.x = 60;
+  g->childControlWidth = false;
+  Layout();
+  EXPECT_GT(text->preferredHeight(), oneLine * 1.5f) << "a narrower rect wraps to more lines";
 }
 
 struct FitCase {
