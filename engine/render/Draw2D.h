@@ -3,8 +3,10 @@
 // pixels (origin bottom-left), submitted per canvas each frame and drawn after
 // the cameras in canvas sort order. Consecutive quads with the same texture,
 // material and clip rectangle share one draw call, so a HUD built in tree order
-// from an atlas costs a handful of calls. Everything here works headless: the
-// draw-call count is the same with or without a window.
+// from an atlas costs a handful of calls. Clip rectangles are in the batch's own
+// plane (screen pixels, or a world canvas's plane), and shape masks go through
+// the stencil (StencilState). Everything here works headless: the draw-call
+// count is the same with or without a window.
 //
 //   QuadBatch batch;                       // kept by the canvas, refilled when dirty
 //   batch.Clear();

@@ -3,7 +3,9 @@
 // CanvasScaler) or placed in the world. A nested canvas with overrideSorting
 // draws with its own sort order. Each frame the canvases lay out their trees
 // (anchors, layout groups, fitters, masks, groups), then fill one quad batch
-// per sorted canvas for render/'s 2D pass.
+// per sorted canvas for render/'s 2D pass. Masks clip to their rects in the
+// canvas's own plane (so world-space canvases clip too); a shape mask also
+// raises the stencil under its sprite before what it masks and lowers it after.
 #include <vector>
 
 #include "engine/object/Behaviour.h"
