@@ -216,6 +216,13 @@ TEST_F(GuiLayout, ASkinsLabelStyleGivesItsFontSize) {
   EXPECT_LT(plain.height, 20);
 }
 
+TEST(GuiSkin, TheShippedToolsSkinLoads) {
+  const gui::Skin s = gui::Skin::Load("Tools");
+  ASSERT_NE(s.FindLabel("title"), nullptr);
+  EXPECT_GT(s.FindLabel("title")->fontSize, 0);
+  EXPECT_EQ(s.FindLabel("nothing"), nullptr);
+}
+
 TEST(GuiSkin, LoadsFromDataAndNamesAnUnknownKeyWithItsFile) {
   const std::string data = app::Application::DataPath();
   const auto dir = std::filesystem::temp_directory_path() / ("bayside-skin-" + std::to_string(::getpid()));
