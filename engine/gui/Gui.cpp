@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "engine/gui/GuiService.h"
@@ -304,10 +306,12 @@ bool Button(const GuiRect& r, const std::string& text) {
   // A window of its own at the rectangle, so the button takes input in place.
   ImGui::SetNextWindowPos(ImVec2(r.x, r.y));
   ImGui::SetNextWindowSize(ImVec2(r.width, r.height));
-  const std::string id = "##button" + text + std::to_string(r.x) + "," + std::to_string(r.y);
+  // Named by its text and place without building a string: screen buttons are drawn every frame.
+  char id[64];
+  std::snprintf(id, sizeof id, "##button%zx@%.1f,%.1f", std::hash<std::string>{}(text), r.x, r.y);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-  ImGui::Begin(id.c_str(), nullptr,
+  ImGui::Begin(id, nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoFocusOnAppearing);
   const bool pressed = ImGui::Button(text.c_str(), ImVec2(r.width, r.height));
