@@ -217,7 +217,8 @@ Font::GuiSetting Font::Gui() {
 
 void Font::ReloadSettings() {
   Settings() = FontSettings{};
-  NamedFonts().clear();
+  // Loaded fonts stay: texts keep pointers to them. Names that found nothing are tried again.
+  std::erase_if(NamedFonts(), [](const auto& entry) { return !entry.second; });
 }
 
 Font& Font::Named(const std::string& name) {

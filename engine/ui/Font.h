@@ -49,7 +49,8 @@ class Font {
     float size = 18;
   };
   static GuiSetting Gui();
-  // Reads fonts.json again (tests that point the data folder elsewhere).
+  // Reads fonts.json again (tests that point the data folder elsewhere); fonts
+  // already loaded stay as they are.
   static void ReloadSettings();
 
   ~Font();
