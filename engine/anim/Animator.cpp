@@ -270,9 +270,11 @@ bool Animator::IsParameterControlledByCurve(int id) const {
   if (!c) return false;
   const int i = c->FindParameter(id);
   if (i < 0 || c->parameters[i].type != PT::Float) return false;
-  for (const auto& clip : c->clips)
-    for (const ParameterCurve& pc : clip->parameterCurves)
-      if (pc.hash == id) return true;
+  // Through the runtime controller, so an override's clips count for their slots.
+  for (int slot = 0; slot < static_cast<int>(c->clips.size()); ++slot)
+    if (const AnimationClip* clip = runtime_->Clip(slot))
+      for (const ParameterCurve& pc : clip->parameterCurves)
+        if (pc.hash == id) return true;
   return false;
 }
 
