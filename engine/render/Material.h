@@ -8,8 +8,9 @@
 // "Transparent" (lit, alpha-blended), "Particles/Additive",
 // "Particles/Alpha", "Reveal" (an unlit line that shows its first "_Progress"
 // fraction, for the rope), "Skybox" (colour gradient turned by "_Rotation"),
-// "UI/Default", "UI/Shine" (a moving highlight band, "_ShinePosition",
-// "_ShineWidth", "_ShineColor"), "Sprites/Default" (unlit, alpha-blended).
+// "UI/Default", "UI/Shine" (a highlight band across the picture at
+// "_ShineLocation" (0..1 of u), "_ShineWidth" wide, brightened by "_EmissionGain"),
+// "Sprites/Default" (unlit, alpha-blended).
 #include "engine/math/Color.h"
 #include "engine/math/Types.h"
 #include "engine/render/Texture.h"

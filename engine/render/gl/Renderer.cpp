@@ -161,14 +161,20 @@ in vec4 vColor;
 in vec2 vPos;
 uniform sampler2D uTex;
 uniform vec4 uColor;
-uniform vec3 uShine;       // position along the quad's u (0..1), width, unused
-uniform vec4 uShineColor;
+uniform vec4 uClipRect;    // min x, min y, max x, max y in the batch's plane
+uniform bool uClipOn;
+uniform float uAlphaClip;  // a mask writing the stencil keeps its shape: texels at least half opaque
+uniform vec3 uShine;       // "_ShineLocation" along the quad's u, "_ShineWidth", "_EmissionGain"
 out vec4 fragColor;
 void main() {
+  // Clipped in the canvas's own plane, so a world-space canvas clips like a screen one.
+  if (uClipOn && (vPos.x < uClipRect.x || vPos.y < uClipRect.y || vPos.x > uClipRect.z || vPos.y > uClipRect.w))
+    discard;
   vec4 c = texture(uTex, vUv) * vColor * uColor;
+  if (c.a < uAlphaClip) discard;
 #ifdef SHINE
   float band = 1.0 - clamp(abs(vUv.x + vUv.y * 0.3 - uShine.x) / max(uShine.y, 1e-4), 0.0, 1.0);
-  c.rgb += uShineColor.rgb * uShineColor.a * band * c.a;
+  c.rgb += vec3(band * uShine.z) * c.a;
 #endif
   fragColor = c;
 }
@@ -266,7 +272,9 @@ bool Renderer::Build(Program& p, const char* defines, const char* vs, const char
   p.uRotation = u("uRotation");
   p.uExposure = u("uExposure");
   p.uShine = u("uShine");
-  p.uShineColor = u("uShineColor");
+  p.uClipRect = u("uClipRect");
+  p.uClipOn = u("uClipOn");
+  p.uAlphaClip = u("uAlphaClip");
   glUseProgram(p.id);
   if (p.uTex >= 0) glUniform1i(p.uTex, 0);
   return true;
@@ -597,6 +605,13 @@ int Renderer::Draw2D(const std::vector<Draw2D::Entry>& entries, int width, int h
     const auto& v = e.batch->vertices();
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex2D)), v.data(), GL_STREAM_DRAW);
+    // Shape masks count their levels per batch, from a clear stencil.
+    const bool stencil = e.batch->usesStencil();
+    if (stencil) {
+      glStencilMask(0xFF);
+      glClearStencil(0);
+      glClear(GL_STENCIL_BUFFER_BIT);
+    }
     for (const DrawCommand& c : e.batch->commands()) {
       const bool shine = c.material && c.material->shader()->id() == shader_id::UIShine;
       const Program& p = shine ? shine_ : ui_;
@@ -606,24 +621,34 @@ int Renderer::Draw2D(const std::vector<Draw2D::Entry>& entries, int width, int h
       const Color tint = c.material ? c.material->color() : Color::White();
       glUniform4f(p.uColor, tint.r, tint.g, tint.b, tint.a);
       if (shine) {
-        glUniform3f(p.uShine, c.material->GetFloat("_ShinePosition"),
-                    c.material->HasProperty("_ShineWidth") ? c.material->GetFloat("_ShineWidth") : 0.2f, 0);
-        const Color sc = c.material->HasProperty("_ShineColor") ? c.material->GetColor("_ShineColor") : Color::White();
-        glUniform4f(p.uShineColor, sc.r, sc.g, sc.b, sc.a);
+        const Material& m = *c.material;
+        glUniform3f(p.uShine, m.GetFloat("_ShineLocation"), m.HasProperty("_ShineWidth") ? m.GetFloat("_ShineWidth") : 0.01f,
+                    m.HasProperty("_EmissionGain") ? m.GetFloat("_EmissionGain") : 0.3f);
       }
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, Device::Current()->Upload(*c.texture));
-      if (c.clipped && !e.world) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(static_cast<GLint>(c.clip.x), static_cast<GLint>(c.clip.y), static_cast<GLsizei>(c.clip.width + 0.5f),
-                  static_cast<GLsizei>(c.clip.height + 0.5f));
+      glUniform1i(p.uClipOn, c.clipped ? 1 : 0);
+      if (c.clipped) glUniform4f(p.uClipRect, c.clip.x, c.clip.y, c.clip.xMax(), c.clip.yMax());
+      const StencilState& st = c.stencil;
+      const bool writes = st.op != StencilOp::Keep;
+      glUniform1f(p.uAlphaClip, writes ? 0.5f : -1.0f);
+      if (stencil && (st.level != 0 || writes)) {
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_EQUAL, st.level, 0xFF);
+        const GLenum pass = st.op == StencilOp::Push ? GL_INCR : st.op == StencilOp::Pop ? GL_DECR : GL_KEEP;
+        glStencilOp(GL_KEEP, GL_KEEP, pass);
       } else {
-        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_STENCIL_TEST);
       }
+      // Lowering the level redraws the mask's shape, which must not paint twice.
+      const bool color = st.colorWrite && st.op != StencilOp::Pop;
+      glColorMask(color, color, color, color);
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.quadCount * 6), GL_UNSIGNED_INT,
                      reinterpret_cast<void*>(static_cast<size_t>(c.firstQuad) * 6 * sizeof(std::uint32_t)));
       ++calls;
     }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_STENCIL_TEST);
   }
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
