@@ -55,14 +55,14 @@ void ShopManager::SetBIValue(int ID, int value, bool inGems) {
 }
 
 namespace {
-void Store(const std::map<int, int>& table, const std::string& prefix) {
+void Store(BaseProfile::Batch& batch, const std::map<int, int>& table, const std::string& prefix) {
   std::vector<int> keys, values;
   for (auto& [id, count] : table) {
     keys.push_back(id);
     values.push_back(count);
   }
-  BaseProfile::StoreArray(keys, prefix + ShopManager::BIKeysArrayName);
-  BaseProfile::StoreArray(values, prefix + ShopManager::BIValuesArrayName);
+  batch.Array(keys, prefix + ShopManager::BIKeysArrayName);
+  batch.Array(values, prefix + ShopManager::BIValuesArrayName);
 }
 
 std::map<int, int> Load(const std::string& prefix) {
@@ -74,16 +74,20 @@ std::map<int, int> Load(const std::string& prefix) {
   const size_t n = values ? values->size() : 0;
   // The arrays are written together; a damaged pair keeps what it can.
   if (n != keys->size())
-    engine::log::Warning("ShopManager: {} holds {} items but {} counts; items without a count are left out",
-                         keysName, keys->size(), n);
+    engine::log::Warning("ShopManager: {} holds {} items but {} counts; items without a count are left out", keysName,
+                         keys->size(), n);
   for (size_t i = 0; i < std::min(n, keys->size()); ++i) table[(*keys)[i]] = (*values)[i];
   return table;
 }
 }  // namespace
 
 void ShopManager::SaveBI() {
-  Store(BoughtItemsCoins, "");
-  Store(BoughtItemsGems, GemsPrefix);
+  // Keys and counts of both tables in one save: a kill on the way never pairs
+  // new keys with old counts.
+  BaseProfile::Batch batch;
+  Store(batch, BoughtItemsCoins, "");
+  Store(batch, BoughtItemsGems, GemsPrefix);
+  batch.Commit();
 }
 
 void ShopManager::LoadBI() {
