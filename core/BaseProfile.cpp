@@ -14,6 +14,12 @@ using engine::json::ConversionError;
 using engine::json::Node;
 using engine::json::TypeRegistry;
 
+[[maybe_unused]] static const bool systemSettingsDeclared = engine::json::DeclareEnum<SystemSettingsList>(
+    "SystemSettingsList",
+    {{"QualityLevel", SystemSettingsList::QualityLevel}, {"FarClipPlane", SystemSettingsList::FarClipPlane},
+     {"SoundVolume", SystemSettingsList::SoundVolume}, {"MusicVolume", SystemSettingsList::MusicVolume},
+     {"PerformanceDetected", SystemSettingsList::PerformanceDetected}});
+
 namespace {
 struct NewGameParts {
   std::map<std::string, std::vector<std::string>> names;  // by owner

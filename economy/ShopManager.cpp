@@ -74,8 +74,8 @@ std::map<int, int> Load(const std::string& prefix) {
   const size_t n = values ? values->size() : 0;
   // The arrays are written together; a damaged pair keeps what it can.
   if (n != keys->size())
-    engine::log::Warning("ShopManager: {} holds {} items but {} counts; items without a count are left out", keysName,
-                         keys->size(), n);
+    engine::log::Warning("ShopManager: {} holds {} items but {} counts; items without a count are left out",
+                         keysName, keys->size(), n);
   for (size_t i = 0; i < std::min(n, keys->size()); ++i) table[(*keys)[i]] = (*values)[i];
   return table;
 }
