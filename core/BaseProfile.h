@@ -118,13 +118,10 @@ class BaseProfile {
   template <class T>
   static std::optional<T> ResolveValueWitoutDefault(std::string_view key) {
     engine::json::MakeKnown<T>();
-    try {
-      const engine::json::Boxed value = DorvoSerializier::JSONDeserialize(AppPreferences::GetString(Key(key), ""));
-      return Read<T>(value);
-    } catch (const std::exception&) {
-      engine::log::Info("BaseProfile: Error loading value with key = {}", Key(key));
-      return std::nullopt;
-    }
+    bool failed = false;
+    auto v = ReadStored<T>(key, failed);
+    if (failed) engine::log::Info("BaseProfile: Error loading value with key = {}", Key(key));
+    return v;
   }
 
   // The stored value; throws NullValueStoredExeption when nothing readable is stored.
@@ -168,10 +165,20 @@ class BaseProfile {
     std::vector<T> out;
     if (n < 0) return out;
     out.reserve(static_cast<size_t>(n));
+    engine::json::MakeKnown<T>();
+    // A damaged long array names its first few faults, not every one.
+    constexpr int kLoggedFaults = 10;
+    int faults = 0;
     for (int i = 0; i < n; ++i) {
-      auto v = ResolveValueWitoutDefault<T>(name + std::to_string(i));
+      const std::string element = name + std::to_string(i);
+      bool failed = false;
+      auto v = ReadStored<T>(element, failed);
+      if (failed && ++faults <= kLoggedFaults)
+        engine::log::Info("BaseProfile: Error loading value with key = {}", Key(element));
       out.push_back(v ? std::move(*v) : T{});
     }
+    if (faults > kLoggedFaults)
+      engine::log::Info("BaseProfile: {} more elements of {} could not be loaded", faults - kLoggedFaults, Key(name));
     return out;
   }
   static void ClearArray(std::string_view key);
@@ -179,6 +186,11 @@ class BaseProfile {
   static void StoreLastElementOfArray(const T& value, std::string_view key) {
     const std::string name(key);
     const int n = std::max(ArrayLength(name), 0);
+    if (n >= MaxArrayLength) {
+      engine::log::Error("BaseProfile: the array {} holds {} elements already; {} is not added", Key(name), n,
+                         Key(name + std::to_string(n)));
+      return;
+    }
     Batch().Value(n + 1, name + ArrayLengthInteline).Value(value, name + std::to_string(n)).Commit();
   }
 
@@ -225,6 +237,26 @@ class BaseProfile {
   static T WrongType(std::string_view key, const std::string& stored, const T& def) {
     WarnWrongType(key, stored, engine::json::Traits<T>::Name());
     return def;
+  }
+  // The stored value under the key; `failed` tells a missing or unreadable text
+  // from a stored null.
+  template <class T>
+  static std::optional<T> ReadStored(std::string_view key, bool& failed) {
+    const std::string k = Key(key);
+    // A missing element of a long array costs no parse.
+    if (!AppPreferences::HasKey(k)) {
+      failed = true;
+      return std::nullopt;
+    }
+    try {
+      const engine::json::Boxed value = DorvoSerializier::JSONDeserialize(AppPreferences::GetString(k, ""));
+      auto v = Read<T>(value);
+      failed = !v && !value.content.isNull();
+      return v;
+    } catch (const std::exception&) {
+      failed = true;
+      return std::nullopt;
+    }
   }
   template <class T>
   static std::optional<T> Read(const engine::json::Boxed& value) {
