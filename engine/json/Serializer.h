@@ -12,12 +12,18 @@
 // Types:
 //   int32_t System.Int32, int64_t System.Int64, float System.Single,
 //   double System.Double, bool System.Boolean, std::string System.String;
-//   enums declared with DeclareEnum (written by member name);
+//   enums declared with DeclareEnum or ENGINE_JSON_ENUM (written by member name);
 //   std::vector<T> as the array type "T[]", List<T> as a generic list,
 //   std::map<K, V> with text or integer keys as a generic dictionary;
 //   records: a static Describe(engine::json::Record<T>&) naming the type and
 //   its members in declaration order (a derived type's own members first, then
 //   its Base<B>()'s); std::shared_ptr<Record> for shared records.
+//
+// A text-keyed map is an object like a record: at the top level its "$type"
+// follows the entries. A map holding a key the serializer gives meaning to
+// ("$type", "$content", "$id", "$ref") is written wrapped instead,
+// {"$content": {entries}, "$type": ...}, and every key of a wrapped map's
+// content is an entry.
 //
 // Reading accepts the members in any order, skips unknown ones, and reads JSON
 // without type tags into the declared types, or as a plain Node tree.

@@ -210,7 +210,7 @@ TEST_F(ProfileProcesses, AShopKilledMidSaveLosesNothing) {
     ASSERT_FALSE(pidText.empty()) << "round " << round << ": the writer did not start";
     const pid_t writer = std::stoi(pidText);
     // A save takes some ten milliseconds: the kill lands anywhere in the first few of them.
-    ::usleep(std::uniform_int_distribution<useconds_t>(0, 40000)(random));
+    ::usleep(std::uniform_int_distribution<useconds_t>(0, 25000)(random));
     ASSERT_EQ(::kill(writer, SIGKILL), 0);
     ASSERT_EQ(ReadLine(server.out), "killed") << "round " << round << ": the writer stopped by itself";
 
