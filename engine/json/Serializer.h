@@ -68,7 +68,7 @@ class TypeRegistry {
     if (fullName.empty()) return;
     Table& t = Get();
     std::lock_guard lock(t.mutex);
-    t.types.emplace(fullName, category);
+    t.types.try_emplace(fullName, category);
   }
   static bool Knows(std::string_view fullName);
   static std::optional<Category> CategoryOf(std::string_view fullName);
