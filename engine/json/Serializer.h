@@ -27,6 +27,7 @@
 //
 // Reading accepts the members in any order, skips unknown ones, and reads JSON
 // without type tags into the declared types, or as a plain Node tree.
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -591,7 +592,13 @@ struct HasObjectForm<T, std::enable_if_t<Traits<T>::objectForm>> : std::true_typ
 // can read it even when this process never wrote one).
 template <class T>
 void MakeKnown() {
-  TypeRegistry::Add(Traits<T>::Name(), Traits<T>::category);
+  // Once per type: reads and writes of the profile ask for it every time.
+  static std::atomic<bool> known{false};
+  if (known.load(std::memory_order_acquire)) return;
+  const std::string name = Traits<T>::Name();
+  if (name.empty()) return;
+  TypeRegistry::Add(name, Traits<T>::category);
+  known.store(true, std::memory_order_release);
 }
 
 // The tree of a value declared as a plain object (so it carries its type).
