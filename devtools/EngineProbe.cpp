@@ -1,11 +1,13 @@
 #include "devtools/EngineProbe.h"
 
 #include "engine/object/SceneObject.h"
+#include "engine/json/Serializer.h"
 #include "engine/reflect/Registry.h"
 
 namespace devtools {
 
 ENGINE_ENUM(ProbeMode, {"Idle", ProbeMode::Idle}, {"Walk", ProbeMode::Walk}, {"Fly", ProbeMode::Fly});
+ENGINE_JSON_ENUM(ProbeMode, "devtools.ProbeMode", engine::reflect::EnumNames<ProbeMode>::names);
 
 void ProbeLimits::Reflect(engine::reflect::FieldList<ProbeLimits>& t) {
   t.Field("min", &ProbeLimits::min).Field("max", &ProbeLimits::max).Field("steps", &ProbeLimits::steps);

@@ -4,6 +4,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/object/World.h"
+#include "engine/json/Serializer.h"
 #include "engine/reflect/Registry.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@ ENGINE_ENUM(PlayerInfoType, {"Money", PlayerInfoType::Money}, {"Gems", PlayerInf
             {"TotalReceivedMoney", PlayerInfoType::TotalReceivedMoney},
             {"TotalSpentMoney", PlayerInfoType::TotalSpentMoney},
             {"TotalTimeInGame", PlayerInfoType::TotalTimeInGame});
+ENGINE_JSON_ENUM(PlayerInfoType, "PlayerInfoType", engine::reflect::EnumNames<PlayerInfoType>::names);
 
 ENGINE_REFLECT(PlayerInfoManager, engine::Behaviour) {
   t.Method("OnApplicationPause", &PlayerInfoManager::OnApplicationPause);
