@@ -1,5 +1,11 @@
 #include "engine/render/RenderService.h"
 
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <thread>
+
 #include "engine/app/Application.h"
 #include "engine/input/InputService.h"
 #include "engine/log/Log.h"
@@ -12,12 +18,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/gl/DeviceImpl.h"
 #include "engine/time/Time.h"
-
-#include <SDL.h>
-#include <epoxy/gl.h>
-
-#include <algorithm>
-#include <thread>
 
 namespace engine::render {
 
@@ -40,7 +40,8 @@ RenderService::RenderService(const RuntimeOptions& o) {
   if (!device_) return;
   SyncScreenSize(*device_);
   eventListener_ = InputService::AddEventListener([this](const SDL_Event& e) {
-    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && device_) SyncScreenSize(*device_);
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && device_)
+      SyncScreenSize(*device_);
   });
 }
 
@@ -68,19 +69,20 @@ void RenderService::OnPhase(Phase phase) {
 void RenderService::Advance() {
   const float dt = Time::deltaTime();
   const double now = Time::time();
-  for (Renderer* r : Renderer::All()) {
-    if (auto* p = dynamic_cast<ParticleRendererBase*>(r)) p->Simulate(dt);
-    else if (auto* t = dynamic_cast<TrailRenderer*>(r)) t->Advance(now);
-  }
+  // By index: an advance may switch a renderer off, which takes it off the list.
+  const auto& changing = CullingGrid::Get().selfChanging();
+  for (size_t i = 0; i < changing.size(); ++i) changing[i]->AdvanceFrame(dt, now);
 }
 
 void RenderService::DrawCamera(Camera& camera, bool updateVisibility) {
   list_.Clear();
-  for (Renderer* r : Renderer::All()) {
-    if (!r->IsVisibleTo(camera)) continue;
-    if (updateVisibility) r->SetVisible(true);
+  auto& grid = CullingGrid::Get();
+  const Frustum frustum = camera.CalculateFrustumPlanes();
+  grid.Query(frustum, [&](Renderer* r, const Bounds&) {
+    if (!camera.SeesLayer(r->gameObject()->layer())) return;
+    if (updateVisibility) grid.MarkVisible(r);
     r->Collect(camera, list_);
-  }
+  });
   list_.Sort();
   building_.drawItems += static_cast<int>(list_.items.size());
   ++building_.cameras;
@@ -98,6 +100,7 @@ void RenderService::RenderCameraNow(Camera* camera) {
   if (!instance || !camera) return;
   // An on-demand render leaves the frame's own figures alone.
   const FrameStats saved = instance->building_;
+  CullingGrid::Get().Refresh();
   instance->DrawCamera(*camera, false);
   instance->building_ = saved;
 }
@@ -106,14 +109,16 @@ void RenderService::RenderFrame() {
   Stopwatch watch;
   building_ = {};
   Advance();
-  for (Renderer* r : Renderer::All()) r->SetVisible(false);
+  CullingGrid::Get().Refresh();
+  CullingGrid::Get().ClearVisible();
   for (Camera* c : Camera::allCameras())
     if (c->isActiveAndEnabled()) DrawCamera(*c, true);
 
   const auto& entries = Draw2D::BeginFrame();
   if (device_) {
     device_->BindTarget(nullptr);
-    building_.uiDrawCalls = device_->impl().renderer.Draw2D(entries, device_->width(), device_->height(), Camera::main());
+    building_.uiDrawCalls =
+        device_->impl().renderer.Draw2D(entries, device_->width(), device_->height(), Camera::main());
     building_.drawCalls += building_.uiDrawCalls;
   }
   Draw2D::EndFrame();
@@ -174,6 +179,5 @@ bool RenderService::Capture(int superSize, std::vector<std::uint8_t>& rgba, int&
 
 }  // namespace engine::render
 
-ENGINE_SERVICE("render", 900, [](engine::Runtime& rt) {
-  return std::make_unique<engine::render::RenderService>(rt.options());
-});
+ENGINE_SERVICE("render", 900,
+               [](engine::Runtime& rt) { return std::make_unique<engine::render::RenderService>(rt.options()); });

@@ -1,33 +1,23 @@
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
+
 #include "engine/object/SceneObject.h"
 #include "engine/reflect/Registry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Codecs.h"
 #include "engine/render/Mesh.h"
 
-#include <algorithm>
-
 namespace engine {
 
 ENGINE_REFLECT(Renderer, engine::Component) { t.Field("materials", &Renderer::sharedMaterials); }
 
-namespace {
-std::vector<Renderer*>& Live() {
-  static std::vector<Renderer*> r;
-  return r;
-}
-}  // namespace
-
-void Renderer::OnEnable() { Live().push_back(this); }
+void Renderer::OnEnable() { render::CullingGrid::Get().Add(this); }
 
 void Renderer::OnDisable() {
-  auto& r = Live();
-  r.erase(std::remove(r.begin(), r.end(), this), r.end());
-  visible_ = false;
+  render::CullingGrid::Get().Remove(this);
+  render::CullingGrid::Get().ForgetVisible(this);
 }
-
-const std::vector<Renderer*>& Renderer::All() { return Live(); }
 
 const render::MaterialPtr& Renderer::sharedMaterial() const {
   static const render::MaterialPtr none;
@@ -35,8 +25,10 @@ const render::MaterialPtr& Renderer::sharedMaterial() const {
 }
 
 void Renderer::SetSharedMaterial(render::MaterialPtr m) {
-  if (sharedMaterials.empty()) sharedMaterials.push_back(std::move(m));
-  else sharedMaterials[0] = std::move(m);
+  if (sharedMaterials.empty())
+    sharedMaterials.push_back(std::move(m));
+  else
+    sharedMaterials[0] = std::move(m);
 }
 
 const std::vector<render::MaterialPtr>& Renderer::materials() {

@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include "engine/reflect/Codec.h"
 #include "engine/render/Image.h"
 #include "engine/render/Material.h"
@@ -5,8 +7,6 @@
 #include "engine/render/QualitySettings.h"
 #include "engine/render/Sprite.h"
 #include "tests/testing/Testing.h"
-
-#include <gtest/gtest.h>
 
 using namespace engine;
 using namespace engine::render;
@@ -75,13 +75,11 @@ TEST(Material, PropertiesDefaultsCopiesAndData) {
   EXPECT_EQ(m.mainTextureScale(), Vector2(1, 1));
   m.SetFloat("_Progress", 0.4f);
   m.SetMainTextureOffset({0.5f, 0});
-  m.EnableKeyword("GLOW");
   EXPECT_EQ(m.renderQueue(), RenderQueue::Transparent);
   m.SetRenderQueue(2100);
   Material copy(m);
   EXPECT_EQ(copy.GetFloat("_Progress"), 0.4f);
   EXPECT_EQ(copy.mainTextureOffset(), Vector2(0.5f, 0));
-  EXPECT_TRUE(copy.IsKeywordEnabled("GLOW"));
   EXPECT_EQ(copy.renderQueue(), 2100);
   copy.SetFloat("_Progress", 1);
   EXPECT_EQ(m.GetFloat("_Progress"), 0.4f);  // a copy is its own
@@ -90,7 +88,13 @@ TEST(Material, PropertiesDefaultsCopiesAndData) {
   Material unknown("No/Such/Shader");
   EXPECT_EQ(unknown.shader()->name(), "Standard");
   EXPECT_TRUE(log.Contains(engine::log::Level::Error, "No/Such/Shader"));
-  EXPECT_EQ(Shader::Find("PostEffect/Drawing_Crosshatch"), nullptr);
+  EXPECT_EQ(Shader::Find("PostEffect/No_Such_Effect"), nullptr);
+  ASSERT_NE(Shader::Find("PostEffect/Drawing_Crosshatch"), nullptr);
+  EXPECT_TRUE(Shader::Find("PostEffect/Drawing_Crosshatch")->postEffect());
+  EXPECT_FALSE(Shader::Find("Standard")->postEffect());
+  // The shaders read no keywords, so data that names some is told so.
+  EXPECT_THROW(Material::FromJson(R"({"shader": "Standard", "keywords": ["GLOW"]})", "render/materials/Glow.json"),
+               reflect::DataError);
 
   auto fromData = Material::FromJson(
       R"({"shader": "Particles/Additive", "color": [1, 0.5, 0], "floats": {"_Rotation": 30}, "renderQueue": 3100})",
@@ -129,8 +133,8 @@ TEST(QualitySettings, TableFromDataHoldsThePresetsAndBadIndicesAreClamped) {
 
 TEST(Png, EncodeDecodeKeepsRowsBottomToTop) {
   auto t = Texture::Create(3, 2);
-  t->SetPixel(0, 0, Color::Red());    // bottom-left
-  t->SetPixel(2, 1, Color::Blue());   // top-right
+  t->SetPixel(0, 0, Color::Red());   // bottom-left
+  t->SetPixel(2, 1, Color::Blue());  // top-right
   const auto bytes = EncodePng(*t);
   ASSERT_GT(bytes.size(), 8u);
   EXPECT_EQ(bytes[1], 'P');
