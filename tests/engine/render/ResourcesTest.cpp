@@ -131,6 +131,38 @@ TEST(QualitySettings, TableFromDataHoldsThePresetsAndBadIndicesAreClamped) {
   QualitySettings::Reset();
 }
 
+TEST(QualitySettings, LevelsCarryShadowTextureAndEffectDetailAndUnknownKeysAreNamed) {
+  QualitySettings::Reset();
+  // The shipped presets: the lowest draws no shadows and no image effects, the highest both.
+  EXPECT_EQ(QualitySettings::levels()[6].shadowResolution, 0);
+  EXPECT_FALSE(QualitySettings::levels()[6].imageEffects);
+  EXPECT_GT(QualitySettings::levels()[9].shadowResolution, 0);
+  EXPECT_TRUE(QualitySettings::levels()[9].imageEffects);
+  EXPECT_EQ(QualitySettings::levels()[9].pixelLightCount, 8);
+
+  std::string table = R"({"levels": [)";
+  for (int i = 0; i < 10; ++i)
+    table += std::string(i ? "," : "") + R"({"name": "L)" + std::to_string(i) +
+             R"(", "shadowResolution": 1500, "shadowDistance": 35, "softShadows": false, "textureLimit": 9})";
+  ASSERT_TRUE(QualitySettings::Load(table + "]}", "q.json"));
+  const QualityLevel& l = QualitySettings::levels()[3];
+  EXPECT_EQ(l.shadowResolution, 2048);  // rounded up to a power of two
+  EXPECT_EQ(l.shadowDistance, 35);
+  EXPECT_FALSE(l.softShadows);
+  EXPECT_EQ(l.textureLimit, 4);  // at most a sixteenth
+  EXPECT_TRUE(l.imageEffects);   // left out: the default
+
+  testing_support::LogCapture log;
+  EXPECT_FALSE(
+      QualitySettings::Load(R"({"levels": [{"name": "Fast", "drawDistanceScale": 0.7}]})", "render/Quality.json"));
+  EXPECT_TRUE(log.Contains(engine::log::Level::Error, "render/Quality.json"));
+  EXPECT_TRUE(log.Contains(engine::log::Level::Error, "\"Fast\" has an unknown key \"drawDistanceScale\""));
+  EXPECT_FALSE(QualitySettings::Load(R"({"levels": [{"name": "Fast", "softShadows": 3}]})", "q.json"));
+  EXPECT_TRUE(log.Contains(engine::log::Level::Error, "softShadows"));
+  EXPECT_EQ(QualitySettings::levels()[3].shadowDistance, 35);  // the working table stays
+  QualitySettings::Reset();
+}
+
 TEST(Png, EncodeDecodeKeepsRowsBottomToTop) {
   auto t = Texture::Create(3, 2);
   t->SetPixel(0, 0, Color::Red());   // bottom-left
