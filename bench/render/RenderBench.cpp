@@ -3,14 +3,6 @@
 //   xvfb-run -a -s "-screen 0 1280x720x24" bench_render
 // (the target is 60 frames a second on llvmpipe, the HUD in at most 10 draw calls).
 // The headless cases measure the render pass's own work without a GPU.
-#include <benchmark/benchmark.h>
-
-#include <cmath>
-#include <cstdlib>
-#include <memory>
-#include <string>
-
-#include "bench/common/BenchHud.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Draw2D.h"
 #include "engine/render/Light.h"
@@ -26,6 +18,15 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "bench/common/BenchHud.h"
 
 namespace {
 

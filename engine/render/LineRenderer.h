@@ -2,11 +2,11 @@
 // Lines and trails: ribbons that face the camera, with widths and colours from
 // start to end. The ribbon's u coordinate runs 0..1 along the line, so a
 // "Reveal" material shows its first "_Progress" fraction.
-#include <deque>
-#include <vector>
-
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
+
+#include <deque>
+#include <vector>
 
 namespace engine {
 
@@ -23,14 +23,8 @@ class LineRenderer : public Renderer {
   void SetPosition(int index, const Vector3& p);  // an index outside the line is logged and ignored
   Vector3 GetPosition(int index) const;
   void SetPositions(const std::vector<Vector3>& p) { positions = p; }
-  void SetWidth(float start, float end) {
-    startWidth = start;
-    endWidth = end;
-  }
-  void SetColors(const Color& start, const Color& end) {
-    startColor = start;
-    endColor = end;
-  }
+  void SetWidth(float start, float end) { startWidth = start; endWidth = end; }
+  void SetColors(const Color& start, const Color& end) { startColor = start; endColor = end; }
 
   render::Bounds bounds() const override;
   void Collect(const Camera& camera, render::DrawList& out) override;
@@ -46,7 +40,7 @@ class LineRenderer : public Renderer {
 // Leaves a fading ribbon behind a moving object.
 class TrailRenderer : public Renderer {
  public:
-  float time = 1;  // seconds a point lives
+  float time = 1;               // seconds a point lives
   float minVertexDistance = 0.1f;
   bool emitting = true;
   float startWidth = 0.2f, endWidth = 0;

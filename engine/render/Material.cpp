@@ -1,12 +1,12 @@
 #include "engine/render/Material.h"
 
-#include <unordered_map>
-
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/Codec.h"
 #include "engine/reflect/Json.h"
 #include "engine/render/ShaderIds.h"
+
+#include <unordered_map>
 
 namespace engine::render {
 

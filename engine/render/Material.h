@@ -10,6 +10,10 @@
 // fraction, for the rope), "Skybox" (colour gradient turned by "_Rotation"),
 // "UI/Default", "UI/Shine" (a moving highlight band, "_ShinePosition",
 // "_ShineWidth", "_ShineColor"), "Sprites/Default" (unlit, alpha-blended).
+#include "engine/math/Color.h"
+#include "engine/math/Types.h"
+#include "engine/render/Texture.h"
+
 // Image effects, drawn over a camera's image (see PostEffect.h):
 // "PostEffect/Drawing_Crosshatch" (a pencil drawing: "_TimeX", "_Distortion",
 // "_ScreenResolution"), "PostEffect/Tint" (the image times "_Color", mixed in by
@@ -22,10 +26,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/math/Color.h"
-#include "engine/math/Types.h"
-#include "engine/render/Texture.h"
 
 namespace engine::render {
 
@@ -74,9 +74,7 @@ class Material {
   // A copy with every property (a renderer's private material).
   Material(const Material& other);
   Material& operator=(const Material&) = delete;
-  static MaterialPtr Create(const std::string& shaderName = "Standard") {
-    return std::make_shared<Material>(shaderName);
-  }
+  static MaterialPtr Create(const std::string& shaderName = "Standard") { return std::make_shared<Material>(shaderName); }
   // A shared material by name: data/render/materials/NAME.json, loaded once. A
   // missing or broken file is a DataError naming the file.
   static MaterialPtr Load(const std::string& name);

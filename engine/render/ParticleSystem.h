@@ -3,16 +3,15 @@
 // speed, size and colour over life, local or world simulation, scaling with the
 // object) and the always-on emitters of older effects. Particles simulate every
 // frame, headless too; they draw as camera-facing quads.
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+
 #include <cstdint>
 #include <random>
 #include <vector>
 
-#include "engine/render/Mesh.h"
-#include "engine/render/Renderer.h"
-
 namespace engine::reflect {
-template <class S>
-class FieldList;
+template <class S> class FieldList;
 }
 
 namespace engine {
@@ -89,8 +88,8 @@ class ParticleSystem : public ParticleRendererBase {
   float rateOverTime = 10;  // particles per second
   std::vector<ParticleBurst> bursts;
   EmitShape shape = EmitShape::Cone;
-  float shapeAngle = 25;  // cone half-angle, degrees
-  float shapeRadius = 1;  // cone base and sphere radius, box half-size
+  float shapeAngle = 25;   // cone half-angle, degrees
+  float shapeRadius = 1;   // cone base and sphere radius, box half-size
 
   void OnEnable() override;
   // With children: the particle systems of the child objects too.

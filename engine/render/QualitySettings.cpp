@@ -1,13 +1,16 @@
 #include "engine/render/QualitySettings.h"
 
-#include <algorithm>
-
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/Json.h"
+#include "engine/reflect/Registry.h"
 #include "engine/render/Device.h"
 
+#include <algorithm>
+
 namespace engine {
+
+ENGINE_REFLECT(QualityLevelOverride, engine::Behaviour) { t.Field("level", &QualityLevelOverride::level); }
 
 namespace {
 std::vector<QualityLevel> BuiltIn() {
@@ -50,8 +53,7 @@ State& S() {
   if (!s.loaded) {
     s.loaded = true;
     s.levels = BuiltIn();
-    if (auto text = app::Resources::LoadText("render/Quality.json"))
-      QualitySettings::Load(*text, "render/Quality.json");
+    if (auto text = app::Resources::LoadText("render/Quality.json")) QualitySettings::Load(*text, "render/Quality.json");
   }
   return s;
 }

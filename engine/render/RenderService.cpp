@@ -1,23 +1,26 @@
 #include "engine/render/RenderService.h"
 
-#include <SDL.h>
-#include <epoxy/gl.h>
-
-#include <algorithm>
-#include <thread>
-
 #include "engine/app/Application.h"
 #include "engine/input/InputService.h"
 #include "engine/log/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/Draw2D.h"
+#include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/PostEffect.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Shadows.h"
 #include "engine/render/gl/DeviceImpl.h"
 #include "engine/time/Time.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <thread>
 
 namespace engine::render {
 
@@ -40,8 +43,7 @@ RenderService::RenderService(const RuntimeOptions& o) {
   if (!device_) return;
   SyncScreenSize(*device_);
   eventListener_ = InputService::AddEventListener([this](const SDL_Event& e) {
-    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && device_)
-      SyncScreenSize(*device_);
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && device_) SyncScreenSize(*device_);
   });
 }
 
@@ -86,14 +88,49 @@ void RenderService::DrawCamera(Camera& camera, bool updateVisibility) {
   list_.Sort();
   building_.drawItems += static_cast<int>(list_.items.size());
   ++building_.cameras;
-  if (!device_) return;
+  if (!device_) {
+    // Effects are asked headless too, so what they keep time by runs the same.
+    // By index: an effect may switch itself off while asked.
+    const auto& effects = PostEffect::All();
+    for (size_t i = 0; i < effects.size(); ++i)
+      if (effects[i]->gameObject() == camera.gameObject())
+        effects[i]->OnRenderImage(camera.pixelWidth(), camera.pixelHeight());
+    return;
+  }
+  auto& gl = device_->impl().renderer;
+  DrawShadows(camera);
   const Texture* target = camera.targetTexture.get();
   device_->BindTarget(target);
-  auto& gl = device_->impl().renderer;
   gl.BeginCamera(camera, camera.targetWidth(), camera.targetHeight());
   building_.drawCalls += gl.DrawItems(list_, camera);
   if (DebugDraw::enabled() && DebugDraw::lineCount() > 0 && !target)
     building_.drawCalls += gl.DrawLines(DebugDraw::Build(), camera);
+  const bool drawEffects = PostEffect::Supported();
+  const auto& effects = PostEffect::All();
+  for (size_t i = 0; i < effects.size(); ++i) {
+    if (effects[i]->gameObject() != camera.gameObject()) continue;
+    const Material* m = effects[i]->OnRenderImage(camera.pixelWidth(), camera.pixelHeight());
+    if (!m || !drawEffects) continue;
+    const int calls = gl.DrawPostEffect(*m, camera);
+    building_.drawCalls += calls;
+    building_.postEffects += calls;
+  }
+}
+
+void RenderService::DrawShadows(const Camera& camera) {
+  auto& gl = device_->impl().renderer;
+  const ShadowPlan plan = PlanSunShadow(camera, Light::Sun(), QualitySettings::current());
+  casters_.Clear();
+  if (plan.active) {
+    CullingGrid::Get().Query(FrustumFromMatrix(plan.viewProjection()), [&](Renderer* r, const Bounds&) {
+      if (camera.SeesLayer(r->gameObject()->layer())) r->Collect(camera, casters_);
+    });
+    // One mesh after another, so copies of a mesh cast in one instanced draw.
+    std::sort(casters_.items.begin(), casters_.items.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+    building_.shadowCasters += static_cast<int>(casters_.items.size());
+  }
+  building_.drawCalls += gl.DrawShadowMap(casters_, plan);
 }
 
 void RenderService::RenderCameraNow(Camera* camera) {
@@ -117,8 +154,7 @@ void RenderService::RenderFrame() {
   const auto& entries = Draw2D::BeginFrame();
   if (device_) {
     device_->BindTarget(nullptr);
-    building_.uiDrawCalls =
-        device_->impl().renderer.Draw2D(entries, device_->width(), device_->height(), Camera::main());
+    building_.uiDrawCalls = device_->impl().renderer.Draw2D(entries, device_->width(), device_->height(), Camera::main());
     building_.drawCalls += building_.uiDrawCalls;
   }
   Draw2D::EndFrame();
@@ -179,5 +215,6 @@ bool RenderService::Capture(int superSize, std::vector<std::uint8_t>& rgba, int&
 
 }  // namespace engine::render
 
-ENGINE_SERVICE("render", 900,
-               [](engine::Runtime& rt) { return std::make_unique<engine::render::RenderService>(rt.options()); });
+ENGINE_SERVICE("render", 900, [](engine::Runtime& rt) {
+  return std::make_unique<engine::render::RenderService>(rt.options());
+});

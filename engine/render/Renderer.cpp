@@ -1,12 +1,12 @@
 #include "engine/render/Renderer.h"
 
-#include <algorithm>
-
 #include "engine/object/SceneObject.h"
 #include "engine/reflect/Registry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Codecs.h"
 #include "engine/render/Mesh.h"
+
+#include <algorithm>
 
 namespace engine {
 
@@ -25,10 +25,8 @@ const render::MaterialPtr& Renderer::sharedMaterial() const {
 }
 
 void Renderer::SetSharedMaterial(render::MaterialPtr m) {
-  if (sharedMaterials.empty())
-    sharedMaterials.push_back(std::move(m));
-  else
-    sharedMaterials[0] = std::move(m);
+  if (sharedMaterials.empty()) sharedMaterials.push_back(std::move(m));
+  else sharedMaterials[0] = std::move(m);
 }
 
 const std::vector<render::MaterialPtr>& Renderer::materials() {

@@ -2,13 +2,13 @@
 // The base of everything drawn in the world: materials, world bounds and
 // visibility. Shared materials are what the data names; material() and
 // materials() hand out this renderer's own copies, made on first use.
-#include <vector>
-
 #include "engine/object/Component.h"
 #include "engine/render/CullingGrid.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Geometry.h"
 #include "engine/render/Material.h"
+
+#include <vector>
 
 namespace engine {
 

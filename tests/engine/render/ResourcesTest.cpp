@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include "engine/reflect/Codec.h"
 #include "engine/render/Image.h"
 #include "engine/render/Material.h"
@@ -7,6 +5,8 @@
 #include "engine/render/QualitySettings.h"
 #include "engine/render/Sprite.h"
 #include "tests/testing/Testing.h"
+
+#include <gtest/gtest.h>
 
 using namespace engine;
 using namespace engine::render;
@@ -165,8 +165,8 @@ TEST(QualitySettings, LevelsCarryShadowTextureAndEffectDetailAndUnknownKeysAreNa
 
 TEST(Png, EncodeDecodeKeepsRowsBottomToTop) {
   auto t = Texture::Create(3, 2);
-  t->SetPixel(0, 0, Color::Red());   // bottom-left
-  t->SetPixel(2, 1, Color::Blue());  // top-right
+  t->SetPixel(0, 0, Color::Red());    // bottom-left
+  t->SetPixel(2, 1, Color::Blue());   // top-right
   const auto bytes = EncodePng(*t);
   ASSERT_GT(bytes.size(), 8u);
   EXPECT_EQ(bytes[1], 'P');
