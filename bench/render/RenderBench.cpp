@@ -3,10 +3,19 @@
 //   xvfb-run -a -s "-screen 0 1280x720x24" bench_render
 // (the target is 60 frames a second on llvmpipe, the HUD in at most 10 draw calls).
 // The headless cases measure the render pass's own work without a GPU.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "bench/common/BenchHud.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Draw2D.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/RenderService.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
@@ -18,15 +27,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
-
-#include <benchmark/benchmark.h>
-
-#include <cmath>
-#include <cstdlib>
-#include <memory>
-#include <string>
-
-#include "bench/common/BenchHud.h"
 
 namespace {
 
@@ -129,6 +129,54 @@ void BM_WindowedFrame2000LitBoxesAndHud(benchmark::State& state) {
   Report(state, s);
 }
 BENCHMARK(BM_WindowedFrame2000LitBoxesAndHud)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The bench scene side by side without and with the sun's shadow map and 8
+// spot lights (at the top quality level, which draws both).
+void WindowedLighting(benchmark::State& state, bool shadowsAndSpots) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    state.SkipWithError("needs a display: run under xvfb-run -a -s \"-screen 0 1280x720x24\"");
+    return;
+  }
+  Scene s(true);
+  if (!render::RenderService::Instance()->hasWindow()) {
+    state.SkipWithError("no window could be opened");
+    return;
+  }
+  QualitySettings::SetQualityLevel(9);
+  if (shadowsAndSpots) {
+    Light::Sun()->shadows = LightShadows::Soft;
+    // Headlights and sirens along the rows of boxes.
+    for (int i = 0; i < 8; ++i) {
+      SceneObject* o = s.rt->world().CreateObject("Spot");
+      o->transform()->SetPosition({(i % 4 - 1.5f) * 20, 8, (i / 4) * 14.0f + 2});
+      o->transform()->SetEulerAngles({70, i * 45.0f, 0});
+      auto* l = o->AddComponent<Light>();
+      l->type = LightType::Spot;
+      l->range = 25;
+      l->spotAngle = 50;
+      l->intensity = 1.5f;
+      l->color = i % 2 ? Color(1, 0.9f, 0.6f) : Color(0.6f, 0.7f, 1);
+    }
+    // The lamps would take two of the eight places.
+    for (Light* l : Light::All())
+      if (l->type == LightType::Point) l->intensity = 0;
+  }
+  s.rt->StepFrames(2);
+  for (auto _ : state) s.rt->Step();
+  Report(state, s);
+  state.counters["shadowCasters"] = render::RenderService::Instance()->lastFrame().shadowCasters;
+}
+
+void BM_WindowedFrame2000LitBoxesAndHudAtUltra(benchmark::State& state) { WindowedLighting(state, false); }
+BENCHMARK(BM_WindowedFrame2000LitBoxesAndHudAtUltra)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WindowedFrame2000LitBoxesAndHudAtUltraWithSunShadowAnd8Spots(benchmark::State& state) {
+  WindowedLighting(state, true);
+}
+BENCHMARK(BM_WindowedFrame2000LitBoxesAndHudAtUltraWithSunShadowAnd8Spots)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_HeadlessFrame2000LitBoxesAndHud(benchmark::State& state) {
   Scene s(false);
