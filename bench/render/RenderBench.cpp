@@ -132,7 +132,7 @@ BENCHMARK(BM_WindowedFrame2000LitBoxesAndHud)->Unit(benchmark::kMillisecond)->Us
 
 // The bench scene side by side without and with the sun's shadow map and 8
 // spot lights (at the top quality level, which draws both).
-void WindowedLighting(benchmark::State& state, bool shadowsAndSpots) {
+void WindowedLighting(benchmark::State& state, bool shadows, bool spots) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) {
     state.SkipWithError("needs a display: run under xvfb-run -a -s \"-screen 0 1280x720x24\"");
@@ -144,8 +144,8 @@ void WindowedLighting(benchmark::State& state, bool shadowsAndSpots) {
     return;
   }
   QualitySettings::SetQualityLevel(9);
-  if (shadowsAndSpots) {
-    Light::Sun()->shadows = LightShadows::Soft;
+  if (shadows) Light::Sun()->shadows = LightShadows::Soft;
+  if (spots) {
     // Headlights and sirens along the rows of boxes.
     for (int i = 0; i < 8; ++i) {
       SceneObject* o = s.rt->world().CreateObject("Spot");
@@ -158,25 +158,34 @@ void WindowedLighting(benchmark::State& state, bool shadowsAndSpots) {
       l->intensity = 1.5f;
       l->color = i % 2 ? Color(1, 0.9f, 0.6f) : Color(0.6f, 0.7f, 1);
     }
-    // The lamps would take two of the eight places.
-    for (Light* l : Light::All())
-      if (l->type == LightType::Point) l->intensity = 0;
   }
+  // The lamps are off in both, so the spot lights are all that differs.
+  for (Light* l : Light::All())
+    if (l->type == LightType::Point) l->intensity = 0;
   s.rt->StepFrames(2);
   for (auto _ : state) s.rt->Step();
   Report(state, s);
   state.counters["shadowCasters"] = render::RenderService::Instance()->lastFrame().shadowCasters;
 }
 
-void BM_WindowedFrame2000LitBoxesAndHudAtUltra(benchmark::State& state) { WindowedLighting(state, false); }
+void BM_WindowedFrame2000LitBoxesAndHudAtUltra(benchmark::State& state) { WindowedLighting(state, false, false); }
 BENCHMARK(BM_WindowedFrame2000LitBoxesAndHudAtUltra)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WindowedFrame2000LitBoxesAndHudAtUltraWithSunShadowAnd8Spots(benchmark::State& state) {
-  WindowedLighting(state, true);
+  WindowedLighting(state, true, true);
 }
 BENCHMARK(BM_WindowedFrame2000LitBoxesAndHudAtUltraWithSunShadowAnd8Spots)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// Each apart, to tell which one costs what.
+void BM_WindowedFrame2000LitBoxesAndHudAtUltraWithSunShadow(benchmark::State& state) {
+  WindowedLighting(state, true, false);
+}
+BENCHMARK(BM_WindowedFrame2000LitBoxesAndHudAtUltraWithSunShadow)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_WindowedFrame2000LitBoxesAndHudAtUltraWith8Spots(benchmark::State& state) {
+  WindowedLighting(state, false, true);
+}
+BENCHMARK(BM_WindowedFrame2000LitBoxesAndHudAtUltraWith8Spots)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_HeadlessFrame2000LitBoxesAndHud(benchmark::State& state) {
   Scene s(false);

@@ -121,6 +121,8 @@ void main() {
   for (int i = 0; i < uPointCount; ++i) {
     vec3 to = uPointPos[i] - vWorld;
     float d = length(to);
+    // Most of the picture is out of most lights' reach.
+    if (d >= uPointRange[i]) continue;
     vec3 l = to / max(d, 1e-4);
     float att = clamp(1.0 - d / max(uPointRange[i], 1e-4), 0.0, 1.0);
     att *= att;
