@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/object/Behaviour.h"
+#include "engine/render/Material.h"
 
 namespace engine {
 
@@ -37,6 +38,14 @@ class PostEffect : public Behaviour {
   static bool Supported();
   // Enabled effects, in the order they were enabled.
   static const std::vector<PostEffect*>& All();
+};
+
+// An image effect set up in data: the camera's image drawn through one material.
+//   { "type": "ImageEffect", "material": { "shader": "PostEffect/Tint", "color": [0.3, 0.6, 0.9] } }
+class ImageEffect : public PostEffect {
+ public:
+  render::MaterialPtr material;
+  render::Material* OnRenderImage(int width, int height) override;
 };
 
 }  // namespace engine
