@@ -2,6 +2,10 @@
 // teleport, change parents or shapes, and leave when they go.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 #include "engine/object/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CullingGrid.h"
@@ -137,6 +141,63 @@ TEST_F(Culling, RenderersSwitchedOffOrDestroyedLeaveTheGrid) {
   EXPECT_TRUE(Seen(a));
   EXPECT_FALSE(Seen(c));
   EXPECT_EQ(render::RenderService::Instance()->lastFrame().drawItems, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Heap allocations made by this test program, counted while `counting` is on.
+std::atomic<bool> counting{false};
+std::atomic<int> allocations{0};
+
+}  // namespace
+
+// Every plain form, so that what one form allocates another frees alike.
+void* operator new(std::size_t n) {
+  if (counting) ++allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  if (counting) ++allocations;
+  return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+TEST_F(Culling, MovingAndCullingInTheSteadyStateAllocatesNothing) {
+  std::vector<SceneObject*> boxes;
+  for (int i = 0; i < 300; ++i) boxes.push_back(Box({(i % 30 - 15) * 3.0f, 0, (i / 30) * 9.0f - 40}));
+  DrawList list;
+  auto frame = [&](int f) {
+    // Some boxes move back and forth across cells and in and out of view.
+    for (int i = 0; i < 300; i += 7)
+      boxes[i]->transform()->SetPosition({(i % 30 - 15) * 3.0f, 0, (f % 2 ? 60.0f : -60.0f) + i * 0.1f});
+    auto& grid = CullingGrid::Get();
+    grid.Refresh();
+    grid.ClearVisible();
+    list.Clear();
+    grid.Query(camera->CalculateFrustumPlanes(), [&](Renderer* r, const Bounds&) {
+      grid.MarkVisible(r);
+      r->Collect(*camera, list);
+    });
+  };
+  for (int f = 0; f < 4; ++f) frame(f);
+  allocations = 0;
+  counting = true;
+  for (int f = 0; f < 20; ++f) frame(f);
+  counting = false;
+  EXPECT_EQ(allocations, 0);
+  EXPECT_GT(list.items.size(), 0u);
 }
 
 }  // namespace
