@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "engine/object/World.h"
 #include "engine/render/Camera.h"
@@ -145,36 +143,42 @@ TEST_F(Culling, RenderersSwitchedOffOrDestroyedLeaveTheGrid) {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+#define BAYSIDE_COUNTS_ALLOCATIONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BAYSIDE_COUNTS_ALLOCATIONS 1
+#endif
+#endif
+
+#ifdef BAYSIDE_COUNTS_ALLOCATIONS
+// The sanitizer runtime's own hook (its header is not shipped with every compiler).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
+#endif
+
 namespace {
 
-// Heap allocations made by this test program, counted while `counting` is on.
+// Heap allocations, counted through the sanitizer's hooks while `counting` is on
+// (the program's own operator new stays as it is).
 std::atomic<bool> counting{false};
 std::atomic<int> allocations{0};
 
-}  // namespace
-
-// Every plain form, so that what one form allocates another frees alike.
-void* operator new(std::size_t n) {
-  if (counting) ++allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
+#ifdef BAYSIDE_COUNTS_ALLOCATIONS
+bool InstallCounter() {
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks(
+                                    [](const volatile void*, size_t) {
+                                      if (counting) ++allocations;
+                                    },
+                                    [](const volatile void*) {}) != 0;
+  return installed;
 }
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  if (counting) ++allocations;
-  return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-
-namespace {
+#else
+bool InstallCounter() { return false; }
+#endif
 
 TEST_F(Culling, MovingAndCullingInTheSteadyStateAllocatesNothing) {
+  if (!InstallCounter()) GTEST_SKIP() << "allocations are counted in the sanitizer build";
   std::vector<SceneObject*> boxes;
   for (int i = 0; i < 300; ++i) boxes.push_back(Box({(i % 30 - 15) * 3.0f, 0, (i / 30) * 9.0f - 40}));
   DrawList list;
