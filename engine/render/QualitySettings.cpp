@@ -76,7 +76,8 @@ bool QualitySettings::Load(const std::string& text, const std::string& file) {
       static const char* known[] = {
           "name",           "pixelLightCount", "vSyncCount",   "particleDensity", "shadowResolution",
           "shadowDistance", "softShadows",     "textureLimit", "imageEffects"};
-      for (auto& [key, value] : e.items()) {
+      for (auto it = e.begin(); it != e.end(); ++it) {
+        const std::string& key = it.key();
         if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return key == k; }) ==
             std::end(known))
           error = "level \"" + q.name + "\" has an unknown key \"" + key + "\"";
