@@ -32,7 +32,9 @@ void CullingGrid::Add(Renderer* r) {
   e.bounds = r->bounds();
   r->cullEntry_ = static_cast<int>(entries_.size());
   entries_.push_back(e);
-  polls_.push_back({e.followsTransform ? r->transform() : nullptr, e.key.stamp});
+  // Checked again at the next refresh: code often gives the mesh after the
+  // renderer was switched on.
+  polls_.push_back({e.followsTransform ? r->transform() : nullptr, 0});
   Place(r->cullEntry_);
 }
 

@@ -125,7 +125,9 @@ void RenderService::DrawShadows(const Camera& camera) {
     CullingGrid::Get().Query(FrustumFromMatrix(plan.viewProjection()), [&](Renderer* r, const Bounds&) {
       if (camera.SeesLayer(r->gameObject()->layer())) r->Collect(camera, casters_);
     });
-    // One mesh after another, so copies of a mesh cast in one instanced draw.
+    // Only what is drawn solid casts; one mesh after another, so copies of a
+    // mesh cast in one instanced draw.
+    std::erase_if(casters_.items, [](const DrawItem& i) { return i.queue > RenderQueue::AlphaTest; });
     std::sort(casters_.items.begin(), casters_.items.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
     building_.shadowCasters += static_cast<int>(casters_.items.size());

@@ -847,7 +847,7 @@ int Renderer::DrawShadowMap(const DrawList& casters, const ShadowPlan& plan) {
     const DrawItem& item = casters.items[i];
     size_t j = i + 1;
     while (j < n && casters.items[j].mesh == item.mesh) ++j;
-    if (item.queue > RenderQueue::AlphaTest || item.mesh->topology != Topology::Triangles) {
+    if (item.mesh->topology != Topology::Triangles) {
       i = j;
       continue;
     }
