@@ -78,7 +78,8 @@ uniform mat4 uShadowMatrix;
 uniform vec4 uShadowParams;  // on, distance, texel in the map's uv, normal offset in metres
 uniform bool uShadowSoft;
 float sunShadow(vec3 n, float ndl) {
-  if (uShadowParams.x < 0.5) return 1.0;
+  // Faces turned from the sun get none of it, shadowed or not.
+  if (uShadowParams.x < 0.5 || ndl <= 0.0) return 1.0;
   float d = length(vWorld - uEye);
   if (d > uShadowParams.y) return 1.0;
   // Pushed out along the normal, more where the sun grazes: keeps a surface
