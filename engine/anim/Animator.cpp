@@ -1157,6 +1157,9 @@ void Animator::Evaluate(float deltaTime) {
 
 }  // namespace engine
 
+ENGINE_ENUM(engine::AnimatorCullingMode, {"AlwaysAnimate", engine::AnimatorCullingMode::AlwaysAnimate},
+            {"CullUpdateTransforms", engine::AnimatorCullingMode::CullUpdateTransforms},
+            {"CullCompletely", engine::AnimatorCullingMode::CullCompletely});
 ENGINE_ENUM(engine::AnimatorUpdateMode, {"Normal", engine::AnimatorUpdateMode::Normal},
             {"AnimatePhysics", engine::AnimatorUpdateMode::AnimatePhysics},
             {"UnscaledTime", engine::AnimatorUpdateMode::UnscaledTime});
@@ -1168,5 +1171,6 @@ ENGINE_REFLECT_AS(engine::Animator, engine::Behaviour, "Animator") {
   t.Field("updateMode", &engine::Animator::updateMode);
   t.Field("speed", &engine::Animator::speed);
   t.Field("keepAnimatorStateOnDisable", &engine::Animator::keepAnimatorStateOnDisable);
+  t.Field("cullingMode", &engine::Animator::cullingMode);
   t.Method("Rebind", &engine::Animator::Rebind);
 }

@@ -44,6 +44,11 @@
 
 namespace engine {
 
+class Renderer;
+namespace anim {
+class AnimationSystem;
+}
+
 class IAnimatorMoveHandler {
  public:
   virtual ~IAnimatorMoveHandler() = default;
@@ -54,6 +59,12 @@ class IAnimatorIKHandler {
 };
 
 enum class AnimatorUpdateMode { Normal, AnimatePhysics, UnscaledTime };
+// Off screen (no renderer under the animator seen in the last frame):
+// AlwaysAnimate evaluates as on screen; CullUpdateTransforms evaluates every
+// few frames by the time saved up, so states, events and root motion keep
+// pace; CullCompletely stops until seen again. An animator with no renderer
+// under it counts as seen.
+enum class AnimatorCullingMode { AlwaysAnimate, CullUpdateTransforms, CullCompletely };
 enum class AvatarIKGoal { LeftFoot, RightFoot, LeftHand, RightHand };
 enum class AvatarIKHint { LeftKnee, RightKnee, LeftElbow, RightElbow };
 
@@ -92,6 +103,7 @@ class Animator : public Behaviour {
   AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
   float speed = 1;
   bool keepAnimatorStateOnDisable = false;
+  AnimatorCullingMode cullingMode = AnimatorCullingMode::AlwaysAnimate;
 
   Animator();
   ~Animator() override;
@@ -251,6 +263,14 @@ class Animator : public Behaviour {
   void Evaluate(float deltaTime);
 
  private:
+  friend class anim::AnimationSystem;
+  // Off-screen scheduling: the renderers that tell whether the animator is
+  // seen (looked up again now and then), and the time saved up while culled.
+  std::vector<Ref<Renderer>> cullRenderers_;
+  int cullLookupIn_ = 0;
+  int cullSkipped_ = 0;
+  float cullPending_ = 0;
+
   struct StateRun {
     int state = -1;
     double time = 0;  // normalized
