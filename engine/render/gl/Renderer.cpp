@@ -358,7 +358,6 @@ bool Renderer::Build(Program& p, const char* defines, const char* vs, const char
   p.uClipRect = u("uClipRect");
   p.uClipOn = u("uClipOn");
   p.uAlphaClip = u("uAlphaClip");
-  p.uShineColor = u("uShineColor");
   p.uLightDir = u("uLightDir");
   p.uLightCone = u("uLightCone");
   p.uShadowMap = u("uShadowMap");
@@ -773,15 +772,8 @@ int Renderer::Draw2D(const std::vector<Draw2D::Entry>& entries, int width, int h
       const Color tint = c.material ? c.material->color() : Color::White();
       glUniform4f(p.uColor, tint.r, tint.g, tint.b, tint.a);
       if (shine) {
-<<<<<<< HEAD
         const Material& m = *c.material;
-        glUniform3f(p.uShine, m.GetFloat("_ShineLocation"), m.HasProperty("_ShineWidth") ? m.GetFloat("_ShineWidth") : 0.01f,
-                    m.HasProperty("_EmissionGain") ? m.GetFloat("_EmissionGain") : 0.3f);
-=======
-        glUniform3f(p.uShine, c.material->GetFloat("_ShinePosition"), c.material->GetFloat("_ShineWidth", 0.2f), 0);
-        const Color sc = c.material->GetColor("_ShineColor");  // white when unset
-        glUniform4f(p.uShineColor, sc.r, sc.g, sc.b, sc.a);
->>>>>>> h/render
+        glUniform3f(p.uShine, m.GetFloat("_ShineLocation"), m.GetFloat("_ShineWidth", 0.01f), m.GetFloat("_EmissionGain", 0.3f));
       }
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, Device::Current()->Upload(*c.texture));

@@ -50,7 +50,7 @@ class Renderer {
     int uSunDir = -1, uSunColor = -1, uPointCount = -1, uPointPos = -1, uPointColor = -1, uPointRange = -1;
     int uFogMode = -1, uFogParams = -1, uFogColor = -1, uProgress = -1, uTex = -1, uInstanced = -1;
     int uInvViewProj = -1, uSky = -1, uHorizon = -1, uGround = -1, uRotation = -1, uExposure = -1;
-    int uShine = -1, uShineColor = -1, uClipRect = -1, uClipOn = -1, uAlphaClip = -1;
+    int uShine = -1, uClipRect = -1, uClipOn = -1, uAlphaClip = -1;
     int uLightDir = -1, uLightCone = -1, uShadowMap = -1, uShadowMatrix = -1, uShadowParams = -1;
     int uShadowSoft = -1, uResolution = -1, uTime = -1, uDistortion = -1, uIntensity = -1;
   };
