@@ -113,16 +113,20 @@ void WriteTypes() {
   auto& gems = ShopManager::BoughtItemsGems;
   ShopManager::LoadBI();
   int bought = coins.empty() ? 0 : kFirstId - coins.begin()->first;
-  const std::string ready = std::to_string(::getpid()) + "\n";
-  if (::write(STDOUT_FILENO, ready.data(), ready.size()) != static_cast<ssize_t>(ready.size())) std::_Exit(4);
-  for (;;) {
+  auto buy = [&] {
     ++bought;
     coins[kFirstId - bought] = bought;
     gems[kFirstId - bought] = 2 * bought;
     while (coins.size() > kKeepItems) coins.erase(std::prev(coins.end()));
     while (gems.size() > kKeepItems) gems.erase(std::prev(gems.end()));
     ShopManager::SaveBI();
-  }
+  };
+  // One whole save before the pid goes out, so every round adds at least one item however
+  // slow the machine is, and the kill lands among the saves that follow.
+  buy();
+  const std::string ready = std::to_string(::getpid()) + "\n";
+  if (::write(STDOUT_FILENO, ready.data(), ready.size()) != static_cast<ssize_t>(ready.size())) std::_Exit(4);
+  for (;;) buy();
 }
 
 // Starting a program under the sanitizers takes longer than the saves the test

@@ -243,8 +243,8 @@ TEST_F(ProfileProcesses, AShopKilledMidSaveLosesNothing) {
   ::close(server.out);
   int status = 0;
   ::waitpid(server.pid, &status, 0);
-  // The kills must have come during saves, not before the first one.
-  EXPECT_GT(lastBought, kKills / 4);
+  // Each writer saves once before it can be killed, so the kills came during saves.
+  EXPECT_GE(lastBought, kKills);
 }
 
 }  // namespace
