@@ -37,7 +37,9 @@ function(bayside_test name)
   # Discovery runs when the tests run, so the list always matches the program.
   gtest_discover_tests(${name} WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
     PROPERTIES ENVIRONMENT "BAYSIDE_DATA=${BAYSIDE_DATA_DIR};ALSOFT_DRIVERS=null;XDG_DATA_HOME=${PROJECT_BINARY_DIR}/test-home"
-    DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
+    DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
+    # Names come from the name generators; a parameter's value printed as bytes helps nobody.
+    NO_PRETTY_VALUES)
 endfunction()
 
 # bayside_link_if_present(TARGET lib...): links the libraries that exist so far
