@@ -31,7 +31,7 @@ function(bayside_test name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} bayside_testing GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE BAYSIDE_DATA_DIR="${BAYSIDE_DATA_DIR}"
-    BAYSIDE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    BAYSIDE_BINARY_DIR="${PROJECT_BINARY_DIR}" BAYSIDE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   include(GoogleTest)
   # Tests never touch the user's own saves: the data home is a folder of the build tree.
   # Discovery runs when the tests run, so the list always matches the program.

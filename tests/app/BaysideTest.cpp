@@ -17,6 +17,7 @@
 #include "app/Replay.h"
 #include "app/StartChecks.h"
 #include "engine/prefs/Prefs.h"
+#include "tests/testing/GameScreenshot.h"
 
 namespace fs = std::filesystem;
 
@@ -125,6 +126,16 @@ TEST(Bayside, TheEndOfTheFramesRunsTheQuitHooksToo) {
       EXPECT_EQ(o["components"][0]["fields"]["quits"], 1);
     }
   EXPECT_TRUE(found);
+}
+
+TEST(Bayside, TheGameSceneGivesItsCameraTheHeroFromTheStart) {
+  const fs::path dump = Temp("game.json");
+  const RunResult r = RunBaysideOutput("--headless --scene Game --frames 3 --dump " + dump.string());
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(r.output.find("Empty CameraTarget"), std::string::npos) << r.output;
+  const std::string text = Slurp(dump);
+  fs::remove(dump);
+  EXPECT_EQ(text.find("DummyTarget"), std::string::npos);
 }
 
 TEST(Bayside, RefusedStartsSayWhy) {
@@ -389,6 +400,23 @@ TEST(Replay, EventsAreOrderedByFrame) {
   EXPECT_EQ(r.events()[0].name, "B");
   EXPECT_EQ(r.events()[1].name, "A");  // same frame: file order
   EXPECT_EQ(r.events()[2].name, "C");
+}
+
+}  // namespace
+
+namespace {
+
+// The screenshot runner passes a saved game and a replay on to the game: the
+// store is made where it was pointed, and a replay the game refuses fails the run.
+TEST(ScreenshotRunner, PassesThePreferencesStoreAndTheReplayOn) {
+  if (!testing_support::OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  const fs::path prefs = Temp("shot-prefs.db"), replay = Temp("shot-replay.json");
+  fs::remove(prefs);
+  std::ofstream(replay) << R"({ "events": [ { "frame": 0, "key": "W", "down": true } ] })";
+  EXPECT_TRUE(testing_support::CaptureGame("RenderTest", 3, {prefs.string(), replay.string()}));
+  EXPECT_TRUE(fs::exists(prefs));
+  fs::remove(prefs);
+  fs::remove(replay);
 }
 
 }  // namespace
