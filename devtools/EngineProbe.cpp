@@ -30,7 +30,8 @@ ENGINE_REFLECT(EngineProbe, engine::Behaviour) {
       .Field("target", &EngineProbe::target)
       .Field("prefab", &EngineProbe::prefab)
       .Field("partner", &EngineProbe::partner)
-      .Field("sound", &EngineProbe::sound);
+      .Field("sound", &EngineProbe::sound)
+      .Field("quits", &EngineProbe::quits);
   t.Method("Bump", &EngineProbe::Bump);
   t.Method("Add", &EngineProbe::Add);
   t.Method("SetSpeed", &EngineProbe::SetSpeed);
@@ -58,5 +59,9 @@ void EngineProbe::LateUpdate() {
 }
 void EngineProbe::OnDisable() { Note("OnDisable"); }
 void EngineProbe::OnDestroy() { Note("OnDestroy"); }
+void EngineProbe::OnApplicationQuit() {
+  ++quits;
+  Note("OnApplicationQuit");
+}
 
 }  // namespace devtools

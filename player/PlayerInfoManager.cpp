@@ -86,6 +86,8 @@ void PlayerInfoManager::OnApplicationPause(bool paused) {
   if (paused) SaveAllInfoValues();
 }
 
+void PlayerInfoManager::OnApplicationQuit() { SaveAllInfoValues(); }
+
 std::string PlayerInfoManager::SavedName(PlayerInfoType type) {
   const char* name = engine::reflect::EnumName(type);
   return std::string(name ? name : "") + SavedInfoSubstring;

@@ -72,7 +72,9 @@ void ApplyOverrides(SceneObject* root, const Json& ov, reflect::ReadContext& ctx
     ctx.Fail("expected { \"Type\": { fields } }");
   }
   for (auto& [key, value] : ov.items()) {
-    if (reflect::Registry::Find(key)) {
+    // A type name names the object's component, unless the object lacks one and
+    // has a child of that name (a "CameraManager" object holding a CameraManager).
+    if (reflect::Registry::Find(key) && (FindByTypeName(root, key) || !root->transform()->Find(key))) {
       Component* c = FindByTypeName(root, key);
       if (!c) ctx.Fail("override names component " + key + ", which the object does not have");
       reflect::Registry::ReadFields(c, value, ctx);

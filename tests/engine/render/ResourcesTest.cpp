@@ -1,12 +1,13 @@
+#include <gtest/gtest.h>
+
 #include "engine/reflect/Codec.h"
 #include "engine/render/Image.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/Sprite.h"
+#include "tests/testing/CaseName.h"
 #include "tests/testing/Testing.h"
-
-#include <gtest/gtest.h>
 
 using namespace engine;
 using namespace engine::render;
@@ -32,9 +33,12 @@ TEST_P(PrimitiveMesh, TrianglesFaceTheWayTheirNormalsPointAndBoundsFitTheVertice
   for (const auto& v : m->vertices) EXPECT_TRUE(m->bounds().Contains(v));
 }
 
+const char* const kPrimitiveNames[] = {"Cube", "Sphere", "Capsule", "Cylinder", "Plane", "Quad"};
+
 INSTANTIATE_TEST_SUITE_P(All, PrimitiveMesh,
                          ::testing::Values(PrimitiveType::Cube, PrimitiveType::Sphere, PrimitiveType::Capsule,
-                                           PrimitiveType::Cylinder, PrimitiveType::Plane, PrimitiveType::Quad));
+                                           PrimitiveType::Cylinder, PrimitiveType::Plane, PrimitiveType::Quad),
+                         [](const auto& info) { return testing_support::CaseName(kPrimitiveNames[int(info.param)]); });
 
 TEST(Mesh, PrimitiveSizesAndMeshesFromData) {
   EXPECT_EQ(Mesh::Primitive(PrimitiveType::Cube)->bounds().size(), Vector3(1, 1, 1));

@@ -1,9 +1,11 @@
 #include "UiTestSupport.h"
+#include "engine/reflect/Codec.h"
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
+#include "tests/testing/CaseName.h"
 
 namespace uitest {
 namespace {
@@ -111,7 +113,11 @@ INSTANTIATE_TEST_SUITE_P(Scaler, ScalerTest,
                                            // Halving one side and keeping the other meet at the geometric mean.
                                            ScaleCase{ScreenMatchMode::MatchWidthOrHeight, 0.5f, 960, 1080, 0.70710678f},
                                            ScaleCase{ScreenMatchMode::Expand, 0, 1920, 540, 0.5f},
-                                           ScaleCase{ScreenMatchMode::Shrink, 0, 1920, 540, 1}));
+                                           ScaleCase{ScreenMatchMode::Shrink, 0, 1920, 540, 1}),
+                         [](const auto& info) {
+                           return testing_support::CaseName(engine::reflect::EnumName(info.param.mode),
+                                                            info.param.match, info.param.width, info.param.height);
+                         });
 
 TEST_F(UiFixture, ScaledCanvasLaysOutInReferenceUnits) {
   canvasObject->AddComponent<CanvasScaler>();  // 1920 x 1080 reference, match width
@@ -280,7 +286,10 @@ TEST_P(FitterTest, KeepsTheRatio) {
 INSTANTIATE_TEST_SUITE_P(Fitter, FitterTest,
                          ::testing::Values(FitCase{AspectMode::FitInParent, {200, 200}},
                                            FitCase{AspectMode::EnvelopeParent, {400, 400}},
-                                           FitCase{AspectMode::None, {100, 100}}));
+                                           FitCase{AspectMode::None, {100, 100}}),
+                         [](const auto& info) {
+                           return testing_support::CaseName(engine::reflect::EnumName(info.param.mode));
+                         });
 
 }  // namespace
 }  // namespace uitest
