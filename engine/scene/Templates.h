@@ -11,10 +11,10 @@
 //   { "template": "Hero", "name": "Player", "position": [10, 0, 5],
 //     "override": { "Player": { "MaxHealth": 200 }, "Body/Head": { "Renderer": { ... } } },
 //     "components": [ ...added... ], "children": [ ...added... ] }
+#include <string>
+
 #include "engine/object/World.h"
 #include "engine/reflect/Registry.h"
-
-#include <string>
 
 namespace engine {
 
@@ -35,7 +35,8 @@ class Templates {
 SceneObject* Instantiate(const SceneObject* original, Transform* parent = nullptr);
 SceneObject* Instantiate(const SceneObject* original, const Vector3& position, const Quaternion& rotation,
                          Transform* parent = nullptr);
-template <class T> T* Instantiate(const T* component, const Vector3& position, const Quaternion& rotation) {
+template <class T>
+T* Instantiate(const T* component, const Vector3& position, const Quaternion& rotation) {
   SceneObject* o = Instantiate(component->gameObject(), position, rotation);
   return o->GetComponent<T>();
 }
