@@ -158,15 +158,19 @@ namespace scene {
 
 SceneObject* BuildNode(const Json& n, Scene* scene, Transform* parent, reflect::ReadContext& ctx, bool& activeOut) {
   if (!n.is_object()) ctx.Fail("expected an object node");
+  const std::string outerPath = ctx.objectPath;
   for (auto& [key, v] : n.items()) {
     bool known = false;
     for (const char* k : kKnownKeys) known = known || key == k;
     if (!known) {
+      // Named after the object the key sits on, as far as the node names it.
+      const auto name = n.find("name");
+      const std::string own = name != n.end() && name->is_string() ? name->get<std::string>() : "";
+      if (!own.empty()) ctx.objectPath = outerPath.empty() ? own : outerPath + "/" + own;
       ctx.field = key;
       ctx.Fail("unknown key");
     }
   }
-  const std::string outerPath = ctx.objectPath;
   SceneObject* o = nullptr;
   if (auto it = n.find("template"); it != n.end()) {
     if (!it->is_string()) {
