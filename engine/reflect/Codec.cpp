@@ -206,7 +206,7 @@ void Codec<AssetRef>::Read(const Json& j, AssetRef& v, ReadContext& c) {
     v.path = j.get<std::string>();
     return;
   }
-  if (j.is_object() && j.contains("$asset") && j["$asset"].is_string()) {
+  if (j.is_object() && j.size() == 1 && j.contains("$asset") && j["$asset"].is_string()) {
     v.path = j["$asset"].get<std::string>();
     return;
   }

@@ -352,7 +352,7 @@ void SceneManager::ProcessPending() {
                                                        std::chrono::duration<double>(s.budget)));
   bool worked = false;  // every frame moves the first waiting background load by at least one piece
   // Only what was queued before this pass; loads queued by hooks wait a frame.
-  const size_t n = s.pending.size();
+  size_t n = s.pending.size();
   for (size_t i = 0; i < n && i < s.pending.size();) {
     Pending& p = *s.pending[i];
     StepResult r = StepResult::More;
@@ -374,10 +374,12 @@ void SceneManager::ProcessPending() {
       Abandon(p, e.what());
       r = StepResult::Finished;
     }
-    if (r == StepResult::Finished)
+    if (r == StepResult::Finished) {
       s.pending.erase(s.pending.begin() + static_cast<long>(i));
-    else
+      --n;
+    } else {
       ++i;
+    }
   }
 }
 

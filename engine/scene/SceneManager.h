@@ -6,6 +6,7 @@
 // A scene file:
 //   { "name": "Game", "builders": [ "City" ],
 //     "objects": [ { "template": "PoolManager" }, { "name": "Sun", "components": [ ... ] } ] }
+// Its keys are "name", "builders", "objects" and "comment"; any other is an error.
 //
 // A background load does its work in small pieces at the end of each frame,
 // no more per frame than the load budget: reading the file, building each root

@@ -11,6 +11,12 @@
 //   { "template": "Hero", "name": "Player", "position": [10, 0, 5],
 //     "override": { "Player": { "MaxHealth": 200 }, "Body/Head": { "Renderer": { ... } } },
 //     "components": [ ...added... ], "children": [ ...added... ] }
+//
+// A key a node does not know is an error, as is a template that includes
+// itself, directly or through others (the error names the chain, "A -> B -> A"),
+// and objects nested deeper than reflect::kMaxDataDepth levels, templates
+// included. A template may refer to itself in a field ({"$template": "Shot"}):
+// that is a reference, not an inclusion.
 #include <string>
 
 #include "engine/object/World.h"

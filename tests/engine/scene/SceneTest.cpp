@@ -103,6 +103,21 @@ TEST_F(SceneTest, AdditiveAndBackgroundLoadsWithProgress) {
   EXPECT_FALSE(SceneManager::IsLoaded("Two"));
 }
 
+TEST_F(SceneTest, ALoadQueuedByALoadedCallbackWaitsForTheNextFrame) {
+  SceneManager::RegisterScene("Three", Json::parse(R"({ "objects": [ { "name": "T3" } ] })"));
+  SceneManager::LoadNow("One");
+  SceneManager::AddSceneLoaded([](const std::string& n) {
+    if (n == "Two") SceneManager::LoadScene("Three", LoadSceneMode::Additive);
+  });
+  SceneManager::LoadScene("Two", LoadSceneMode::Additive);
+  SceneManager::UnloadSceneAsync("NotLoaded");  // finishes in the same pass, after "Two"
+  rt.Step();
+  EXPECT_TRUE(SceneManager::IsLoaded("Two"));
+  EXPECT_FALSE(SceneManager::IsLoaded("Three"));
+  rt.Step();
+  EXPECT_TRUE(SceneManager::IsLoaded("Three"));
+}
+
 TEST_F(SceneTest, KeptObjectsSurviveASingleLoad) {
   SceneManager::LoadNow("One");
   SceneObject* a = World::Get().Find("A");
