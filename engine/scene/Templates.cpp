@@ -337,6 +337,8 @@ SceneObject* BuildTemplate(const std::string& name, const Json& node, reflect::R
       for (auto& d : deferred) d();
     });
   } catch (...) {
+    // A build that failed halfway leaves its root in ctx.root: that goes too.
+    if (!o) o = ctx.root;
     if (o) World::Get().DestroyImmediate(o);
     s.byName.erase(name);
     throw;

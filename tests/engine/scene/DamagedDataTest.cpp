@@ -96,6 +96,7 @@ class DamagedData : public ::testing::TestWithParam<DamagedCase> {
 TEST_P(DamagedData, IsAClearErrorNeverACrash) {
   GetParam().write(data);
   for (bool background : {false, true}) {
+    const size_t objectsBefore = World::Get().objectCount();
     std::string error;
     if (!background) {
       try {
@@ -113,6 +114,7 @@ TEST_P(DamagedData, IsAClearErrorNeverACrash) {
     }
     for (const char* part : GetParam().expected) EXPECT_NE(error.find(part), std::string::npos) << error;
     EXPECT_FALSE(SceneManager::IsLoaded("Bad"));
+    EXPECT_EQ(World::Get().objectCount(), objectsBefore) << "a half-built object is left behind";
   }
 }
 
