@@ -8,6 +8,10 @@
 //   }
 //
 // Data reaches fields only through here, and data calls methods only through here.
+#include "engine/object/Behaviour.h"
+#include "engine/object/World.h"
+#include "engine/reflect/Codec.h"
+
 #include <any>
 #include <memory>
 #include <optional>
@@ -16,10 +20,6 @@
 #include <typeindex>
 #include <variant>
 #include <vector>
-
-#include "engine/object/Behaviour.h"
-#include "engine/object/World.h"
-#include "engine/reflect/Codec.h"
 
 namespace engine::reflect {
 
@@ -71,8 +71,7 @@ class FieldList {
 void ReadStruct(const std::vector<FieldInfo>& fields, void* self, const Json& j, ReadContext& c, const char* typeName);
 Json WriteStruct(const std::vector<FieldInfo>& fields, const void* self, const WriteContext& w);
 
-template <Nested S>
-struct Codec<S> {
+template <Nested S> struct Codec<S> {
   static const std::vector<FieldInfo>& Fields() {
     static std::vector<FieldInfo> f = [] {
       FieldList<S> l;
@@ -138,18 +137,17 @@ class TypeBuilder : public FieldList<T> {
   }
   template <class R>
   TypeBuilder& Method(std::string name, R (T::*m)(const std::string&)) {
-    Add(std::move(name), ArgKind::String,
-        [m](T* s, const Arg& a) { return Wrap([&] { return (s->*m)(AsString(a)); }); });
+    Add(std::move(name), ArgKind::String, [m](T* s, const Arg& a) { return Wrap([&] { return (s->*m)(AsString(a)); }); });
     return *this;
   }
   template <class R>
   TypeBuilder& Method(std::string name, R (T::*m)(std::string)) {
-    Add(std::move(name), ArgKind::String,
-        [m](T* s, const Arg& a) { return Wrap([&] { return (s->*m)(AsString(a)); }); });
+    Add(std::move(name), ArgKind::String, [m](T* s, const Arg& a) { return Wrap([&] { return (s->*m)(AsString(a)); }); });
     return *this;
   }
   template <class R, class O>
-  requires std::is_base_of_v<Object, O> TypeBuilder& Method(std::string name, R (T::*m)(O*)) {
+    requires std::is_base_of_v<Object, O>
+  TypeBuilder& Method(std::string name, R (T::*m)(O*)) {
     Add(std::move(name), ArgKind::Object,
         [m](T* s, const Arg& a) { return Wrap([&] { return (s->*m)(dynamic_cast<O*>(AsObject(a))); }); });
     return *this;
@@ -162,8 +160,7 @@ class TypeBuilder : public FieldList<T> {
   static Object* AsObject(const Arg& a);
 
  private:
-  template <class F>
-  static std::any Wrap(F&& f) {
+  template <class F> static std::any Wrap(F&& f) {
     using R = decltype(f());
     if constexpr (std::is_void_v<R>) {
       f();
@@ -172,10 +169,10 @@ class TypeBuilder : public FieldList<T> {
       return std::any(f());
     }
   }
-  template <class F>
-  void Add(std::string name, ArgKind kind, F f) {
-    info_.methods.push_back(
-        MethodInfo{std::move(name), kind, [f](Component* c, const Arg& a) { return f(static_cast<T*>(c), a); }});
+  template <class F> void Add(std::string name, ArgKind kind, F f) {
+    info_.methods.push_back(MethodInfo{std::move(name), kind, [f](Component* c, const Arg& a) {
+                                         return f(static_cast<T*>(c), a);
+                                       }});
   }
   TypeInfo& info_;
 };
@@ -185,26 +182,11 @@ float ArgToFloat(const Arg& a);
 bool ArgToBool(const Arg& a);
 std::string ArgToString(const Arg& a);
 Object* ArgToObject(const Arg& a);
-template <class T>
-int TypeBuilder<T>::AsInt(const Arg& a) {
-  return ArgToInt(a);
-}
-template <class T>
-float TypeBuilder<T>::AsFloat(const Arg& a) {
-  return ArgToFloat(a);
-}
-template <class T>
-bool TypeBuilder<T>::AsBool(const Arg& a) {
-  return ArgToBool(a);
-}
-template <class T>
-std::string TypeBuilder<T>::AsString(const Arg& a) {
-  return ArgToString(a);
-}
-template <class T>
-Object* TypeBuilder<T>::AsObject(const Arg& a) {
-  return ArgToObject(a);
-}
+template <class T> int TypeBuilder<T>::AsInt(const Arg& a) { return ArgToInt(a); }
+template <class T> float TypeBuilder<T>::AsFloat(const Arg& a) { return ArgToFloat(a); }
+template <class T> bool TypeBuilder<T>::AsBool(const Arg& a) { return ArgToBool(a); }
+template <class T> std::string TypeBuilder<T>::AsString(const Arg& a) { return ArgToString(a); }
+template <class T> Object* TypeBuilder<T>::AsObject(const Arg& a) { return ArgToObject(a); }
 
 class Registry {
  public:
@@ -250,14 +232,14 @@ bool Declare(const char* name, void (*reflect)(TypeBuilder<T>&)) {
 #define ENGINE_REFLECT_CAT2(a, b) a##b
 #define ENGINE_REFLECT_CAT(a, b) ENGINE_REFLECT_CAT2(a, b)
 // Declares a component type under a given registry name (for namespaced types).
-#define ENGINE_REFLECT_AS(Type, Base, Name)                                                        \
-  static void ENGINE_REFLECT_CAT(engineReflect_, __LINE__)(::engine::reflect::TypeBuilder<Type>&); \
-  [[maybe_unused]] static const bool ENGINE_REFLECT_CAT(engineRegistered_, __LINE__) =             \
-      ::engine::reflect::Declare<Type, Base>(Name, &ENGINE_REFLECT_CAT(engineReflect_, __LINE__)); \
+#define ENGINE_REFLECT_AS(Type, Base, Name)                                                              \
+  static void ENGINE_REFLECT_CAT(engineReflect_, __LINE__)(::engine::reflect::TypeBuilder<Type>&);       \
+  [[maybe_unused]] static const bool ENGINE_REFLECT_CAT(engineRegistered_, __LINE__) =                   \
+      ::engine::reflect::Declare<Type, Base>(Name, &ENGINE_REFLECT_CAT(engineReflect_, __LINE__));       \
   static void ENGINE_REFLECT_CAT(engineReflect_, __LINE__)([[maybe_unused]] ::engine::reflect::TypeBuilder<Type> & t)
 #define ENGINE_REFLECT(Type, Base) ENGINE_REFLECT_AS(Type, Base, #Type)
 
 // Enum names for data: ENGINE_ENUM(DamageType, {"Instant", DamageType::Instant}, ...);
-#define ENGINE_ENUM(Type, ...)                                                   \
+#define ENGINE_ENUM(Type, ...)                                                      \
   [[maybe_unused]] static const bool ENGINE_REFLECT_CAT(engineEnum_, __LINE__) = \
       ::engine::reflect::RegisterEnum<Type>({__VA_ARGS__})

@@ -24,8 +24,7 @@ void DumpObject(const SceneObject* o, Json& out) {
   for (auto& c : o->components()) {
     const reflect::TypeInfo* info = reflect::Registry::Of(c.get());
     if (!info) continue;
-    comps.push_back(
-        Json{{"type", info->name}, {"enabled", c->enabled()}, {"fields", reflect::Registry::WriteFields(c.get(), w)}});
+    comps.push_back(Json{{"type", info->name}, {"enabled", c->enabled()}, {"fields", reflect::Registry::WriteFields(c.get(), w)}});
   }
   j["components"] = std::move(comps);
   out.push_back(std::move(j));
