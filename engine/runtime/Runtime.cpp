@@ -57,6 +57,10 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
   world_ = std::make_unique<World>();
   current = this;
   SceneManager::Reset();
+  // A wall-clock budget would let a background load take a different number of
+  // frames on another machine: headless runs load one piece per frame, so a
+  // replay plays the same everywhere.
+  if (options_.headless) SceneManager::SetLoadBudget(0);
   AddService(std::make_unique<RoutineService>(), 0);
   auto factories = Factories();
   std::stable_sort(factories.begin(), factories.end(), [](auto& a, auto& b) { return a.order < b.order; });
