@@ -17,6 +17,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PanelAnimator.h"
+#include "engine/ui/Panels.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "tests/player/TempPrefs.h"
@@ -302,6 +303,41 @@ TEST_F(Shell, MenuRunsAtFullSpeedAfterAGameLeftPaused) {
   GameplayUtils::PauseGame();
   rt.world().CreateObject("PreSetter")->AddComponent<MenuPreSetter>();
   EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.f);
+}
+
+}  // namespace
+
+namespace {
+
+// The menu and the dialog as the data builds them.
+TEST_F(Shell, MenuPanelsFromDataConfirmANewGameInChinese) {
+  auto* canvas = rt.world().CreateObject("Root");
+  auto* menuObject = engine::ui::Panels::Instantiate("MainMenu", canvas->transform());
+  auto* dialogObject = engine::ui::Panels::Instantiate("YesNoPanel", canvas->transform());
+  ASSERT_TRUE(menuObject && dialogObject);
+  rt.Step();
+  auto* dialog = UniversalYesNoPanel::Instance();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->Content && dialog->MessageText && dialog->YesButton && dialog->NoButton);
+  EXPECT_FALSE(dialog->shown());
+  auto* panels = menuObject->GetComponent<MenuPanelManager>();
+  ASSERT_NE(panels, nullptr);
+  ASSERT_NE(panels->GetCurrentPanel(), nullptr);
+  EXPECT_EQ(panels->GetCurrentPanel()->gameObject()->name, "Main");
+
+  auto* newGame = menuObject->transform()->Find("Main/NewGame");
+  ASSERT_NE(newGame, nullptr);
+  newGame->gameObject()->GetComponent<engine::ui::Button>()->Press();
+  EXPECT_TRUE(dialog->shown());
+  EXPECT_EQ(dialog->HeaderText.Get()->text, "新游戏");
+  EXPECT_TRUE(GameplayUtils::OnPause());
+
+  // The back key answers No: the dialog closes, nothing else does.
+  engine::Input::InjectKey(engine::KeyCode::Escape, true);
+  rt.Step();
+  engine::Input::InjectKey(engine::KeyCode::Escape, false);
+  EXPECT_FALSE(dialog->shown());
+  EXPECT_FALSE(GameplayUtils::OnPause());
 }
 
 }  // namespace
