@@ -35,6 +35,7 @@ void Write(const std::function<void(int)>& f, int v, const char* what) {
 }  // namespace
 
 void SyncStoredData::SetSources(Sources sources) { Src() = std::move(sources); }
+const SyncStoredData::Sources& SyncStoredData::GetSources() { return Src(); }
 
 void SyncStoredData::Awake() { WeaponsNames = Src().weaponNames; }
 

@@ -40,6 +40,8 @@ class SyncStoredData : public engine::Behaviour {
     std::vector<std::string> weaponNames;
   };
   static void SetSources(Sources sources);
+  // What is set now, so that each provider can fill in its own part.
+  static const Sources& GetSources();
 
   void Awake() override;
   void Start() override;

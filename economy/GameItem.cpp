@@ -1,5 +1,6 @@
 #include "economy/GameItem.h"
 
+#include "core/BaseProfile.h"
 #include "engine/json/Serializer.h"
 #include "engine/reflect/Registry.h"
 
@@ -13,6 +14,16 @@ ENGINE_JSON_ENUM(ItemsTypes, "ItemsTypes", engine::reflect::EnumNames<ItemsTypes
 ENGINE_ENUM(WeaponNameList, {"SuperKick", WeaponNameList::SuperKick}, {"Ability", WeaponNameList::Ability},
             {"Any", WeaponNameList::Any}, {"None", WeaponNameList::None});
 ENGINE_JSON_ENUM(WeaponNameList, "WeaponNameList", engine::reflect::EnumNames<WeaponNameList>::names);
+
+namespace {
+// A new game deletes the profile value of every weapon name.
+[[maybe_unused]] const bool weaponNamesCleared = [] {
+  std::vector<std::string> names;
+  for (const auto& [name, weapon] : engine::reflect::EnumNames<WeaponNameList>::names) names.push_back(name);
+  BaseProfile::AddNewGameNames("WeaponNameList", std::move(names));
+  return true;
+}();
+}  // namespace
 
 void ShopVariables::Reflect(engine::reflect::FieldList<ShopVariables>& t) {
   t.Field("price", &ShopVariables::price);

@@ -11,6 +11,18 @@
 
 namespace {
 engine::Ref<ShopManager> registered;
+[[maybe_unused]] const bool newGameStep = [] {
+  BaseProfile::SetNewGameStep(BaseProfile::NewGameStep::BoughtItems, [] { ShopManager::ClearBI(false); });
+  return true;
+}();
+}  // namespace
+
+void ShopManager::ClearBI(bool coinsOnly) {
+  BaseProfile::ClearArray(BIKeysArrayName);
+  BoughtItemsCoins.clear();
+  if (coinsOnly) return;
+  BaseProfile::ClearArray(std::string(GemsPrefix) + BIKeysArrayName);
+  BoughtItemsGems.clear();
 }
 
 ENGINE_REFLECT(ShopManager, engine::Behaviour) {}

@@ -32,6 +32,10 @@ class ShopManager : public engine::Behaviour {
   void SetBIValue(int ID, int value, bool inGems);
   static void SaveBI();
   static void LoadBI();
+  // The new game's step (with false): the stored owned lists of money items and,
+  // unless coinsOnly, of gem items are cleared, and so are the tables in memory,
+  // which a later save would otherwise write back.
+  static void ClearBI(bool coinsOnly);
 
  private:
   bool inited_ = false;

@@ -1,11 +1,21 @@
 #include "player/FactionsManager.h"
 
+#include "core/BaseProfile.h"
 #include "engine/reflect/Registry.h"
 
 #include <stdexcept>
 
 namespace {
 engine::Ref<FactionsManager> registered;
+[[maybe_unused]] const bool newGameStep = [] {
+  BaseProfile::SetNewGameStep(BaseProfile::NewGameStep::PlayerRelations, &FactionsManager::ClearPlayerRelations);
+  return true;
+}();
+}  // namespace
+
+void FactionsManager::ClearPlayerRelations() {
+  BaseProfile::ClearArray(PlayerRelationsFactionsArrayName);
+  BaseProfile::ClearArray(PlayerRelationsValuesArrayName);
 }
 
 void PlayerRelations::Reflect(engine::reflect::FieldList<PlayerRelations>& t) {

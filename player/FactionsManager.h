@@ -49,6 +49,10 @@ class FactionsManager : public engine::Behaviour {
   // The first entry for the faction; a faction without one starts at 0 (Neutral).
   PlayerRelations& FindPlayerRelations(Faction faction);
   void LoadDefaultFactionsValues();
+  // The new game's step: both stored relation arrays are cleared.
+  static void ClearPlayerRelations();
+  static constexpr const char* PlayerRelationsFactionsArrayName = "PlayerRelationsFactions";
+  static constexpr const char* PlayerRelationsValuesArrayName = "PlayerRelationsValues";
 
   const std::vector<PlayerRelations>& playerRelations() const { return playerRelationsList_; }
 

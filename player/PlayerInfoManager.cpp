@@ -1,13 +1,17 @@
 #include "player/PlayerInfoManager.h"
 
-#include "core/BaseProfile.h"
+#include <algorithm>
 
+#include "core/BaseProfile.h"
+#include "core/ChannelTool.h"
+#include "core/EventManager.h"
+#include "core/HudEvents.h"
+#include "core/SyncStoredData.h"
+#include "engine/json/Serializer.h"
 #include "engine/log/Log.h"
 #include "engine/object/World.h"
-#include "engine/json/Serializer.h"
 #include "engine/reflect/Registry.h"
-
-#include <algorithm>
+#include "engine/scene/SceneManager.h"
 
 namespace {
 engine::Ref<PlayerInfoManager> registered;
@@ -18,13 +22,13 @@ ENGINE_ENUM(PlayerInfoType, {"Money", PlayerInfoType::Money}, {"Gems", PlayerInf
             {"VipLvL", PlayerInfoType::VipLvL}, {"UpgradePoints", PlayerInfoType::UpgradePoints},
             {"AllReceivedGems", PlayerInfoType::AllReceivedGems},
             {"TotalReceivedMoney", PlayerInfoType::TotalReceivedMoney},
-            {"TotalSpentMoney", PlayerInfoType::TotalSpentMoney},
-            {"TotalTimeInGame", PlayerInfoType::TotalTimeInGame});
+            {"TotalSpentMoney", PlayerInfoType::TotalSpentMoney}, {"TotalTimeInGame", PlayerInfoType::TotalTimeInGame});
 ENGINE_JSON_ENUM(PlayerInfoType, "PlayerInfoType", engine::reflect::EnumNames<PlayerInfoType>::names);
 
 ENGINE_REFLECT(PlayerInfoManager, engine::Behaviour) {
   t.Method("OnApplicationPause", &PlayerInfoManager::OnApplicationPause);
   t.Method("SaveAllInfoValues", &PlayerInfoManager::SaveAllInfoValues);
+  t.Method("OnApplicationQuit", &PlayerInfoManager::OnApplicationQuit);
 }
 
 void InfoItem::ChangeCurrentValue(int amount, bool useVipMultipler, int vipLevel) {
@@ -72,14 +76,62 @@ void PlayerInfoManager::Awake() {
   }
   registered.Reset(this);
   engine::World::Get().DontDestroyOnLoad(gameObject());
+  engine::Ref<PlayerInfoManager> self(this);
+  sceneLoadedId_ = engine::SceneManager::AddSceneLoaded([self](const std::string& scene) {
+    if (PlayerInfoManager* m = self.Get()) m->OnSceneLoaded(scene);
+  });
+  sceneUnloadedId_ = engine::SceneManager::AddSceneUnloaded([self](const std::string& scene) {
+    if (PlayerInfoManager* m = self.Get()) m->OnSceneUnloaded(scene);
+  });
   InitInfoDictionary();
 }
 
 void PlayerInfoManager::OnDestroy() {
   if (registered.Get() != this) return;
+  engine::SceneManager::RemoveSceneLoaded(sceneLoadedId_);
+  engine::SceneManager::RemoveSceneUnloaded(sceneUnloadedId_);
+  HudEvents::RemoveOnPausePanelOpen({this, &PlayerInfoManager::SaveAllInfoValues});
   // The end of the run: what is not written now is lost.
   SaveAllInfoValues();
   registered.Reset();
+}
+
+void PlayerInfoManager::OnApplicationQuit() {
+  // The hero's default weapon controller is let go by the player manager's own
+  // quit hook; here only the values are written.
+  SaveAllInfoValues();
+}
+
+namespace {
+bool IsShellScene(const std::string& scene) { return scene == "Game" || scene == "Menu"; }
+}  // namespace
+
+void PlayerInfoManager::OnSceneLoaded(const std::string& scene) {
+  if (!IsShellScene(scene)) return;
+  AddRunningTotals();
+  if (scene == "Game") {
+    // Removed first: a listener left from an earlier "Game" must not write twice.
+    HudEvents::RemoveOnPausePanelOpen({this, &PlayerInfoManager::SaveAllInfoValues});
+    HudEvents::AddOnPausePanelOpen({this, &PlayerInfoManager::SaveAllInfoValues});
+  }
+}
+
+void PlayerInfoManager::OnSceneUnloaded(const std::string& scene) {
+  if (!IsShellScene(scene)) return;
+  infoEvents_.clear();
+  HudEvents::RemoveOnPausePanelOpen({this, &PlayerInfoManager::SaveAllInfoValues});
+  SaveAllInfoValues();
+}
+
+void PlayerInfoManager::AddRunningTotals() {
+  AddOnValueChangedEvent(PlayerInfoType::Gems, [this](int) {
+    const int change = InfoItems[PlayerInfoType::Gems].lastValueChange;
+    if (change > 0) ChangeInfoValue(PlayerInfoType::AllReceivedGems, change, false);
+  });
+  AddOnValueChangedEvent(PlayerInfoType::Money, [this](int) {
+    const int change = InfoItems[PlayerInfoType::Money].lastValueChange;
+    if (change >= 0) ChangeInfoValue(PlayerInfoType::TotalReceivedMoney, change, false);
+  });
 }
 
 void PlayerInfoManager::OnApplicationPause(bool paused) {
@@ -103,7 +155,14 @@ void PlayerInfoManager::SaveItemInfoValue(PlayerInfoType type) {
 
 void PlayerInfoManager::SaveAllInfoValues() {
   if (registered.Get() != this) return;
-  for (auto& [type, item] : InfoItems) BaseProfile::StoreValue(item.currentValue, SavedName(type));
+  BaseProfile::Batch batch;
+  for (auto& [type, item] : InfoItems) {
+    batch.Value(item.currentValue, SavedName(type));
+    // The mark follows what was written: after a fall, growth is measured from
+    // the lower value, or a crash would lose up to the whole fall.
+    item.lastSavedValue = item.currentValue;
+  }
+  batch.Commit();
 }
 
 void PlayerInfoManager::InitInfoDictionary() {
@@ -125,6 +184,12 @@ int PlayerInfoManager::GetInfoValue(PlayerInfoType type) const {
 int PlayerInfoManager::GetMaxValue(PlayerInfoType type) const {
   auto it = InfoItems.find(type);
   return it == InfoItems.end() ? 0 : it->second.maxValue;
+}
+
+float PlayerInfoManager::GetVipMult(PlayerInfoType type) const {
+  auto it = InfoItems.find(type);
+  const float factor = it == InfoItems.end() ? DefaultItem(type).vipMultipler : it->second.vipMultipler;
+  return static_cast<float>(GetInfoValue(PlayerInfoType::VipLvL)) * factor;
 }
 
 void PlayerInfoManager::ChangeInfoValue(PlayerInfoType type, int amount, bool useVipMultipler) {
@@ -164,15 +229,115 @@ int Read(PlayerInfoType type) {
   return 0;
 }
 void Write(PlayerInfoType type, int value) {
-  if (PlayerInfoManager* m = PlayerInfoManager::Instance()) m->SetInfoValue(type, value);
-  else engine::log::Warning("PlayerInfoManager: no store in the scene; {} not changed", engine::reflect::EnumName(type));
+  if (PlayerInfoManager* m = PlayerInfoManager::Instance())
+    m->SetInfoValue(type, value);
+  else
+    engine::log::Warning("PlayerInfoManager: no store in the scene; {} not changed", engine::reflect::EnumName(type));
 }
+
+void RefreshCoins() { EventManager::Instance()->DispatchClientEvent(ClientEventType::RefeshCoin); }
 }  // namespace
 
+int PlayerInfoManager::Money() { return Read(PlayerInfoType::Money); }
+void PlayerInfoManager::SetMoney(int value) {
+  Write(PlayerInfoType::Money, value);
+  RefreshCoins();
+}
+int PlayerInfoManager::Gems() { return Read(PlayerInfoType::Gems); }
+void PlayerInfoManager::SetGems(int value) {
+  Write(PlayerInfoType::Gems, value);
+  RefreshCoins();
+}
 int PlayerInfoManager::Experience() { return Read(PlayerInfoType::Experience); }
 void PlayerInfoManager::SetExperience(int value) { Write(PlayerInfoType::Experience, value); }
 int PlayerInfoManager::Level() { return Read(PlayerInfoType::LvL); }
 void PlayerInfoManager::SetLevel(int value) { Write(PlayerInfoType::LvL, value); }
 int PlayerInfoManager::VipLevel() { return Read(PlayerInfoType::VipLvL); }
+void PlayerInfoManager::SetVipLevel(int value) { Write(PlayerInfoType::VipLvL, value); }
 int PlayerInfoManager::UpgradePoints() { return Read(PlayerInfoType::UpgradePoints); }
 void PlayerInfoManager::SetUpgradePoints(int value) { Write(PlayerInfoType::UpgradePoints, value); }
+int PlayerInfoManager::AllRecievedGems() { return Read(PlayerInfoType::AllReceivedGems); }
+void PlayerInfoManager::SetAllRecievedGems(int value) { Write(PlayerInfoType::AllReceivedGems, value); }
+int PlayerInfoManager::TotalReceivedMoney() { return Read(PlayerInfoType::TotalReceivedMoney); }
+void PlayerInfoManager::SetTotalReceivedMoney(int value) { Write(PlayerInfoType::TotalReceivedMoney, value); }
+int PlayerInfoManager::TotalSpentMoney() { return Read(PlayerInfoType::TotalSpentMoney); }
+void PlayerInfoManager::SetTotalSpentMoney(int value) { Write(PlayerInfoType::TotalSpentMoney, value); }
+int PlayerInfoManager::TotalTimeInGame() { return Read(PlayerInfoType::TotalTimeInGame); }
+void PlayerInfoManager::SetTotalTimeInGame(int value) { Write(PlayerInfoType::TotalTimeInGame, value); }
+
+void PlayerInfoManager::AddMoney(int value) {
+  engine::log::Info("AddMoney");
+  SetMoney(Money() + value);
+  RefreshCoins();
+}
+
+void PlayerInfoManager::AddGem(int value) {
+  engine::log::Info("AddGem");
+  SetGems(Gems() + value);
+  RefreshCoins();
+}
+
+void PlayerInfoManager::AddSpendMoney(int money) { SetTotalSpentMoney(TotalSpentMoney() + money); }
+
+bool PlayerInfoManager::IsNotCleared(PlayerInfoType type) {
+  return type == PlayerInfoType::AllReceivedGems || type == PlayerInfoType::TotalReceivedMoney ||
+         type == PlayerInfoType::TotalSpentMoney || type == PlayerInfoType::TotalTimeInGame;
+}
+
+void PlayerInfoManager::ClearPlayerInfo() {
+  constexpr int last = static_cast<int>(PlayerInfoType::TotalTimeInGame);
+  PlayerInfoManager* store = Instance();
+  BaseProfile::Batch kept;
+  for (int t = 0; t <= last; ++t) {
+    const auto type = static_cast<PlayerInfoType>(t);
+    if (!IsNotCleared(type))
+      BaseProfile::ClearValue(SavedName(type));
+    else if (store)
+      // The totals a new game keeps are the running ones, not the last written.
+      kept.Value(store->GetInfoValue(type), SavedName(type));
+  }
+  kept.Commit();
+  const std::string allGems = SavedName(PlayerInfoType::AllReceivedGems);
+  const int gems = BaseProfile::HasKey(allGems) ? BaseProfile::ResolveValueWitoutDefault<int>(allGems).value_or(0) : 0;
+  // A new game hands back every gem ever received.
+  BaseProfile::StoreValue(gems, SavedName(PlayerInfoType::Gems));
+  if (store) store->InitInfoDictionary();
+}
+
+namespace {
+// The store's value when it runs, else the stored one: the menu's migration may
+// look before the store is made.
+int ReadValue(PlayerInfoType type) {
+  if (PlayerInfoManager* m = PlayerInfoManager::Instance()) return m->GetInfoValue(type);
+  const std::string key = PlayerInfoManager::SavedName(type);
+  if (!BaseProfile::HasKey(key)) return PlayerInfoManager::DefaultItem(type).currentValue;
+  return BaseProfile::ResolveValueWitoutDefault<int>(key).value_or(PlayerInfoManager::DefaultItem(type).currentValue);
+}
+// Written at once whatever the save step: a migrated value must survive a crash.
+void WriteValue(PlayerInfoType type, int value) {
+  if (PlayerInfoManager* m = PlayerInfoManager::Instance()) {
+    m->SetInfoValue(type, value);
+    InfoItem& item = m->InfoItems[type];
+    BaseProfile::StoreValue(item.currentValue, PlayerInfoManager::SavedName(type));
+    item.lastSavedValue = item.currentValue;
+    return;
+  }
+  BaseProfile::StoreValue(value, PlayerInfoManager::SavedName(type));
+}
+
+[[maybe_unused]] const bool wired = [] {
+  BaseProfile::SetNewGameStep(BaseProfile::NewGameStep::PlayerInfo, &PlayerInfoManager::ClearPlayerInfo);
+  ChannelTool::SetPlayerValues({&PlayerInfoManager::Money, &PlayerInfoManager::Gems,
+                                [](int v) { PlayerInfoManager::SetMoney(PlayerInfoManager::Money() + v); },
+                                [](int v) { PlayerInfoManager::SetGems(PlayerInfoManager::Gems() + v); }});
+  SyncStoredData::Sources src = SyncStoredData::GetSources();
+  src.getMoney = [] { return ReadValue(PlayerInfoType::Money); };
+  src.getUpgradePoints = [] { return ReadValue(PlayerInfoType::UpgradePoints); };
+  src.getExperience = [] { return ReadValue(PlayerInfoType::Experience); };
+  src.setMoney = [](int v) { WriteValue(PlayerInfoType::Money, v); };
+  src.setUpgradePoints = [](int v) { WriteValue(PlayerInfoType::UpgradePoints, v); };
+  src.setExperience = [](int v) { WriteValue(PlayerInfoType::Experience, v); };
+  SyncStoredData::SetSources(std::move(src));
+  return true;
+}();
+}  // namespace

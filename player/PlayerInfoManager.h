@@ -3,13 +3,14 @@
 // VIP level, upgrade points and the running totals. Changes are clamped to each
 // value's limits, announced to the value's listeners and written to the profile
 // store once they have grown by the value's save step; everything is written
-// when the application pauses and when the store goes away.
-#include "engine/object/Behaviour.h"
-
+// when the application pauses, when "Game" or "Menu" unloads, when the pause
+// panel opens and when the store goes away. The store outlives scenes.
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "engine/object/Behaviour.h"
 
 enum class PlayerInfoType : int {
   Money = 0,
@@ -57,9 +58,14 @@ class PlayerInfoManager : public engine::Behaviour {
 
   void Awake() override;
   void OnDestroy() override;
+  // The application is quitting: everything is written. The engine calls it by
+  // name on every behaviour kept across scenes.
+  void OnApplicationQuit();
 
   int GetInfoValue(PlayerInfoType type) const;
   int GetMaxValue(PlayerInfoType type) const;
+  // The bonus percent of a value at the current VIP level (reward panels show it).
+  float GetVipMult(PlayerInfoType type) const;
   void SetInfoValue(PlayerInfoType type, int value);
   void ChangeInfoValue(PlayerInfoType type, int amount, bool useVipMultipler);
   void AddOnValueChangedEvent(PlayerInfoType type, OnInfoValueChanged handler);
@@ -68,6 +74,8 @@ class PlayerInfoManager : public engine::Behaviour {
   void InitInfoDictionary();
   // Writes the value when it has grown by its save step since the last write.
   void SaveItemInfoValue(PlayerInfoType type);
+  // Every value written, and each save mark moved to what was written, so growth
+  // after a fall is written again one save step later.
   void SaveAllInfoValues();
   void OnApplicationPause(bool paused);
   void OnApplicationQuit() override;
@@ -76,17 +84,45 @@ class PlayerInfoManager : public engine::Behaviour {
   static std::string SavedName(PlayerInfoType type);
 
   // The registered store's values; 0 (and nothing written) without a store.
+  // Setting money or gems raises RefeshCoin on the client event bus.
+  static int Money();
+  static void SetMoney(int value);
+  static int Gems();
+  static void SetGems(int value);
   static int Experience();
   static void SetExperience(int value);
   static int Level();
   static void SetLevel(int value);
   static int VipLevel();
+  static void SetVipLevel(int value);
   static int UpgradePoints();
   static void SetUpgradePoints(int value);
+  static int AllRecievedGems();
+  static void SetAllRecievedGems(int value);
+  static int TotalReceivedMoney();
+  static void SetTotalReceivedMoney(int value);
+  static int TotalSpentMoney();
+  static void SetTotalSpentMoney(int value);
+  static int TotalTimeInGame();
+  static void SetTotalTimeInGame(int value);
+
+  // The channel build's money and gem gifts: one RefeshCoin more than the setter.
+  static void AddMoney(int value);
+  static void AddGem(int value);
+  static void AddSpendMoney(int money);
+
+  // The new game's step: every stored value but the running totals is cleared,
+  // the gem balance becomes all gems ever received, and the store reloads.
+  static void ClearPlayerInfo();
+  static bool IsNotCleared(PlayerInfoType type);
 
   static InfoItem DefaultItem(PlayerInfoType type);
 
  private:
   void Notify(PlayerInfoType type);
+  void OnSceneLoaded(const std::string& scene);
+  void OnSceneUnloaded(const std::string& scene);
+  void AddRunningTotals();
   std::map<PlayerInfoType, std::vector<OnInfoValueChanged>> infoEvents_;
+  int sceneLoadedId_ = -1, sceneUnloadedId_ = -1;
 };

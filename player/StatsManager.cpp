@@ -1,6 +1,7 @@
 #include "player/StatsManager.h"
 
 #include "core/AppPreferences.h"
+#include "core/BaseProfile.h"
 #include "engine/json/Serializer.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/Registry.h"
@@ -28,6 +29,16 @@ ENGINE_ENUM(PanelsList, {"none", PanelsList::none}, {"MeleeWeapon", PanelsList::
 
 ENGINE_JSON_ENUM(StatsList, "StatsList", engine::reflect::EnumNames<StatsList>::names);
 ENGINE_JSON_ENUM(PanelsList, "PanelsList", engine::reflect::EnumNames<PanelsList>::names);
+
+namespace {
+// A new game deletes the profile value of every stat kind's name.
+[[maybe_unused]] const bool statNamesCleared = [] {
+  std::vector<std::string> names;
+  for (const auto& [name, stat] : engine::reflect::EnumNames<StatsList>::names) names.push_back(name);
+  BaseProfile::AddNewGameNames("StatsList", std::move(names));
+  return true;
+}();
+}  // namespace
 
 const char* StatName(StatsList stat) {
   const char* n = engine::reflect::EnumName(stat);
