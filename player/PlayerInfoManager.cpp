@@ -28,7 +28,6 @@ ENGINE_JSON_ENUM(PlayerInfoType, "PlayerInfoType", engine::reflect::EnumNames<Pl
 ENGINE_REFLECT(PlayerInfoManager, engine::Behaviour) {
   t.Method("OnApplicationPause", &PlayerInfoManager::OnApplicationPause);
   t.Method("SaveAllInfoValues", &PlayerInfoManager::SaveAllInfoValues);
-  t.Method("OnApplicationQuit", &PlayerInfoManager::OnApplicationQuit);
 }
 
 void InfoItem::ChangeCurrentValue(int amount, bool useVipMultipler, int vipLevel) {
@@ -96,11 +95,6 @@ void PlayerInfoManager::OnDestroy() {
   registered.Reset();
 }
 
-void PlayerInfoManager::OnApplicationQuit() {
-  // The hero's default weapon controller is let go by the player manager's own
-  // quit hook; here only the values are written.
-  SaveAllInfoValues();
-}
 
 namespace {
 bool IsShellScene(const std::string& scene) { return scene == "Game" || scene == "Menu"; }

@@ -58,9 +58,6 @@ class PlayerInfoManager : public engine::Behaviour {
 
   void Awake() override;
   void OnDestroy() override;
-  // The application is quitting: everything is written. The engine calls it by
-  // name on every behaviour kept across scenes.
-  void OnApplicationQuit();
 
   int GetInfoValue(PlayerInfoType type) const;
   int GetMaxValue(PlayerInfoType type) const;
@@ -78,6 +75,7 @@ class PlayerInfoManager : public engine::Behaviour {
   // after a fall is written again one save step later.
   void SaveAllInfoValues();
   void OnApplicationPause(bool paused);
+  // The application is quitting: everything is written.
   void OnApplicationQuit() override;
 
   // The profile name of a value: its member name + "PlayerInfo".
