@@ -2,7 +2,7 @@
 // Tuning of the locomotion controller that rarely changes between characters.
 #include "engine/physics/PhysicMaterial.h"
 #include "engine/reflect/Registry.h"
-#include "hero/LayerMask.h"
+#include "engine/physics/LayerMask.h"
 
 struct LookAtWeights {
   float weight = 1;
@@ -27,7 +27,7 @@ struct AdvancedSettings {
   engine::PhysicMaterial highFrictionMaterial;
   float jumpRepeatDelayTime = 0.25f;
   float runCycleLegOffset = 0.2f;
-  LayerMask GroundLayerMask;
+  engine::LayerMask GroundLayerMask;
   float groundStickyEffect = 1;
   float climbVelocityLow = 1, climbVelocityMedium = 1, climbVelocityHigh = 1;
   float wallClimbDistanceLow = 0.6f, wallClimbDistanceMedium = 0.6f, wallClimbDistanceHigh = 0.6f;

@@ -26,7 +26,7 @@
 #include "hero/AnimState.h"
 #include "hero/AttackState.h"
 #include "hero/CharacterControllerInput.h"
-#include "hero/LayerMask.h"
+#include "engine/physics/LayerMask.h"
 
 namespace engine {
 class CapsuleCollider;
@@ -72,7 +72,7 @@ class AnimationController : public engine::Behaviour,
   float maxFallSpeed = 110;
   float jumpToFallSpeed = 3;
   ::AdvancedSettings advancedSettings;
-  LayerMask obstaclesLayerMask;
+  engine::LayerMask obstaclesLayerMask;
   bool useIkLook = true;
   bool debugLog = false;
   engine::Ref<engine::SceneObject> smashPrefab;
@@ -137,9 +137,9 @@ class AnimationController : public engine::Behaviour,
   bool NeedCollisionCheckInCurrentState() const;
   bool CanRotate() const;
   bool CanJump() const;
-  static bool LayerInLayerMask(int layer, LayerMask mask) { return mask.Contains(layer); }
+  static bool LayerInLayerMask(int layer, engine::LayerMask mask) { return mask.Contains(layer); }
   void PreventStandingInLowHeadroom();
-  LayerMask ObstaclesLayerMask() const { return obstaclesLayerMask; }
+  engine::LayerMask ObstaclesLayerMask() const { return obstaclesLayerMask; }
   const engine::Vector3& Velocity() const { return velocity; }
   float GetForwardAmount() const { return forwardAmount; }
   float GetTurnAmount() const { return turnAmount; }

@@ -4,7 +4,7 @@
 #include "engine/math/Types.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/Object.h"
-#include "hero/LayerMask.h"
+#include "engine/physics/LayerMask.h"
 
 namespace engine {
 class Collider;
@@ -19,7 +19,7 @@ class DontGoThroughThings : public engine::Behaviour {
   static constexpr float MaxSpeedAfterStop = 5.0f;
 
   bool sendTriggerMessage = false;
-  LayerMask layerMask = LayerMask(0xFFFFFFFFu);
+  engine::LayerMask layerMask = engine::LayerMask(0xFFFFFFFFu);
   float skinWidth = 0.1f;
   engine::Vector3 offset{0, 1, 0};
 

@@ -12,7 +12,7 @@
 #include "engine/object/Object.h"
 #include "hero/CharacterControllerInput.h"
 #include "hero/Human.h"
-#include "hero/LayerMask.h"
+#include "engine/physics/LayerMask.h"
 #include "player/PlayerCharacter.h"
 #include "player/StatsManager.h"
 
@@ -71,7 +71,7 @@ class Player : public Human, public PlayerCharacter {
   bool MoveToCar = false;
   engine::Ref<engine::SceneObject> CarToMove;
   float MoveToCarTimer = 0;
-  LayerMask BlockedLayerMask;
+  engine::LayerMask BlockedLayerMask;
   StatsManager stats;  // the upgradeable stats and the stamina
   float StaminaPerSprint = 0.4f;
   float StaminaPerFlySprint = 0.4f;

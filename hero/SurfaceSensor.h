@@ -6,7 +6,7 @@
 
 #include "engine/math/Types.h"
 #include "engine/physics/Queries.h"
-#include "hero/LayerMask.h"
+#include "engine/physics/LayerMask.h"
 #include "hero/WaterSensor.h"
 
 class SurfaceSensor : public WaterSensor {
@@ -14,7 +14,7 @@ class SurfaceSensor : public WaterSensor {
   static constexpr int MaxHits = 10;
 
   bool PSS_DebugLog = false;
-  LayerMask SurfaceLayerMask;
+  engine::LayerMask SurfaceLayerMask;
   engine::Vector3 TransformPositionOffset{0, 0, 0};
   float CheckingRayLenght = 3.0f;
   float groundHeight = defaultSurfaceHeight;

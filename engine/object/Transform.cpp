@@ -1,11 +1,11 @@
 #include "engine/object/Transform.h"
 
-#include "engine/object/SceneObject.h"
-
 #include <algorithm>
 #include <deque>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
+
+#include "engine/object/SceneObject.h"
 
 namespace engine {
 namespace {
@@ -26,31 +26,65 @@ Quaternion LookRotationOf(Vector3 forward, Vector3 up) {
 }
 }  // namespace
 
-void Transform::Touch() { stamp_ = ++globalStamp; }
+void Transform::Touch() {
+  stamp_ = ++globalStamp;
+  Invalidate();
+}
+
+void Transform::Invalidate() {
+  if (dirty_) return;
+  dirty_ = true;
+  if (watcher_) watcher_->OnTransformChanged(*this);
+  for (Transform* c : children_) c->Invalidate();
+}
+
+void Transform::Rebuild() const {
+  const Matrix4x4 local = glm::translate(Matrix4x4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                          glm::scale(Matrix4x4(1), localScale_);
+  if (parent_) {
+    parent_->Refresh();
+    localToWorld_ = parent_->localToWorld_ * local;
+    worldPosition_ = Vector3(localToWorld_[3]);
+    worldRotation_ = parent_->worldRotation_ * localRotation_;
+    worldScale_ = parent_->worldScale_ * localScale_;
+    worldStamp_ = std::max(stamp_, parent_->worldStamp_);
+  } else {
+    localToWorld_ = local;
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+    worldStamp_ = stamp_;
+  }
+  inverseDirty_ = true;
+  dirty_ = false;
+}
 
 std::uint64_t Transform::ChangeStamp() const {
-  std::uint64_t s = stamp_;
-  for (auto* p = parent_; p; p = p->parent_) s = std::max(s, p->stamp_);
-  return s;
+  Refresh();
+  return worldStamp_;
 }
 
-void Transform::SetLocalPosition(const Vector3& p) { localPosition_ = p; Touch(); }
-void Transform::SetLocalRotation(const Quaternion& q) { localRotation_ = glm::normalize(q); Touch(); }
-void Transform::SetLocalScale(const Vector3& s) { localScale_ = s; Touch(); }
+void Transform::SetWatcher(TransformWatcher* w, void* data) {
+  watcher_ = w;
+  watcherData_ = data;
+  // A clean pose is what lets the next change be heard.
+  Refresh();
+}
+
+void Transform::SetLocalPosition(const Vector3& p) {
+  localPosition_ = p;
+  Touch();
+}
+void Transform::SetLocalRotation(const Quaternion& q) {
+  localRotation_ = glm::normalize(q);
+  Touch();
+}
+void Transform::SetLocalScale(const Vector3& s) {
+  localScale_ = s;
+  Touch();
+}
 Vector3 Transform::localEulerAngles() const { return math::EulerAngles(localRotation_); }
 void Transform::SetLocalEulerAngles(const Vector3& d) { SetLocalRotation(math::Euler(d)); }
-
-Vector3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-}
-
-Quaternion Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-}
-
-Vector3 Transform::lossyScale() const {
-  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
-}
 
 void Transform::SetPosition(const Vector3& p) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
@@ -63,8 +97,17 @@ void Transform::SetRotation(const Quaternion& q) {
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
-  SetPosition(p);
-  SetRotation(q);
+  // Both are taken before the first write: either may be this transform's own pose.
+  const Vector3 pos = p;
+  const Quaternion rot = q;
+  if (parent_) {
+    localPosition_ = parent_->InverseTransformPoint(pos);
+    localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * rot);
+  } else {
+    localPosition_ = pos;
+    localRotation_ = glm::normalize(rot);
+  }
+  Touch();
 }
 
 Vector3 Transform::eulerAngles() const { return math::EulerAngles(rotation()); }
@@ -81,17 +124,18 @@ void Transform::SetUp(const Vector3& dir) {
   SetRotation(glm::rotation(from, to) * rotation());
 }
 
-Matrix4x4 Transform::localToWorldMatrix() const {
-  Matrix4x4 local = glm::translate(Matrix4x4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                    glm::scale(Matrix4x4(1), localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+const Matrix4x4& Transform::worldToLocalMatrix() const {
+  Refresh();
+  if (inverseDirty_) {
+    worldToLocal_ = glm::inverse(localToWorld_);
+    inverseDirty_ = false;
+  }
+  return worldToLocal_;
 }
 
-Matrix4x4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
-
 Vector3 Transform::TransformPoint(const Vector3& p) const {
-  Vector3 r = localPosition_ + localRotation_ * (localScale_ * p);
-  return parent_ ? parent_->TransformPoint(r) : r;
+  Refresh();
+  return Vector3(localToWorld_ * Vector4(p, 1.0f));
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
@@ -104,8 +148,8 @@ Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
 Vector3 Transform::TransformDirection(const Vector3& d) const { return rotation() * d; }
 Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return glm::inverse(rotation()) * d; }
 Vector3 Transform::TransformVector(const Vector3& v) const {
-  Vector3 r = localRotation_ * (localScale_ * v);
-  return parent_ ? parent_->TransformVector(r) : r;
+  Refresh();
+  return Matrix3x3(localToWorld_) * v;
 }
 Vector3 Transform::InverseTransformVector(const Vector3& v) const {
   Vector3 inParent = parent_ ? parent_->InverseTransformVector(v) : v;
@@ -115,21 +159,27 @@ Vector3 Transform::InverseTransformVector(const Vector3& v) const {
 }
 
 void Transform::Translate(const Vector3& delta, Space space) {
-  if (space == Space::World) SetPosition(position() + delta);
-  else SetPosition(position() + TransformDirection(delta));
+  if (space == Space::World)
+    SetPosition(position() + delta);
+  else
+    SetPosition(position() + TransformDirection(delta));
 }
 
 void Transform::Rotate(const Vector3& eulerDegrees, Space space) {
   const Quaternion q = math::Euler(eulerDegrees);
-  if (space == Space::Self) SetLocalRotation(localRotation_ * q);
-  else SetRotation(q * rotation());
+  if (space == Space::Self)
+    SetLocalRotation(localRotation_ * q);
+  else
+    SetRotation(q * rotation());
 }
 
 void Transform::Rotate(const Vector3& axis, float degrees, Space space) {
   if (glm::length(axis) < 1e-6f) return;
   const Quaternion q = glm::angleAxis(degrees * math::Deg2Rad, glm::normalize(axis));
-  if (space == Space::Self) SetLocalRotation(localRotation_ * q);
-  else SetRotation(q * rotation());
+  if (space == Space::Self)
+    SetLocalRotation(localRotation_ * q);
+  else
+    SetRotation(q * rotation());
 }
 
 void Transform::RotateAround(const Vector3& point, const Vector3& axis, float degrees) {

@@ -1,16 +1,28 @@
 #pragma once
 // The pose of a scene object and its place in the hierarchy.
-#include "engine/math/Types.h"
-
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "engine/math/Types.h"
+
 namespace engine {
 
 class SceneObject;
+class Transform;
 
 enum class Space { World, Self };
+
+// Told when a watched transform's world pose may have changed (its own write or
+// a parent's). One call per change between two reads of the pose, so a watcher
+// that reads the pose when it handles the call hears of every later change.
+class TransformWatcher {
+ public:
+  virtual void OnTransformChanged(Transform& t) = 0;
+
+ protected:
+  ~TransformWatcher() = default;
+};
 
 class Transform {
  public:
@@ -29,9 +41,18 @@ class Transform {
   void SetLocalEulerAngles(const Vector3& degrees);
 
   // World pose.
-  Vector3 position() const;
-  Quaternion rotation() const;
-  Vector3 lossyScale() const;
+  Vector3 position() const {
+    Refresh();
+    return worldPosition_;
+  }
+  Quaternion rotation() const {
+    Refresh();
+    return worldRotation_;
+  }
+  Vector3 lossyScale() const {
+    Refresh();
+    return worldScale_;
+  }
   void SetPosition(const Vector3& p);
   void SetRotation(const Quaternion& q);
   void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
@@ -44,8 +65,11 @@ class Transform {
   void SetForward(const Vector3& dir);
   void SetUp(const Vector3& dir);
 
-  Matrix4x4 localToWorldMatrix() const;
-  Matrix4x4 worldToLocalMatrix() const;
+  const Matrix4x4& localToWorldMatrix() const {
+    Refresh();
+    return localToWorld_;
+  }
+  const Matrix4x4& worldToLocalMatrix() const;
 
   Vector3 TransformPoint(const Vector3& p) const;
   Vector3 InverseTransformPoint(const Vector3& p) const;
@@ -85,10 +109,23 @@ class Transform {
   // and render sides notice a teleport.
   std::uint64_t ChangeStamp() const;
 
+  // One watcher per transform (the physics facility's, for static colliders);
+  // null stops the calls.
+  void SetWatcher(TransformWatcher* w, void* data = nullptr);
+  TransformWatcher* watcher() const { return watcher_; }
+  void* watcherData() const { return watcherData_; }
+
  private:
   friend class SceneObject;
   friend class World;
   void Touch();
+  void Invalidate();
+  // The world pose is kept from the last read and rebuilt only after a write of
+  // this transform or a parent, so reads cost the same at any depth.
+  void Refresh() const {
+    if (dirty_) Rebuild();
+  }
+  void Rebuild() const;
   SceneObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
@@ -96,6 +133,18 @@ class Transform {
   Quaternion localRotation_{1, 0, 0, 0};
   Vector3 localScale_{1, 1, 1};
   std::uint64_t stamp_ = 0;
+  TransformWatcher* watcher_ = nullptr;
+  void* watcherData_ = nullptr;
+  // A dirty transform's children are all dirty too, so marking stops at the
+  // first one that already is.
+  mutable bool dirty_ = true;
+  mutable bool inverseDirty_ = true;
+  mutable std::uint64_t worldStamp_ = 0;
+  mutable Vector3 worldPosition_{0, 0, 0};
+  mutable Quaternion worldRotation_{1, 0, 0, 0};
+  mutable Vector3 worldScale_{1, 1, 1};
+  mutable Matrix4x4 localToWorld_{1};
+  mutable Matrix4x4 worldToLocal_{1};
 };
 
 }  // namespace engine

@@ -21,6 +21,8 @@ class PhysicsWorld;
 }  // namespace detail
 }  // namespace physics
 
+enum class ColliderShape { Box, Sphere, Capsule, Mesh };
+
 class Collider : public Component {
  public:
   ~Collider() override;
@@ -47,17 +49,21 @@ class Collider : public Component {
   virtual void ShapeKey(std::vector<float>& out) const = 0;
   // The simulation's record of this collider (null while it takes no part).
   physics::detail::ColliderSlot* simulationSlot() const { return slot_; }
+  // Which of the shapes this is, known without a cast.
+  ColliderShape shapeKind() const { return shapeKind_; }
 
  protected:
-  Collider() = default;
+  explicit Collider(ColliderShape kind) : shapeKind_(kind) {}
 
  private:
   friend class physics::detail::PhysicsWorld;
   physics::detail::ColliderSlot* slot_ = nullptr;
+  ColliderShape shapeKind_;
 };
 
 class BoxCollider : public Collider {
  public:
+  BoxCollider() : Collider(ColliderShape::Box) {}
   Vector3 size{1, 1, 1};
 
   Vector3 ClosestPoint(const Vector3& p) const override;
@@ -66,6 +72,7 @@ class BoxCollider : public Collider {
 
 class SphereCollider : public Collider {
  public:
+  SphereCollider() : Collider(ColliderShape::Sphere) {}
   float radius = 0.5f;
 
   Vector3 ClosestPoint(const Vector3& p) const override;
@@ -74,6 +81,7 @@ class SphereCollider : public Collider {
 
 class CapsuleCollider : public Collider {
  public:
+  CapsuleCollider() : Collider(ColliderShape::Capsule) {}
   float radius = 0.5f;
   float height = 2.0f;  // end to end, caps included
   int direction = 1;    // the axis: 0 x, 1 y, 2 z
@@ -87,6 +95,7 @@ class CapsuleCollider : public Collider {
 // A triangle mesh: concave (static or kinematic use) or, with convex, its hull.
 class MeshCollider : public Collider {
  public:
+  MeshCollider() : Collider(ColliderShape::Mesh) {}
   bool convex = false;
   std::vector<Vector3> vertices;
   std::vector<int> triangles;  // three indices per triangle

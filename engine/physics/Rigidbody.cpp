@@ -76,17 +76,30 @@ Vector3 Rigidbody::GetRelativePointVelocity(const Vector3& localPoint) const {
   return GetPointVelocity(transform()->TransformPoint(localPoint));
 }
 
-Vector3 Rigidbody::position() const { return transform()->position(); }
+Vector3 Rigidbody::position() const {
+  Vector3 p;
+  Quaternion q;
+  if (auto* w = PhysicsWorld::Current(); w && slot_ && w->SimulatedPose(slot_, p, q)) return p;
+  return transform()->position();
+}
 
 void Rigidbody::SetPosition(const Vector3& p) {
+  // The half of the pose not written stays the simulated one, not the drawn one.
+  if (auto* w = PhysicsWorld::Current(); w && slot_) w->RestoreBody(slot_);
   transform()->SetPosition(p);
   if (Ready(slot_))
     if (auto* w = PhysicsWorld::Current()) w->TeleportBody(slot_);
 }
 
-Quaternion Rigidbody::rotation() const { return transform()->rotation(); }
+Quaternion Rigidbody::rotation() const {
+  Vector3 p;
+  Quaternion q;
+  if (auto* w = PhysicsWorld::Current(); w && slot_ && w->SimulatedPose(slot_, p, q)) return q;
+  return transform()->rotation();
+}
 
 void Rigidbody::SetRotation(const Quaternion& q) {
+  if (auto* w = PhysicsWorld::Current(); w && slot_) w->RestoreBody(slot_);
   transform()->SetRotation(q);
   if (Ready(slot_))
     if (auto* w = PhysicsWorld::Current()) w->TeleportBody(slot_);
@@ -234,6 +247,8 @@ ENGINE_ENUM(engine::CollisionDetectionMode, {"Discrete", engine::CollisionDetect
             {"Continuous", engine::CollisionDetectionMode::Continuous},
             {"ContinuousDynamic", engine::CollisionDetectionMode::ContinuousDynamic},
             {"ContinuousSpeculative", engine::CollisionDetectionMode::ContinuousSpeculative});
+ENGINE_ENUM(engine::RigidbodyInterpolation, {"None", engine::RigidbodyInterpolation::None},
+            {"Interpolate", engine::RigidbodyInterpolation::Interpolate});
 
 ENGINE_REFLECT_AS(engine::Rigidbody, engine::Component, "Rigidbody") {
   t.Field("mass", &engine::Rigidbody::mass);
@@ -244,6 +259,7 @@ ENGINE_REFLECT_AS(engine::Rigidbody, engine::Component, "Rigidbody") {
   t.Field("constraints", &engine::Rigidbody::constraints);
   t.Field("collisionDetectionMode", &engine::Rigidbody::collisionDetectionMode);
   t.Field("maxAngularVelocity", &engine::Rigidbody::maxAngularVelocity);
+  t.Field("interpolation", &engine::Rigidbody::interpolation);
   t.Method("Sleep", &engine::Rigidbody::Sleep);
   t.Method("WakeUp", &engine::Rigidbody::WakeUp);
 }

@@ -15,6 +15,10 @@ class PhysicsWorld;
 
 enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 enum class CollisionDetectionMode { Discrete, Continuous, ContinuousDynamic, ContinuousSpeculative };
+// Interpolate: the body is drawn between its last two steps, so a followed car or
+// character moves evenly at any frame rate; fixed updates, contacts and the
+// simulation keep the stepped pose.
+enum class RigidbodyInterpolation { None, Interpolate };
 
 // Position locks are along the world axes; rotation locks about the body's own axes,
 // so a bike can keep its roll fixed while it yaws.
@@ -44,6 +48,7 @@ class Rigidbody : public Component {
   int constraints = RigidbodyConstraints::None;
   CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
   float maxAngularVelocity = 7.0f;
+  RigidbodyInterpolation interpolation = RigidbodyInterpolation::None;
 
   void OnEnable() override;
   void OnDisable() override;
@@ -58,7 +63,8 @@ class Rigidbody : public Component {
   Vector3 GetPointVelocity(const Vector3& worldPoint) const;
   Vector3 GetRelativePointVelocity(const Vector3& localPoint) const;
 
-  // The pose of the body; writes move it at once (a teleport, not a sweep).
+  // The simulated pose of the body, also while its transform shows a drawn one;
+  // writes move it at once (a teleport, not a sweep).
   Vector3 position() const;
   void SetPosition(const Vector3& p);
   Quaternion rotation() const;

@@ -2,6 +2,8 @@
 // A wheel on a vehicle body: a ray-cast suspension with spring and damper, motor
 // and brake torque, steering and tyre friction curves. Any number of wheels may
 // sit under one body. The wheel's own object marks the top of its suspension.
+#include <cstdint>
+
 #include "engine/math/Types.h"
 #include "engine/object/Component.h"
 #include "engine/reflect/Codec.h"
@@ -12,7 +14,8 @@ class Collider;
 class Rigidbody;
 namespace physics::detail {
 class PhysicsWorld;
-}
+struct BodySlot;
+}  // namespace physics::detail
 
 struct JointSpring {
   float spring = 35000;
@@ -80,6 +83,9 @@ class WheelCollider : public Component {
   float extension_ = 0;
   float angularVelocity_ = 0;  // radians per second
   float spinAngle_ = 0;        // radians
+  // The body found for this wheel, good while no body has come or gone.
+  physics::detail::BodySlot* body_ = nullptr;
+  std::uint64_t bodyEpoch_ = 0;
 };
 
 }  // namespace engine

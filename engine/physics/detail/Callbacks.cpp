@@ -1,5 +1,7 @@
 #include "engine/physics/detail/Callbacks.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -39,7 +41,7 @@ bool QueryAccepts(const Collider* c, std::uint32_t mask, QueryTriggerInteraction
 }
 
 bool StartsInside(const Collider* c, const Vector3& p) {
-  if (!c || dynamic_cast<const MeshCollider*>(c)) return false;
+  if (!c || c->shapeKind() == ColliderShape::Mesh) return false;
   return glm::length(c->ClosestPoint(p) - p) < 1e-5f;
 }
 
@@ -131,12 +133,19 @@ bool RayCapsule(const CapsuleCollider* cap, const Vector3& from, const Vector3& 
 
 // -1: not a primitive (keep Bullet's answer); 0: a miss; 1: a hit at t.
 int ExactRay(const Collider* c, const Vector3& from, const Vector3& dir, float& t, Vector3& n) {
-  if (auto* b = dynamic_cast<const BoxCollider*>(c)) return RayBox(b, from, dir, t, n) ? 1 : 0;
-  if (auto* s = dynamic_cast<const SphereCollider*>(c)) {
-    const Vector3 sc = glm::abs(c->transform()->lossyScale());
-    return RaySphere(c->worldCenter(), std::abs(s->radius) * std::max({sc.x, sc.y, sc.z}), from, dir, t, n) ? 1 : 0;
+  switch (c->shapeKind()) {
+    case ColliderShape::Box:
+      return RayBox(static_cast<const BoxCollider*>(c), from, dir, t, n) ? 1 : 0;
+    case ColliderShape::Sphere: {
+      const auto* s = static_cast<const SphereCollider*>(c);
+      const Vector3 sc = glm::abs(c->transform()->lossyScale());
+      return RaySphere(c->worldCenter(), std::abs(s->radius) * std::max({sc.x, sc.y, sc.z}), from, dir, t, n) ? 1 : 0;
+    }
+    case ColliderShape::Capsule:
+      return RayCapsule(static_cast<const CapsuleCollider*>(c), from, dir, t, n) ? 1 : 0;
+    case ColliderShape::Mesh:
+      break;
   }
-  if (auto* cap = dynamic_cast<const CapsuleCollider*>(c)) return RayCapsule(cap, from, dir, t, n) ? 1 : 0;
   return -1;
 }
 
@@ -273,6 +282,99 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy
   // Two triggers meet only when one of them rides on a body.
   if (x.trigger && y.trigger && !x.body && !y.body) return false;
   return LayersCollide(x.layer, y.layer);
+}
+
+namespace {
+// Island building over the moving objects only; the same work as Bullet's, in
+// the order of the mover list, with each object's place in the world's array
+// kept where the island builder looks for it.
+class MoverIslands : public btSimulationIslandManager {
+ public:
+  explicit MoverIslands(const std::vector<btCollisionObject*>* movers) : movers_(movers) {}
+
+  void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override {
+    int index = 0;
+    for (btCollisionObject* o : *movers_) {
+      if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+      o->setCompanionId(-1);
+      o->setHitFraction(1);
+    }
+    initUnionFind(index);
+    findUnions(dispatcher, world);
+  }
+
+  void storeIslandActivationState(btCollisionWorld*) override {
+    int index = 0;
+    for (btCollisionObject* o : *movers_) {
+      if (!o->isStaticOrKinematicObject()) {
+        o->setIslandTag(getUnionFind().find(index));
+        getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();
+        o->setCompanionId(-1);
+        ++index;
+      } else {
+        o->setIslandTag(-1);
+        o->setCompanionId(-2);
+      }
+    }
+  }
+
+ private:
+  const std::vector<btCollisionObject*>* movers_;
+};
+
+bool IsStaticCollider(const btCollisionObject* o) { return !btRigidBody::upcast(o) && o->isStaticObject(); }
+}  // namespace
+
+DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                             btCollisionConfiguration* config)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+  // The base made its own island manager; it frees whatever sits there the same way.
+  m_islandManager->~btSimulationIslandManager();
+  btAlignedFree(m_islandManager);
+  m_islandManager = new (btAlignedAlloc(sizeof(MoverIslands), 16)) MoverIslands(&movers_);
+  setForceUpdateAllAabbs(false);
+}
+
+void DynamicsWorld::addCollisionObject(btCollisionObject* o, int group, int mask) {
+  btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+  if (IsStaticCollider(o)) {
+    o->setUserIndex3(-1);
+    return;
+  }
+  o->setUserIndex3(static_cast<int>(movers_.size()));
+  movers_.push_back(o);
+}
+
+void DynamicsWorld::DropMover(btCollisionObject* o) {
+  const int i = o->getUserIndex3();
+  if (i < 0 || static_cast<size_t>(i) >= movers_.size() || movers_[static_cast<size_t>(i)] != o) return;
+  // Order matters for the islands' determinism only within a step, so swapping is fine.
+  movers_[static_cast<size_t>(i)] = movers_.back();
+  movers_[static_cast<size_t>(i)]->setUserIndex3(i);
+  movers_.pop_back();
+  o->setUserIndex3(-1);
+}
+
+void DynamicsWorld::removeCollisionObject(btCollisionObject* o) {
+  if (!btRigidBody::upcast(o)) DropMover(o);
+  btDiscreteDynamicsWorld::removeCollisionObject(o);
+}
+
+void DynamicsWorld::removeRigidBody(btRigidBody* b) {
+  DropMover(b);
+  btDiscreteDynamicsWorld::removeRigidBody(b);
+}
+
+void DynamicsWorld::updateAabbs() {
+  for (btCollisionObject* o : movers_)
+    if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+}
+
+void DynamicsWorld::saveKinematicState(btScalar timeStep) {
+  for (btCollisionObject* o : movers_)
+    if (btRigidBody* b = btRigidBody::upcast(o);
+        b && b->isKinematicObject() && b->getActivationState() != ISLAND_SLEEPING)
+      b->saveKinematicState(timeStep);
 }
 
 void DynamicsWorld::integrateTransforms(btScalar timeStep) {

@@ -87,16 +87,31 @@ class PairFilter : public btOverlapFilterCallback {
 // The dynamics world, with the rotation locks about a body's own axes and the
 // angular speed limit applied after the solver and before the poses move, and
 // continuous collision for compound bodies (Bullet sweeps convex bodies only).
+// Bullet walks every collision object several times a step; here those walks
+// cover only what can move (bodies and triggers), so a static collider costs
+// nothing per step. A static collider's bounds are brought up to date when it
+// is moved, by whoever moves it.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                btCollisionConfiguration* config);
   std::vector<BodySlot*>* bodies = nullptr;
+
+  void addCollisionObject(btCollisionObject* o, int group = btBroadphaseProxy::StaticFilter,
+                          int mask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter) override;
+  void removeCollisionObject(btCollisionObject* o) override;
+  void removeRigidBody(btRigidBody* b) override;
+  void updateAabbs() override;
+  const std::vector<btCollisionObject*>& movers() const { return movers_; }
 
  protected:
   void integrateTransforms(btScalar timeStep) override;
+  void saveKinematicState(btScalar timeStep) override;
 
  private:
+  void DropMover(btCollisionObject* o);
   std::vector<btVector3> before_;
+  std::vector<btCollisionObject*> movers_;
 };
 
 }  // namespace engine::physics::detail

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/log/Log.h"
 #include "engine/object/Layers.h"
 #include "engine/reflect/Codec.h"
 #include "engine/reflect/Json.h"
@@ -18,6 +19,19 @@ std::array<std::uint32_t, Layers::Count>& Matrix() {
 }
 
 bool Valid(int l) { return l >= 0 && l < Layers::Count; }
+
+// What a broken layer file falls back to: every layer a shipped scene or
+// template names, so that they still load, and the pairs that never meet.
+constexpr const char* BuiltInLayers = R"({
+  "layers": {
+    "0": "Default", "1": "TransparentFX", "2": "Ignore Raycast", "4": "Water", "5": "UI",
+    "8": "Terrain", "9": "Character", "10": "SimpleStaticObject", "11": "ComplexStaticObject",
+    "12": "SmallDynamic", "13": "Player", "14": "BigDynamic", "15": "Racer", "16": "PlayerRacer",
+    "17": "Untweakable", "18": "AmbiantSound", "19": "CollisionSensor", "21": "MiniMap"
+  },
+  "ignoreCollisions": [ ["UI", "*"], ["MiniMap", "*"], ["AmbiantSound", "*"] ],
+  "allowCollisions": [ ["AmbiantSound", "Player"] ]
+})";
 
 [[noreturn]] void Fail(const std::string& file, const std::string& what) {
   throw reflect::DataError(file + ": " + what);
@@ -64,6 +78,9 @@ void LoadLayerSettings(const std::string& text, const std::string& file) {
     Fail(file, std::string("not valid JSON: ") + e.what());
   }
   if (!j.is_object()) Fail(file, "the top level is not an object");
+  for (auto& [k, v] : j.items())
+    if (k != "layers" && k != "ignoreCollisions" && k != "allowCollisions")
+      Fail(file, "unknown key \"" + k + "\" (the keys are \"layers\", \"ignoreCollisions\" and \"allowCollisions\")");
   // Everything is checked before anything is applied, so a broken file leaves
   // the previous table in place.
   std::array<std::string, Layers::Count> names;
@@ -114,6 +131,21 @@ void LoadLayerSettings(const std::string& text, const std::string& file) {
   }
   for (int i = 0; i < Layers::Count; ++i) Layers::SetName(i, names[i]);
   Matrix() = m;
+}
+
+void ApplyLayerFile(const std::string* text, const std::string& file) {
+  ResetLayerMatrix();
+  if (text) {
+    try {
+      LoadLayerSettings(*text, file);
+      return;
+    } catch (const std::exception& e) {
+      log::Error("{} The built-in layers are used instead.", e.what());
+    }
+  } else {
+    log::Warning("{} is missing: the built-in layers are used instead.", file);
+  }
+  LoadLayerSettings(BuiltInLayers, "the built-in layers");
 }
 
 }  // namespace engine::physics::detail

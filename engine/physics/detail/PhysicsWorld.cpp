@@ -10,6 +10,7 @@
 #include "engine/object/Layers.h"
 #include "engine/physics/detail/Convert.h"
 #include "engine/physics/detail/LayerMatrix.h"
+#include "engine/physics/detail/ResizableCapsule.h"
 #include "engine/time/Time.h"
 
 extern ContactAddedCallback gContactAddedCallback;
@@ -51,20 +52,55 @@ bool SameKey(const std::vector<float>& a, const std::vector<float>& b) {
   return true;
 }
 
+// The receiver cache of a collider's own object, or of its body's object; looked
+// up again after every hook, since a hook may take the collider out.
+ReceiverCache* CacheOf(const Ref<Collider>& via, bool bodySide) {
+  Collider* c = via.Get();
+  ColliderSlot* cs = c ? c->simulationSlot() : nullptr;
+  if (!cs) return nullptr;
+  if (!bodySide) return &cs->receivers;
+  return cs->body ? &cs->body->receivers : nullptr;
+}
+
 template <class F>
-void SendTo(SceneObject* o, const char* hook, F&& f) {
+void SendTo(SceneObject* o, const Ref<Collider>& via, bool bodySide, const char* hook, F&& f) {
   if (!o || !o->activeInHierarchy()) return;
   // Disabled behaviours are told too, so that one can switch itself on in answer.
   for (size_t i = 0; i < o->components().size(); ++i) {
-    auto* b = dynamic_cast<Behaviour*>(o->components()[i].get());
+    ReceiverCache* cache = CacheOf(via, bodySide);
+    // The cache belongs to this object only while the collider still leads here.
+    if (cache && (bodySide ? via.Get()->simulationSlot()->body->rb->gameObject() : via.Get()->gameObject()) != o)
+      cache = nullptr;
+    auto* b = cache ? cache->At(o, i) : dynamic_cast<Behaviour*>(o->components()[i].get());
     if (!b || !b->Alive()) continue;
     World::Guard(b, hook, [&] { f(b); });
     if (!o->activeInHierarchy()) return;
   }
 }
+
+// How far apart two steps' poses must be for the drawn pose to differ.
+bool SamePose(const Vector3& a, const Quaternion& qa, const Vector3& b, const Quaternion& qb) {
+  return a == b && qa == qb;
+}
+
+// Steps due when this much frame time is not yet stepped; the same tolerance as the clock's.
+constexpr double StepTolerance = 1e-9;
+
+// Static colliders whose fields are looked at per step: in a small world all of
+// them, in a city a slice that comes round every few seconds.
+constexpr size_t StaticFieldChecksPerStep = 128;
 }  // namespace
 
 PhysicsWorld* PhysicsWorld::Current() { return current; }
+
+Behaviour* ReceiverCache::At(SceneObject* o, size_t i) {
+  Component* c = o->components()[i].get();
+  if (i >= entries.size()) entries.resize(i + 1, {~std::uint64_t{0}, nullptr});
+  auto& e = entries[i];
+  // Creation numbers are never reused, so a match is the very same component.
+  if (e.first != c->creationSeq()) e = {c->creationSeq(), dynamic_cast<Behaviour*>(c)};
+  return e.second;
+}
 
 PhysicsWorld::PhysicsWorld() {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
@@ -81,21 +117,16 @@ PhysicsWorld::PhysicsWorld() {
   queryObject_.setUserIndex(OwnerQuery);
   current = this;
 
-  ResetLayerMatrix();
-  if (auto text = app::Resources::LoadText("physics/layers.json")) {
-    try {
-      LoadLayerSettings(*text, "physics/layers.json");
-    } catch (const std::exception& e) {
-      log::Error("{} The built-in layer names stay, and every layer collides with every other.", e.what());
-    }
-  } else {
-    log::Warning("physics/layers.json is missing: the built-in layer names stay, and every layer collides.");
-  }
+  const auto text = app::Resources::LoadText("physics/layers.json");
+  ApplyLayerFile(text ? &*text : nullptr, "physics/layers.json");
 }
 
 PhysicsWorld::~PhysicsWorld() {
   for (auto& j : joints_) DropJoint(j.get());
   for (auto& j : joints_) j->joint->slot_ = nullptr;
+  for (auto& [t, w] : watched_)
+    if (!w->colliders.empty()) w->transform->SetWatcher(nullptr);
+  watched_.clear();
   for (auto& c : colliders_) {
     if (c->object) world_->removeCollisionObject(c->object.get());
     c->collider->slot_ = nullptr;
@@ -113,7 +144,30 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 void PhysicsWorld::OnPhase(Phase p) {
-  if (p == Phase::FixedStep) Step(Time::fixedDeltaTime());
+  switch (p) {
+    case Phase::Input:
+      // The frame's clock has moved on: either steps follow, which want the
+      // simulated poses, or none does and the drawn poses move on with the clock.
+      frameTime_ = Time::time();
+      if (StepDue())
+        RestoreSimulatedPoses();
+      else
+        ShowDrawnPoses();
+      break;
+    case Phase::FixedStep:
+      Step(Time::fixedDeltaTime());
+      break;
+    case Phase::AfterFixedStep:
+      // After the frame's last step (and the routines that wait for it).
+      if (!StepDue()) ShowDrawnPoses();
+      break;
+    default:
+      break;
+  }
+}
+
+bool PhysicsWorld::StepDue() const {
+  return frameTime_ - Time::fixedTime() + StepTolerance >= static_cast<double>(Time::fixedDeltaTime());
 }
 
 // ---------------------------------------------------------------- registration
@@ -142,6 +196,7 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
   rb->slot_ = bs.get();
   bodyList_.push_back(bs.get());
   bodies_.push_back(std::move(bs));
+  ++bodyEpoch_;
   // Colliders below now belong to this body (or to a nearer one).
   std::vector<Collider*> below;
   rb->gameObject()->GetComponentsInChildren<Collider>(below, true);
@@ -166,6 +221,7 @@ void PhysicsWorld::RemoveBody(Rigidbody* rb) {
     cs->dirty = true;
   }
   rb->slot_ = nullptr;
+  ++bodyEpoch_;
   std::erase(bodyList_, bs);
   std::erase_if(bodies_, [bs](auto& p) { return p.get() == bs; });
   dirty_ = true;
@@ -197,6 +253,7 @@ void PhysicsWorld::MarkJointDirty(Joint* j) {
 void PhysicsWorld::AddWheel(WheelCollider* w) {
   if (w->registered_) return;
   w->registered_ = true;
+  w->bodyEpoch_ = 0;
   wheels_.push_back(w);
 }
 
@@ -215,13 +272,64 @@ BodySlot* PhysicsWorld::FindBodyFor(const Component* c) const {
 
 Rigidbody* PhysicsWorld::BodyOf(const Collider* c) const {
   if (c->slot_ && c->slot_->body) return c->slot_->body->rb;
+  // A built collider knows it has no body: bodies coming or going above it rebuild it.
+  if (c->slot_ && !c->slot_->dirty && c->slot_->shape) return nullptr;
   BodySlot* bs = FindBodyFor(c);
   return bs ? bs->rb : nullptr;
 }
 
 Rigidbody* PhysicsWorld::BodyOf(const WheelCollider* w) const {
+  if (w->registered_ && w->bodyEpoch_ == bodyEpoch_) return w->body_ ? w->body_->rb : nullptr;
   BodySlot* bs = FindBodyFor(w);
   return bs ? bs->rb : nullptr;
+}
+
+BodySlot* PhysicsWorld::WheelBody(WheelCollider* w) {
+  if (w->bodyEpoch_ != bodyEpoch_) {
+    w->body_ = FindBodyFor(w);
+    w->bodyEpoch_ = bodyEpoch_;
+  }
+  return w->body_;
+}
+
+void PhysicsWorld::OnTransformChanged(Transform& t) {
+  auto* w = static_cast<WatchedTransform*>(t.watcherData());
+  if (!w || w->queued) return;
+  w->queued = true;
+  moved_.push_back(w);
+}
+
+void PhysicsWorld::Watch(ColliderSlot* cs) {
+  Transform* t = cs->collider->transform();
+  auto& rec = watched_[t];
+  if (!rec) {
+    rec = std::make_unique<WatchedTransform>();
+    rec->transform = t;
+  }
+  rec->colliders.push_back(cs);
+  cs->watch = rec.get();
+  t->SetWatcher(this, rec.get());
+}
+
+void PhysicsWorld::Unwatch(ColliderSlot* cs) {
+  WatchedTransform* w = cs->watch;
+  if (!w) return;
+  cs->watch = nullptr;
+  std::erase(w->colliders, cs);
+  if (!w->colliders.empty()) return;
+  w->transform->SetWatcher(nullptr);
+  // A queued record is dropped when the queue is worked off.
+  if (!w->queued) watched_.erase(w->transform);
+}
+
+void PhysicsWorld::SyncStaticPose(ColliderSlot* cs) {
+  if (!cs->object || cs->body) return;
+  Vector3 p;
+  Quaternion q;
+  ColliderWorldPose(cs->collider, p, q);
+  cs->object->setWorldTransform(PoseOf(p, q));
+  world_->updateSingleAabb(cs->object.get());
+  cs->stamp = cs->collider->transform()->ChangeStamp();
 }
 
 // ---------------------------------------------------------------- building
@@ -237,6 +345,7 @@ void PhysicsWorld::BuildShape(ColliderSlot* cs) {
   cs->shape.reset();
   cs->meshData.reset();
   cs->shapeConvex = true;
+  cs->builtCenter = c->center;
   if (auto* box = dynamic_cast<BoxCollider*>(c)) {
     const Vector3 h = glm::max(glm::abs(box->size) * s * 0.5f, Vector3(1e-3f));
     cs->shape = std::make_unique<btBoxShape>(ToBt(h));
@@ -251,12 +360,7 @@ void PhysicsWorld::BuildShape(ColliderSlot* cs) {
     const float r = std::max(std::abs(cap->radius) * across, 1e-3f);
     const float h = std::max(std::abs(cap->height) * s[d], 2 * r);
     const float cyl = h - 2 * r;
-    if (d == 0)
-      cs->shape = std::make_unique<btCapsuleShapeX>(r, cyl);
-    else if (d == 1)
-      cs->shape = std::make_unique<btCapsuleShape>(r, cyl);
-    else
-      cs->shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
+    cs->shape = std::make_unique<ResizableCapsule>(d, r, cyl);
     cs->volume = math::Pi * r * r * (cyl + 4.0f / 3.0f * r);
   } else if (auto* mesh = dynamic_cast<MeshCollider*>(c)) {
     const size_t tris = mesh->triangles.size() / 3;
@@ -340,9 +444,11 @@ void PhysicsWorld::Attach(ColliderSlot* cs) {
   o->setRestitution(c->material.bounciness);
   world_->addCollisionObject(o);
   if (c->isTrigger) o->forceActivationState(DISABLE_DEACTIVATION);
+  if (!bs) Watch(cs);
 }
 
 void PhysicsWorld::Detach(ColliderSlot* cs) {
+  Unwatch(cs);
   if (cs->object) {
     world_->removeCollisionObject(cs->object.get());
     cs->object.reset();
@@ -446,6 +552,7 @@ void PhysicsWorld::RebuildBody(BodySlot* bs) {
   bs->body->setDamping(0, 0);
   bs->body->setSleepingThresholds(0.2f, 0.25f);
   bs->stamp = t->ChangeStamp();
+  bs->poseKnown = false;
   bs->builtKinematic = rb->isKinematic;
   world_->addRigidBody(bs->body.get());
   bs->inWorld = true;
@@ -543,6 +650,12 @@ void PhysicsWorld::TeleportBody(BodySlot* bs) {
   if (bs->inWorld) world_->updateSingleAabb(b);
   bs->stamp = t->ChangeStamp();
   for (ColliderSlot* cs : bs->children) cs->stamp = cs->collider->transform()->ChangeStamp();
+  // A teleport is not drawn as a slide from where the body was: the drawn pose
+  // starts again from the written one.
+  bs->prevPos = bs->simPos = t->position();
+  bs->prevRot = bs->simRot = t->rotation();
+  bs->poseKnown = true;
+  bs->showing = false;
 }
 
 void PhysicsWorld::DropJoint(JointSlot* js) {
@@ -637,7 +750,10 @@ void PhysicsWorld::BuildJoint(JointSlot* js) {
 }
 
 void PhysicsWorld::Flush() {
+  if (!moved_.empty()) SyncMovedStatics();
   if (!dirty_) return;
+  // Bodies and joints are built from the simulated poses.
+  RestoreSimulatedPoses();
   dirty_ = false;
   for (size_t i = 0; i < colliders_.size(); ++i) {
     ColliderSlot* cs = colliders_[i].get();
@@ -665,24 +781,131 @@ void PhysicsWorld::Flush() {
 
 // ---------------------------------------------------------------- the step
 
-void PhysicsWorld::SyncIn(float dt) {
-  // Shape and kind changes made through the fields.
-  for (auto& up : colliders_) {
-    ColliderSlot* cs = up.get();
-    if (cs->dirty) continue;
-    Collider* c = cs->collider;
-    keyScratch_.clear();
-    c->ShapeKey(keyScratch_);
-    const Vector3 s = glm::abs(c->transform()->lossyScale());
-    keyScratch_.push_back(s.x);
-    keyScratch_.push_back(s.y);
-    keyScratch_.push_back(s.z);
-    if (!cs->shape || c->isTrigger != cs->builtTrigger || !SameKey(keyScratch_, cs->key)) {
-      if (!cs->shape && SameKey(keyScratch_, cs->key)) continue;  // still nothing to build
-      Detach(cs);
-      cs->dirty = true;
-      dirty_ = true;
+bool PhysicsWorld::CheckFields(ColliderSlot* cs) {
+  if (cs->dirty) return false;
+  Collider* c = cs->collider;
+  keyScratch_.clear();
+  c->ShapeKey(keyScratch_);
+  const Vector3 s = glm::abs(c->transform()->lossyScale());
+  keyScratch_.push_back(s.x);
+  keyScratch_.push_back(s.y);
+  keyScratch_.push_back(s.z);
+  const bool sameKey = SameKey(keyScratch_, cs->key);
+  if (!cs->shape) {
+    if (sameKey) return false;  // still nothing to build
+  } else if (c->isTrigger == cs->builtTrigger) {
+    if (sameKey) return false;
+    if (ResizeInPlace(cs)) return false;
+  }
+  Detach(cs);
+  cs->dirty = true;
+  dirty_ = true;
+  return true;
+}
+
+bool PhysicsWorld::ResizeInPlace(ColliderSlot* cs) {
+  // Only a capsule's radius and height: its kind, axis and scale stay.
+  if (cs->collider->shapeKind() != ColliderShape::Capsule || keyScratch_.size() != 7 || cs->key.size() != 7)
+    return false;
+  for (size_t i : {size_t{0}, size_t{3}, size_t{4}, size_t{5}, size_t{6}})
+    if (keyScratch_[i] != cs->key[i]) return false;
+  BodySlot* bs = cs->body;
+  if (!cs->object && !(bs && bs->compound && cs->childIndex >= 0)) return false;
+  const auto* cap = static_cast<const CapsuleCollider*>(cs->collider);
+  const Vector3 s(keyScratch_[4], keyScratch_[5], keyScratch_[6]);
+  const int d = std::clamp(cap->direction, 0, 2);
+  const float across = d == 0 ? std::max(s.y, s.z) : d == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
+  const float r = std::max(std::abs(cap->radius) * across, 1e-3f);
+  const float h = std::max(std::abs(cap->height) * s[d], 2 * r);
+  static_cast<ResizableCapsule*>(cs->shape.get())->Resize(r, h - 2 * r);
+  cs->volume = math::Pi * r * r * (h - 2 * r + 4.0f / 3.0f * r);
+  std::copy(keyScratch_.begin(), keyScratch_.end(), cs->key.begin());
+  if (cs->object) {
+    SyncStaticPose(cs);
+    if (cs->body) world_->updateSingleAabb(cs->object.get());
+  } else {
+    RefitChild(bs, cs);
+  }
+  return true;
+}
+
+void PhysicsWorld::RefitChild(BodySlot* bs, ColliderSlot* cs) {
+  Collider* c = cs->collider;
+  Transform* t = bs->rb->transform();
+  Vector3 p;
+  Quaternion q;
+  ColliderWorldPose(c, p, q);
+  const Quaternion inv = glm::inverse(t->rotation());
+  cs->localPos = inv * (p - t->position());
+  cs->localRot = inv * q;
+  cs->builtCenter = c->center;
+  cs->stamp = c->transform()->ChangeStamp();
+  btRigidBody* b = bs->body.get();
+  if (!bs->compound || cs->childIndex < 0 || !b) return;
+  // The body's frame (centre of mass, principal axes) stays where it was built:
+  // the contact points Bullet keeps are in that frame, and moving it under them
+  // would read as a sudden push. Only the child's pose and bounds change, in
+  // place: a new shape revision would throw the body's contacts away too.
+  const btTransform frame = PoseOf(bs->comLocal, bs->principalRot);
+  btCompoundShapeChild& child = bs->compound->getChildList()[cs->childIndex];
+  child.m_transform = frame.inverse() * PoseOf(cs->localPos, cs->localRot);
+  if (btDbvt* tree = bs->compound->getDynamicAabbTree()) {
+    btVector3 lo, hi;
+    child.m_childShape->getAabb(child.m_transform, lo, hi);
+    btDbvtVolume v = btDbvtVolume::FromMM(lo, hi);
+    tree->update(child.m_node, v);
+  }
+  bs->compound->recalculateLocalAabb();
+  // A body of one primitive turns like its resized shape.
+  if (bs->children.size() == 1 && c->shapeKind() != ColliderShape::Mesh) {
+    btVector3 unit;
+    cs->shape->calculateLocalInertia(1, unit);
+    bs->unitInertia = glm::max(FromBt(unit), Vector3(1e-5f));
+  }
+  if (bs->inWorld) {
+    RefreshMassProps(bs);
+    world_->updateSingleAabb(b);
+  }
+}
+
+void PhysicsWorld::SyncMovedStatics() {
+  for (size_t k = 0; k < moved_.size(); ++k) {
+    // Still marked queued while its colliders are worked, so none of them frees it.
+    WatchedTransform* w = moved_[k];
+    for (size_t i = w->colliders.size(); i-- > 0;) {
+      if (i >= w->colliders.size()) continue;
+      ColliderSlot* cs = w->colliders[i];
+      if (!CheckFields(cs)) SyncStaticPose(cs);
     }
+    w->queued = false;
+    if (w->colliders.empty())
+      watched_.erase(w->transform);
+    else
+      (void)w->transform->ChangeStamp();  // read, so the next write is heard
+  }
+  moved_.clear();
+}
+
+void PhysicsWorld::SyncIn(float dt) {
+  // Field writes of what moves with a body, every step. Backwards: a rebuild
+  // takes the collider out of its body's lists.
+  for (BodySlot* bs : bodyList_) {
+    for (size_t i = bs->children.size(); i-- > 0;)
+      if (i < bs->children.size()) CheckFields(bs->children[i]);
+    for (size_t i = bs->triggers.size(); i-- > 0;)
+      if (i < bs->triggers.size()) CheckFields(bs->triggers[i]);
+  }
+  // Static colliders: the ones whose transforms were written, and a slice of the rest.
+  SyncMovedStatics();
+  if (!colliders_.empty()) {
+    const size_t n = colliders_.size();
+    const size_t count = std::min(n, StaticFieldChecksPerStep);
+    if (pollCursor_ >= n) pollCursor_ = 0;
+    for (size_t k = 0; k < count && k < colliders_.size(); ++k) {
+      ColliderSlot* cs = colliders_[(pollCursor_ + k) % colliders_.size()].get();
+      if (!cs->body) CheckFields(cs);
+    }
+    pollCursor_ = colliders_.empty() ? 0 : (pollCursor_ + count) % colliders_.size();
   }
   for (BodySlot* bs : bodyList_)
     if (bs->body && bs->rb->isKinematic != bs->builtKinematic) MarkBodyDirty(bs);
@@ -703,10 +926,11 @@ void PhysicsWorld::SyncIn(float dt) {
       RefreshMassProps(bs);
     Transform* t = rb->transform();
     if (t->ChangeStamp() != bs->stamp) TeleportBody(bs);
-    // A child collider moved against its body.
+    // A child collider moved against its body: its own transform or its centre.
     for (ColliderSlot* cs : bs->children) {
       const Transform* ct = cs->collider->transform();
-      if (ct == t || ct->ChangeStamp() == cs->stamp) continue;
+      const bool centreMoved = cs->collider->center != cs->builtCenter;
+      if (!centreMoved && (ct == t || ct->ChangeStamp() == cs->stamp)) continue;
       cs->stamp = ct->ChangeStamp();
       Vector3 p;
       Quaternion q;
@@ -714,13 +938,8 @@ void PhysicsWorld::SyncIn(float dt) {
       const Quaternion inv = glm::inverse(t->rotation());
       const Vector3 lp = inv * (p - t->position());
       const Quaternion lq = inv * q;
-      if (glm::length(lp - cs->localPos) > 1e-5f || std::abs(glm::dot(lq, cs->localRot)) < 1 - 1e-6f) {
-        cs->localPos = lp;
-        cs->localRot = lq;
-        if (bs->compound && cs->childIndex >= 0)
-          bs->compound->updateChildTransform(cs->childIndex,
-                                             PoseOf(bs->comLocal, bs->principalRot).inverse() * PoseOf(lp, lq));
-      }
+      if (centreMoved || glm::length(lp - cs->localPos) > 1e-5f || std::abs(glm::dot(lq, cs->localRot)) < 1 - 1e-6f)
+        RefitChild(bs, cs);
     }
     if (rb->isKinematic) {
       if (rb->hasMoveTarget_ || rb->hasRotateTarget_) {
@@ -766,25 +985,17 @@ void PhysicsWorld::SyncIn(float dt) {
     bs->preAngular = FromBt(b->getAngularVelocity());
   }
 
-  for (auto& up : colliders_) {
-    ColliderSlot* cs = up.get();
-    if (!cs->object) continue;
-    const Transform* ct = cs->collider->transform();
-    if (cs->body && cs->body->body) {
-      // A trigger riding on a body follows it.
+  // Triggers riding on bodies follow them.
+  for (BodySlot* bs : bodyList_) {
+    if (!bs->body) continue;
+    for (ColliderSlot* cs : bs->triggers) {
+      if (!cs->object) continue;
       Vector3 p;
       Quaternion q;
       ColliderWorldPose(cs->collider, p, q);
       cs->object->setWorldTransform(PoseOf(p, q));
       world_->updateSingleAabb(cs->object.get());
-      cs->stamp = ct->ChangeStamp();
-    } else if (ct->ChangeStamp() != cs->stamp) {
-      Vector3 p;
-      Quaternion q;
-      ColliderWorldPose(cs->collider, p, q);
-      cs->object->setWorldTransform(PoseOf(p, q));
-      world_->updateSingleAabb(cs->object.get());
-      cs->stamp = ct->ChangeStamp();
+      cs->stamp = cs->collider->transform()->ChangeStamp();
     }
   }
 }
@@ -792,18 +1003,81 @@ void PhysicsWorld::SyncIn(float dt) {
 void PhysicsWorld::SyncOut() {
   for (BodySlot* bs : bodyList_) {
     btRigidBody* b = bs->body.get();
-    if (!b || !bs->inWorld || bs->rb->isKinematic) continue;
-    if (b->getActivationState() == ISLAND_SLEEPING) continue;
-    const btTransform obj = b->getWorldTransform() * PoseOf(bs->comLocal, bs->principalRot).inverse();
+    if (!b || !bs->inWorld || bs->rb->isKinematic) {
+      bs->poseKnown = false;
+      continue;
+    }
     Transform* t = bs->rb->transform();
-    t->SetPositionAndRotation(FromBt(obj.getOrigin()), glm::normalize(FromBt(obj.getRotation())));
-    bs->stamp = t->ChangeStamp();
-    for (ColliderSlot* cs : bs->children) cs->stamp = cs->collider->transform()->ChangeStamp();
+    Vector3 pos;
+    Quaternion rot;
+    if (b->getActivationState() == ISLAND_SLEEPING) {
+      pos = t->position();
+      rot = t->rotation();
+    } else {
+      const btTransform obj = b->getWorldTransform() * PoseOf(bs->comLocal, bs->principalRot).inverse();
+      pos = FromBt(obj.getOrigin());
+      rot = glm::normalize(FromBt(obj.getRotation()));
+      t->SetPositionAndRotation(pos, rot);
+      bs->stamp = t->ChangeStamp();
+      for (ColliderSlot* cs : bs->children) cs->stamp = cs->collider->transform()->ChangeStamp();
+    }
+    bs->prevPos = bs->poseKnown ? bs->simPos : pos;
+    bs->prevRot = bs->poseKnown ? bs->simRot : rot;
+    bs->simPos = pos;
+    bs->simRot = rot;
+    bs->poseKnown = true;
   }
+}
+
+void PhysicsWorld::ShowDrawnPoses() {
+  const float dt = Time::fixedDeltaTime();
+  const float alpha =
+      dt > 0 ? static_cast<float>(std::clamp((frameTime_ - Time::fixedTime()) / static_cast<double>(dt), 0.0, 1.0))
+             : 1.0f;
+  for (BodySlot* bs : bodyList_) {
+    Rigidbody* rb = bs->rb;
+    if (rb->interpolation != RigidbodyInterpolation::Interpolate || !bs->poseKnown || !bs->inWorld || rb->isKinematic)
+      continue;
+    Transform* t = rb->transform();
+    // Anything written since (a teleport, a pose set by game code) wins over the drawn pose.
+    if (t->ChangeStamp() != (bs->showing ? bs->shownStamp : bs->stamp)) {
+      bs->showing = false;
+      continue;
+    }
+    if (!bs->showing && SamePose(bs->prevPos, bs->prevRot, bs->simPos, bs->simRot)) continue;
+    t->SetPositionAndRotation(glm::mix(bs->prevPos, bs->simPos, alpha), glm::slerp(bs->prevRot, bs->simRot, alpha));
+    bs->showing = true;
+    bs->shownStamp = t->ChangeStamp();
+    anyShowing_ = true;
+  }
+}
+
+void PhysicsWorld::RestoreBody(BodySlot* bs) {
+  if (!bs->showing) return;
+  bs->showing = false;
+  Transform* t = bs->rb->transform();
+  if (t->ChangeStamp() != bs->shownStamp) return;  // written since: the next step takes it as a teleport
+  t->SetPositionAndRotation(bs->simPos, bs->simRot);
+  bs->stamp = t->ChangeStamp();
+  for (ColliderSlot* cs : bs->children) cs->stamp = cs->collider->transform()->ChangeStamp();
+}
+
+void PhysicsWorld::RestoreSimulatedPoses() {
+  if (!anyShowing_) return;
+  anyShowing_ = false;
+  for (BodySlot* bs : bodyList_) RestoreBody(bs);
+}
+
+bool PhysicsWorld::SimulatedPose(const BodySlot* bs, Vector3& pos, Quaternion& rot) const {
+  if (!bs->showing || bs->rb->transform()->ChangeStamp() != bs->shownStamp) return false;
+  pos = bs->simPos;
+  rot = bs->simRot;
+  return true;
 }
 
 void PhysicsWorld::Step(float dt) {
   if (dt <= 0) return;
+  RestoreSimulatedPoses();
   SyncIn(dt);
   StepWheels(dt);
   world_->stepSimulation(dt, 0);
@@ -925,20 +1199,21 @@ void PhysicsWorld::Dispatch() {
           r->OnTriggerExit(other);
       };
       Ref<Collider> ra = a, rb = b;
-      auto tell = [&](Collider* self, Ref<Collider>& otherRef) {
+      auto tell = [&](Ref<Collider>& selfRef, Ref<Collider>& otherRef) {
+        Collider* self = selfRef.Get();
         SceneObject* own = self->gameObject();
         Rigidbody* body = self->slot_ && self->slot_->body ? self->slot_->body->rb : nullptr;
         Ref<SceneObject> bodyObj = body ? body->gameObject() : nullptr;
-        SendTo(own, triggerHooks[kind], [&](Behaviour* r) {
+        SendTo(own, selfRef, false, triggerHooks[kind], [&](Behaviour* r) {
           if (Collider* o = otherRef.Get()) call(r, o);
         });
         if (SceneObject* bo = bodyObj.Get(); bo && bo != own)
-          SendTo(bo, triggerHooks[kind], [&](Behaviour* r) {
+          SendTo(bo, selfRef, true, triggerHooks[kind], [&](Behaviour* r) {
             if (Collider* o = otherRef.Get()) call(r, o);
           });
       };
-      tell(a, rb);
-      if (Collider* bb = rb.Get()) tell(bb, ra);
+      tell(ra, rb);
+      if (rb.Get()) tell(rb, ra);
       continue;
     }
     auto fill = [&](Collision& c, Collider* self, Collider* other, float sign) {
@@ -973,8 +1248,11 @@ void PhysicsWorld::Dispatch() {
     Ref<SceneObject> recvB = receiver(b);
     fill(collisionA_, a, b, 1.0f);
     fill(collisionB_, b, a, -1.0f);
-    SendTo(receiver(a), collisionHooks[kind], [&](Behaviour* r) { call(r, collisionA_); });
-    if (ra.Get() && rb.Get()) SendTo(recvB.Get(), collisionHooks[kind], [&](Behaviour* r) { call(r, collisionB_); });
+    const bool aOnBody = a->slot_ && a->slot_->body;
+    const bool bOnBody = b->slot_ && b->slot_->body;
+    SendTo(receiver(a), ra, aOnBody, collisionHooks[kind], [&](Behaviour* r) { call(r, collisionA_); });
+    if (ra.Get() && rb.Get())
+      SendTo(recvB.Get(), rb, bOnBody, collisionHooks[kind], [&](Behaviour* r) { call(r, collisionB_); });
   }
   eventCount_ = 0;
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/physics/Collider.h"
@@ -20,7 +21,7 @@
 
 namespace engine::physics::detail {
 
-class PhysicsWorld : public Service {
+class PhysicsWorld : public Service, public TransformWatcher {
  public:
   PhysicsWorld();
   ~PhysicsWorld() override;
@@ -48,6 +49,12 @@ class PhysicsWorld : public Service {
   void RebuildBodyNow(BodySlot* bs);
   Rigidbody* BodyOf(const Collider* c) const;
   Rigidbody* BodyOf(const WheelCollider* w) const;
+  // A static collider's transform was written: its pose is taken at the next step.
+  void OnTransformChanged(Transform& t) override;
+  // The simulated pose goes back on a body's transform if it shows a drawn one.
+  void RestoreBody(BodySlot* bs);
+  // The simulated pose of a body's object after the last step.
+  bool SimulatedPose(const BodySlot* bs, Vector3& pos, Quaternion& rot) const;
 
   // Queries.
   bool RayClosest(const Vector3& from, const Vector3& dir, float length, const QueryFilter& f, RaycastHit& hit);
@@ -75,8 +82,23 @@ class PhysicsWorld : public Service {
   void BuildJoint(JointSlot* js);
   void DropJoint(JointSlot* js);
   void SyncIn(float dt);
+  // Rebuilds the collider when its fields changed; true when it was taken out for that.
+  bool CheckFields(ColliderSlot* cs);
+  bool ResizeInPlace(ColliderSlot* cs);
+  // A body's solid collider moved against it (its transform or its centre).
+  void RefitChild(BodySlot* bs, ColliderSlot* cs);
+  void Watch(ColliderSlot* cs);
+  void Unwatch(ColliderSlot* cs);
+  void SyncStaticPose(ColliderSlot* cs);
+  void SyncMovedStatics();
+  BodySlot* WheelBody(WheelCollider* w);
   void StepWheels(float dt);
   void SyncOut();
+  // Bodies that interpolate show a pose between the last two steps during the
+  // frame's updates and drawing, and the simulated one again before each step.
+  void ShowDrawnPoses();
+  void RestoreSimulatedPoses();
+  bool StepDue() const;
   void GatherContacts();
   void Dispatch();
   ColliderSlot* SlotOf(const Collider* c) const { return c->slot_; }
@@ -96,6 +118,15 @@ class PhysicsWorld : public Service {
   std::vector<WheelCollider*> wheels_;
   bool dirty_ = false;
   std::vector<float> keyScratch_;
+  // Static colliders cost nothing per step: their transforms report writes, and
+  // their fields are looked at a few at a time.
+  std::unordered_map<const Transform*, std::unique_ptr<WatchedTransform>> watched_;
+  std::vector<WatchedTransform*> moved_;
+  size_t pollCursor_ = 0;
+  // Raised whenever a body comes or goes, so wheels look for theirs again.
+  std::uint64_t bodyEpoch_ = 1;
+  double frameTime_ = 0;
+  bool anyShowing_ = false;
 
   // Query scratch: shapes and the object overlaps test with.
   std::optional<btSphereShape> qSphere_;

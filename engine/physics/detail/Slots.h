@@ -10,14 +10,33 @@
 #include "engine/object/Object.h"
 
 namespace engine {
+class Behaviour;
 class Collider;
 class Rigidbody;
 class Joint;
+class SceneObject;
+class Transform;
 }  // namespace engine
 
 namespace engine::physics::detail {
 
 struct BodySlot;
+struct ColliderSlot;
+
+// The behaviours among an object's components, remembered by each component's
+// creation number so that the contact hooks need no cast per event; a changed
+// component list is noticed entry by entry.
+struct ReceiverCache {
+  std::vector<std::pair<std::uint64_t, Behaviour*>> entries;
+  Behaviour* At(SceneObject* o, size_t i);
+};
+
+// A transform that static colliders sit on: its writes queue it for the next step.
+struct WatchedTransform {
+  Transform* transform = nullptr;
+  std::vector<ColliderSlot*> colliders;
+  bool queued = false;
+};
 
 // btCollisionObject user indices: which slot the user pointer is.
 inline constexpr int OwnerBody = 1;
@@ -43,6 +62,9 @@ struct ColliderSlot {
   std::uint64_t stamp = 0;
   bool builtTrigger = false;
   bool dirty = true;
+  Vector3 builtCenter{0, 0, 0};
+  WatchedTransform* watch = nullptr;
+  ReceiverCache receivers;  // the collider's own object
 };
 
 struct BodySlot {
@@ -69,6 +91,14 @@ struct BodySlot {
   Vector3 preVelocity{0, 0, 0};
   Vector3 preAngular{0, 0, 0};
   int groundedWheels = 0;
+  ReceiverCache receivers;  // the body's object
+  // The object's simulated pose after the last two steps, and whether the
+  // transform shows a pose drawn between them instead.
+  bool poseKnown = false;
+  bool showing = false;
+  std::uint64_t shownStamp = 0;
+  Vector3 prevPos{0, 0, 0}, simPos{0, 0, 0};
+  Quaternion prevRot{1, 0, 0, 0}, simRot{1, 0, 0, 0};
 };
 
 struct JointSlot {

@@ -16,7 +16,7 @@ void PhysicsWorld::StepWheels(float dt) {
   // First every wheel finds the ground, so each knows how many share its body's weight.
   for (WheelCollider* w : wheels_) {
     w->grounded_ = false;
-    BodySlot* bs = FindBodyFor(w);
+    BodySlot* bs = WheelBody(w);
     if (!bs || !bs->inWorld || !w->isActiveAndEnabled()) continue;
     const Transform* bt = bs->rb->transform();
     const Vector3 up = bt->rotation() * Vector3(0, 1, 0);
@@ -40,7 +40,7 @@ void PhysicsWorld::StepWheels(float dt) {
     }
   }
   for (WheelCollider* w : wheels_) {
-    BodySlot* bs = FindBodyFor(w);
+    BodySlot* bs = WheelBody(w);
     const float radius = std::max(w->radius, 0.01f);
     const float travel = std::max(w->suspensionDistance, 0.0f);
     const float inertia = std::max(0.5f * w->mass * radius * radius, 1e-3f);

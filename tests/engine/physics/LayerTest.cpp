@@ -1,5 +1,9 @@
+#include <filesystem>
+#include <fstream>
+
 #include "PhysicsFixture.h"
 #include "engine/app/Application.h"
+#include "engine/physics/LayerMask.h"
 #include "engine/physics/detail/LayerMatrix.h"
 #include "engine/reflect/Codec.h"
 #include "tests/testing/Testing.h"
@@ -58,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLayers{"UnknownNameInPair",
                                 R"({"layers": {"8": "Terrain"}, "ignoreCollisions": [["Terrain", "Lava"]]})",
                                 "\"Lava\""},
-                      BadLayers{"PairOfThree", R"({"ignoreCollisions": [["Default", "Water", "UI"]]})", "not a pair"}),
+                      BadLayers{"PairOfThree", R"({"ignoreCollisions": [["Default", "Water", "UI"]]})", "not a pair"},
+                      BadLayers{"UnknownKey", R"({"layers": {"8": "Terrain"}, "ignoreColisions": []})",
+                                "unknown key \"ignoreColisions\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LayerFileMissing, LeavesTheBuiltInNamesAndSaysSo) {
@@ -73,6 +79,102 @@ TEST(LayerFileMissing, LeavesTheBuiltInNamesAndSaysSo) {
     EXPECT_EQ(engine::Layers::NameToLayer("Default"), 0);
   }
   engine::app::Application::SetDataPath(keep.empty() ? BAYSIDE_DATA_DIR : keep);
+}
+
+struct BrokenFile {
+  const char* name;
+  const char* text;
+};
+
+class BrokenLayerFileTest : public ::testing::TestWithParam<BrokenFile> {};
+
+// Whatever is wrong with the file, the shipped scenes' layers are there and say so in the log.
+TEST_P(BrokenLayerFileTest, FallsBackToTheBuiltInLayersWithTheirPairs) {
+  using namespace engine::physics::detail;
+  testing_support::LogCapture logs;
+  engine::Layers::ResetDefaults();
+  const std::string text = GetParam().text;
+  ApplyLayerFile(&text, "physics/layers.json");
+  EXPECT_TRUE(logs.Contains("physics/layers.json"));
+  EXPECT_TRUE(logs.Contains("built-in layers"));
+  EXPECT_EQ(engine::Layers::NameToLayer("Character"), 9);
+  EXPECT_EQ(engine::Layers::NameToLayer("Player"), 13);
+  EXPECT_EQ(engine::Layers::NameToLayer("MiniMap"), 21);
+  EXPECT_FALSE(LayersCollide(engine::Layers::NameToLayer("UI"), 0));
+  EXPECT_TRUE(LayersCollide(engine::Layers::NameToLayer("AmbiantSound"), engine::Layers::NameToLayer("Player")));
+  EXPECT_TRUE(LayersCollide(engine::Layers::NameToLayer("Character"), engine::Layers::NameToLayer("Terrain")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BrokenLayerFileTest,
+                         ::testing::Values(BrokenFile{"Empty", ""}, BrokenFile{"Whitespace", "  \n"},
+                                           BrokenFile{"UnknownKey", R"({"layer": {"8": "Terrain"}})"},
+                                           BrokenFile{"NotAnObject", "[1, 2]"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LayerFileEmpty, TheGameStillPlaysOnTheBuiltInLayers) {
+  // An empty file in a data folder of its own: the runtime starts, objects take
+  // the shipped layers, and a body on one of them lands on the ground.
+  const std::string dir = std::string(BAYSIDE_BINARY_DIR) + "/layer-file-empty";
+  std::filesystem::create_directories(dir + "/physics");
+  { std::ofstream(dir + "/physics/layers.json"); }
+  engine::app::Application::SetDataPath(dir);
+  {
+    testing_support::LogCapture logs;
+    engine::Runtime rt;
+    EXPECT_TRUE(logs.Contains("physics/layers.json"));
+    auto* ground = rt.world().CreateObject("Ground");
+    ground->SetLayer("Terrain");
+    ground->transform()->SetPosition(engine::Vector3(0, -0.5f, 0));
+    ground->AddComponent<engine::BoxCollider>()->size = engine::Vector3(20, 1, 20);
+    auto* hero = rt.world().CreateObject("Hero");
+    hero->SetLayer("Player");
+    hero->transform()->SetPosition(engine::Vector3(0, 3, 0));
+    hero->AddComponent<engine::SphereCollider>()->radius = 0.5f;
+    hero->AddComponent<engine::Rigidbody>();
+    rt.StepSeconds(2);
+    EXPECT_NEAR(hero->transform()->position().y, 0.5f, 0.05f);
+  }
+  engine::app::Application::SetDataPath(BAYSIDE_DATA_DIR);
+}
+
+struct MaskCase {
+  const char* name;
+  const char* json;
+  std::uint32_t mask;
+};
+
+class LayerMaskReadTest : public PhysicsFixture, public ::testing::WithParamInterface<MaskCase> {};
+
+TEST_P(LayerMaskReadTest, ReadsNumbersNamesAndListsAndWritesNamesBack) {
+  engine::LayerMask m;
+  engine::reflect::ReadContext c{"templates/Hero.json", "Hero", "GroundLayerMask"};
+  engine::reflect::Codec<engine::LayerMask>::Read(engine::Json::parse(GetParam().json), m, c);
+  EXPECT_EQ(m.value, GetParam().mask);
+  engine::LayerMask back;
+  engine::reflect::Codec<engine::LayerMask>::Read(engine::reflect::Codec<engine::LayerMask>::Write(m, {}), back, c);
+  EXPECT_EQ(back.value, m.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, LayerMaskReadTest,
+                         ::testing::Values(MaskCase{"Number", "257", 257u}, MaskCase{"Everything", "-1", 0xFFFFFFFFu},
+                                           MaskCase{"OneName", R"("Terrain")", 1u << 8},
+                                           MaskCase{"List", R"(["Default", "Terrain", "Player"])",
+                                                    1u | 1u << 8 | 1u << 13},
+                                           MaskCase{"Nothing", "[]", 0u}, MaskCase{"UnnamedLayer", "8", 8u}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LayerTest, AMaskWithAnUnknownNameIsRefusedNamingTheFileAndTheField) {
+  for (const char* bad : {R"(["Default", "Lava"])", R"("Lava")", "true", "4294967296", R"([3])"}) {
+    engine::LayerMask m;
+    engine::reflect::ReadContext c{"templates/Hero.json", "Hero", "GroundLayerMask"};
+    try {
+      engine::reflect::Codec<engine::LayerMask>::Read(engine::Json::parse(bad), m, c);
+      ADD_FAILURE() << "accepted " << bad;
+    } catch (const engine::reflect::DataError& e) {
+      EXPECT_NE(std::string(e.what()).find("templates/Hero.json"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("GroundLayerMask"), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace physics_test

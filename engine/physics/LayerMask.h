@@ -1,8 +1,12 @@
 #pragma once
-// A layer mask as data: a number, or a list of layer names ("Default", "Terrain").
+// A layer mask as data reads it: a number, a layer name, or a list of layer
+// names ("Default", "Terrain"). Every mask field of a component uses this type,
+// so data never spells a mask as bits it cannot read back.
 #include <cstdint>
 
 #include "engine/reflect/Codec.h"
+
+namespace engine {
 
 struct LayerMask {
   std::uint32_t value = 0;
@@ -12,6 +16,8 @@ struct LayerMask {
   operator std::uint32_t() const { return value; }
   bool Contains(int layer) const;
 };
+
+}  // namespace engine
 
 namespace engine::reflect {
 template <>

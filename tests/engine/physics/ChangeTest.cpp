@@ -1,0 +1,119 @@
+// The step does work only for what changed: static colliders are synced when
+// their transforms are written, a capsule is resized in place, wheels remember
+// their body. These cases check that nothing is missed for it.
+#include "PhysicsFixture.h"
+
+namespace physics_test {
+
+class ChangeTest : public PhysicsFixture {};
+
+// Counts contact hooks by kind.
+struct ContactCount : Behaviour {
+  int enters = 0, stays = 0, exits = 0;
+  void OnCollisionEnter(const Collision&) override { ++enters; }
+  void OnCollisionStay(const Collision&) override { ++stays; }
+  void OnCollisionExit(const Collision&) override { ++exits; }
+};
+
+TEST_F(ChangeTest, AStaticColliderFollowsWritesOfItsOwnAndItsParentsTransform) {
+  SceneObject* holder = Make("Holder", Vector3(0, 0, 10));
+  SceneObject* wall = StaticBox("Wall", Vector3(0, 1, 10), Vector3(4, 2, 0.5f));
+  wall->transform()->SetParent(holder->transform());
+  Steps(2);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Vector3(0, 1, 0), Vector3(0, 0, 1), hit, 50));
+  EXPECT_NEAR(hit.point.z, 9.75f, 1e-3f);
+  // The parent moves: the wall's transform never hears a write of its own.
+  holder->transform()->SetPosition(Vector3(0, 0, 20));
+  Steps(1);
+  ASSERT_TRUE(Physics::Raycast(Vector3(0, 1, 0), Vector3(0, 0, 1), hit, 50));
+  EXPECT_NEAR(hit.point.z, 19.75f, 1e-3f);
+  // A second write before any step reads the first, then the wall's own write.
+  holder->transform()->SetPosition(Vector3(0, 0, 30));
+  holder->transform()->SetPosition(Vector3(0, 0, 15));
+  Steps(1);
+  ASSERT_TRUE(Physics::Raycast(Vector3(0, 1, 0), Vector3(0, 0, 1), hit, 50));
+  EXPECT_NEAR(hit.point.z, 14.75f, 1e-3f);
+  wall->transform()->SetLocalPosition(Vector3(0, 1, 5));
+  // A query between steps already sees the move.
+  ASSERT_TRUE(Physics::Raycast(Vector3(0, 1, 0), Vector3(0, 0, 1), hit, 50));
+  EXPECT_NEAR(hit.point.z, 19.75f, 1e-3f);
+}
+
+TEST_F(ChangeTest, AMovedStaticColliderIsMetByABodyThatFallsOntoItsNewPlace) {
+  SceneObject* shelf = StaticBox("Shelf", Vector3(20, 1, 0), Vector3(2, 0.2f, 2));
+  Rigidbody* ball = Ball("Ball", Vector3(0, 4, 0), 0.25f);
+  Steps(3);
+  shelf->transform()->SetPosition(Vector3(0, 1, 0));
+  Steps(80);
+  EXPECT_NEAR(ball->transform()->position().y, 1.1f + 0.25f, 0.03f);
+}
+
+TEST_F(ChangeTest, ACapsuleResizedEveryStepKeepsItsContactsAndDoesNotDrift) {
+  Ground();
+  SceneObject* hero = Make("Hero", Vector3(2, 0, 3));
+  auto* cap = hero->AddComponent<CapsuleCollider>();
+  cap->radius = 0.3f;
+  cap->height = 1.8f;
+  cap->center = Vector3(0, 0.9f, 0);
+  auto* rb = hero->AddComponent<Rigidbody>();
+  rb->mass = 70;
+  rb->constraints = RigidbodyConstraints::FreezeRotation;
+  auto* count = hero->AddComponent<ContactCount>();
+  Steps(30);
+  ASSERT_EQ(count->enters, 1);
+  const Vector3 start = hero->transform()->position();
+  const Collider* before = cap;
+  for (int i = 0; i < 100; ++i) {
+    // Crouch and stand, the way the locomotion controller moves it: height and centre together.
+    const float k = 0.5f + 0.5f * std::cos(static_cast<float>(i) * 0.2f);
+    cap->height = 1.2f + 0.6f * k;
+    cap->center = Vector3(0, cap->height * 0.5f, 0);
+    Steps(1);
+  }
+  EXPECT_EQ(count->enters, 1);
+  EXPECT_EQ(count->exits, 0);
+  EXPECT_GE(count->stays, 125);
+  const Vector3 end = hero->transform()->position();
+  EXPECT_NEAR(end.x, start.x, 1e-3f);
+  EXPECT_NEAR(end.z, start.z, 1e-3f);
+  EXPECT_NEAR(end.y, start.y, 0.02f);
+  EXPECT_EQ(hero->GetComponent<Collider>(), before);
+  // The shape the queries meet is the resized one.
+  cap->height = 1.0f;
+  cap->center = Vector3(0, 0.5f, 0);
+  Steps(2);
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast(Vector3(2, 1.3f, -5), Vector3(0, 0, 1), hit, 20));
+  ASSERT_TRUE(Physics::Raycast(Vector3(2, 0.7f, -5), Vector3(0, 0, 1), hit, 20));
+  EXPECT_NEAR(hit.point.z, 3 - 0.3f, 0.02f);
+}
+
+TEST_F(ChangeTest, AWheelFindsItsBodyAgainWhenTheBodyComesBack) {
+  Ground();
+  SceneObject* car = Make("Car", Vector3(0, 0.8f, 0));
+  car->AddComponent<BoxCollider>()->size = Vector3(2, 0.5f, 4);
+  SceneObject* wheel = rt.world().CreateObject("Wheel", car->transform());
+  wheel->transform()->SetLocalPosition(Vector3(0, -0.2f, 0));
+  auto* wc = wheel->AddComponent<WheelCollider>();
+  wc->radius = 0.4f;
+  Steps(5);
+  EXPECT_EQ(wc->attachedRigidbody(), nullptr);
+  EXPECT_FALSE(wc->isGrounded());
+  // The body arrives after the wheel.
+  auto* rb = car->AddComponent<Rigidbody>();
+  rb->mass = 300;
+  Steps(20);
+  EXPECT_EQ(wc->attachedRigidbody(), rb);
+  EXPECT_TRUE(wc->isGrounded());
+  rb->SetEnabled(false);
+  Steps(2);
+  EXPECT_EQ(wc->attachedRigidbody(), nullptr);
+  EXPECT_FALSE(wc->isGrounded());
+  rb->SetEnabled(true);
+  Steps(1);
+  EXPECT_EQ(wc->attachedRigidbody(), rb);
+  EXPECT_TRUE(wc->isGrounded());
+}
+
+}  // namespace physics_test
