@@ -4,6 +4,8 @@
 
 #include "camera/CameraManager.h"
 #include "camera/CameraMode.h"
+#include "combat/WeaponController.h"
+#include "combat/WeaponHolder.h"
 #include "engine/log/Log.h"
 #include "engine/math/Math.h"
 #include "engine/object/Layers.h"
@@ -15,7 +17,6 @@
 #include "hero/AnimationController.h"
 #include "hero/DontGoThroughThings.h"
 #include "hero/SurfaceSensor.h"
-#include "hero/WeaponHolder.h"
 #include "player/PlayerInteractionsManager.h"
 #include "ui/InputManager.h"
 
@@ -63,15 +64,22 @@ void Player::Start() {
 
 void Player::SetUpHero() {
   if (AnimationController* controller = GetComponent<AnimationController>()) controller->Initialization();
+  // The weapons ask the facade whether their holder is the hero while they are set up.
+  if (PlayerInteractionsManager* facade = PlayerInteractionsManager::Instance()) facade->SetPlayer(this, this);
+  if (auto* weapons = GetComponent<::WeaponController>()) {
+    weapons->InstantiateSlots();
+    weapons->Initialization();
+  }
   Initialization(true);
   if (AnimationController* controller = animController.Get())
     if (SurfaceSensor* sensor = controller->GetSurfaceSensor()) sensor->Init();
   if (CameraManager* cameras = CameraManager::Instance()) cameras->SetCameraTarget(transform());
-  if (PlayerInteractionsManager* facade = PlayerInteractionsManager::Instance()) facade->SetPlayer(this, this);
 }
 
 void Player::Initialization(bool setUpHealth) {
   Human::Initialization(setUpHealth);
+  stats.Init();
+  UpdateStats();
   dontGoThroughThings = GetComponent<DontGoThroughThings>();
   if (!rigidbody) rigidbody = GetComponent<engine::Rigidbody>();
   if (!collider) collider = GetComponent<engine::Collider>();
@@ -307,6 +315,8 @@ void Player::UpdateStats() {
   Defence.SetValue(DamageType::Energy, stats.GetPlayerStat(StatsList::EnergyDefence));
   Defence.SetValue(DamageType::Explosion, stats.GetPlayerStat(StatsList::ExplosionsDefence));
   stats.UpdateStats();
+  if (::WeaponController* weapons = GetWeaponController())
+    if (!IsTransformer) weapons->UpdatePlayerStats();
 }
 
 void Player::ResetRotation() {
