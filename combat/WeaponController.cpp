@@ -277,6 +277,21 @@ void WeaponController::UnEquipWeapon(int slotIndex) {
   PlayerStoreProfile::SaveLoadout();
 }
 
+void WeaponController::UnlockWeponSet() {
+  WeaponSet.Locked = false;
+  ::Weapon* inHand = currentWeapon.Get();
+  if (!inHand) return;
+  for (const WeaponSlot& slot : WeaponSet.Slots)
+    if (slot.WeaponInstance.Get() == inHand) return;
+  for (const auto& w : Weapons)
+    if (w.Get() == inHand) return;
+  DeInitWeapon(inHand);
+  currentWeapon.Reset();
+  PoolManager::Instance()->ReturnToPool(inHand->gameObject());
+  if (WeaponSet.InRange(currentSlotIndex))
+    TakeInHand(WeaponSet.Slots[static_cast<size_t>(currentSlotIndex)].WeaponInstance.Get());
+}
+
 void WeaponController::InstantiateSlots() {
   for (int i = 0; i < WeaponSet.Count(); ++i) {
     const WeaponSlot& slot = WeaponSet.Slots[static_cast<size_t>(i)];

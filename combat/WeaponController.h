@@ -108,7 +108,9 @@ class WeaponController : public engine::Behaviour, public WeaponHolder {
   // Every slot whose template is set in data and has no copy yet gets one.
   void InstantiateSlots();
   void LockWeponSet() { WeaponSet.Locked = true; }
-  void UnlockWeponSet() { WeaponSet.Locked = false; }
+  // A weapon kept in hand while its slot was re-equipped goes back to the pool
+  // now, and the slot's own copy takes its place.
+  void UnlockWeponSet();
   // The next slot that holds a weapon, wrapping; a developer's shortcut through the slots.
   void NextWeapon();
 
