@@ -7,7 +7,7 @@
 #include "engine/object/Behaviour.h"
 #include "engine/object/Object.h"
 
-class CharacterStat;
+struct CharacterStat;
 using AmmoItemRef = engine::Ref<GameItemAmmo>;
 
 class JointAmmoContainer : public engine::Behaviour {

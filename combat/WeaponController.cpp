@@ -99,6 +99,10 @@ WeaponController* WeaponController::Instance() {
   if (!engine::World::Exists()) return nullptr;
   if (engine::SceneObject* hero = engine::World::Get().Find(HeroObjectName))
     storedInstance.Reset(hero->GetComponent<WeaponController>());
+  // Scenes name the hero's object as they like: the facade's hero is the same one.
+  if (!storedInstance)
+    if (auto* hero = dynamic_cast<engine::Component*>(PlayerInteractionsManager::Player()))
+      storedInstance.Reset(hero->GetComponent<WeaponController>());
   return storedInstance.Get();
 }
 

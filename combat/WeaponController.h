@@ -81,6 +81,7 @@ class WeaponController : public engine::Behaviour, public WeaponHolder {
   std::vector<engine::Ref<::Weapon>> Weapons;
   ::WeaponSet WeaponSet;
 
+  // The stored holder, else the one on the object named HeroObjectName, else the facade's hero's.
   static WeaponController* Instance();
 
   void Update() override;

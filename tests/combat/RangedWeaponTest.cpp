@@ -3,6 +3,7 @@
 #include "combat/AmmoManager.h"
 #include "combat/RangedWeapon.h"
 #include "combat/SpecialRangedWeapons.h"
+#include "core/ExitToMenu.h"
 #include "engine/math/Math.h"
 #include "engine/object/SceneObject.h"
 #include "engine/object/Transform.h"
@@ -326,6 +327,31 @@ TEST_P(StoredZero, KeepsOnlyMoreThanTwenty) {
 INSTANTIATE_TEST_SUITE_P(Counts, StoredZero,
                          ::testing::Values(StoredCase{"TwentyOneIsKept", 21, 21}, StoredCase{"TwentyIsCleared", 20, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace weapons_test
+
+namespace weapons_test {
+namespace {
+
+TEST_F(GunTest, LeavingForTheMenuPutsOnlyTheHeroesGunAway) {
+  RangedWeapon* gun = Gun(20);
+  ASSERT_EQ(gun->ammoInCartridgeCount, 12);
+  HitEntity* npc = MakeNpc(Vector3(5, 0, 0));
+  auto* npcHolder = npc->GetComponent<WeaponController>();
+  engine::SceneObject* o = rt.world().CreateObject("NpcGun", npc->transform());
+  auto* npcGun = o->AddComponent<RangedWeapon>();
+  npcGun->AmmoCartridgeCapacity = 6;
+  npcGun->AmmoOutOfCartridgeCount = 6;
+  npcHolder->Initialization();
+  npcHolder->Weapons.emplace_back(npcGun);
+  npcHolder->InitWeapon(0);
+  ASSERT_EQ(npcGun->ammoInCartridgeCount, 6);
+  ExitToMenu::Raise();
+  EXPECT_EQ(gun->ammoInCartridgeCount, 0);
+  EXPECT_EQ(gun->AmmoOutOfCartridgeCount, 20) << "the cartridge went back to the reserve";
+  EXPECT_EQ(npcGun->ammoInCartridgeCount, 6);
+}
 
 }  // namespace
 }  // namespace weapons_test
