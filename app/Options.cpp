@@ -1,10 +1,12 @@
 #include "app/Options.h"
 
-#include "engine/scene/SceneManager.h"
-
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
+
+#include "engine/scene/SceneManager.h"
 
 namespace bayside {
 
@@ -21,29 +23,47 @@ Options ParseOptions(int argc, char** argv) {
       if (i + 1 >= argc) throw std::runtime_error(std::string(a) + " needs a value");
       return argv[++i];
     };
-    auto number = [&](long long min) {
+    // Whole numbers in min..max; anything else (signs, spaces, overflow) is refused
+    // rather than wrapped into some other number.
+    auto number = [&](unsigned long long min, unsigned long long max) {
       const std::string v = value();
+      const bool digits = !v.empty() && v.find_first_not_of("0123456789") == std::string::npos;
+      errno = 0;
       char* end = nullptr;
-      const long long n = std::strtoll(v.c_str(), &end, 10);
-      if (v.empty() || *end || n < min) throw std::runtime_error(std::string(a) + " needs a whole number, not \"" + v + "\"");
+      const unsigned long long n = digits ? std::strtoull(v.c_str(), &end, 10) : 0;
+      if (!digits || errno == ERANGE || n < min || n > max)
+        throw std::runtime_error(std::string(a) + " needs a whole number from " + std::to_string(min) + " to " +
+                                 std::to_string(max) + ", not \"" + v + "\"");
       return n;
     };
-    if (a == "--headless") o.headless = true;
-    else if (a == "--help" || a == "-h") o.help = true;
-    else if (a == "--scene") o.scene = value();
-    else if (a == "--frames") o.frames = static_cast<int>(number(0));
-    else if (a == "--replay") o.replayFile = value();
-    else if (a == "--dump") o.dumpFile = value();
-    else if (a == "--prefs") o.prefsFile = value();
-    else if (a == "--data") o.dataDir = value();
-    else if (a == "--seed") o.seed = static_cast<std::uint64_t>(number(0));
-    else if (a == "--screenshot") o.screenshotFile = value();
-    else throw std::runtime_error("unknown option " + std::string(a));
+    if (a == "--headless")
+      o.headless = true;
+    else if (a == "--help" || a == "-h")
+      o.help = true;
+    else if (a == "--scene")
+      o.scene = value();
+    else if (a == "--frames")
+      o.frames = static_cast<int>(number(0, Options::MaxFrames));
+    else if (a == "--replay")
+      o.replayFile = value();
+    else if (a == "--dump")
+      o.dumpFile = value();
+    else if (a == "--prefs")
+      o.prefsFile = value();
+    else if (a == "--data")
+      o.dataDir = value();
+    else if (a == "--seed")
+      o.seed = static_cast<std::uint64_t>(number(0, ULLONG_MAX));
+    else if (a == "--screenshot")
+      o.screenshotFile = value();
+    else
+      throw std::runtime_error("unknown option " + std::string(a));
   }
   // No window system: headless all the same.
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((!display || !*display) && (!wayland || !*wayland)) o.headless = true;
+  o.noWindowSystem = (!display || !*display) && (!wayland || !*wayland);
+  if (o.noWindowSystem) o.headless = true;
   return o;
 }
 

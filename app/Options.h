@@ -1,12 +1,16 @@
 #pragma once
 // The command line of the bayside executable.
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace bayside {
 
 struct Options {
+  // The frame counter is an int: larger counts would wrap.
+  static constexpr int MaxFrames = std::numeric_limits<int>::max();
   bool headless = false;
+  bool noWindowSystem = false;  // headless because there is no display to open
   bool help = false;
   std::string scene;
   int frames = -1;  // -1: until quit

@@ -3,7 +3,9 @@
 #include "engine/log/Log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -31,20 +33,38 @@ Replay Replay::Parse(const engine::Json& j, const std::string& where) {
   if (!j.is_object() || !j.contains("events") || !j["events"].is_array())
     throw std::runtime_error(where + ": a replay is an object with a list \"events\"");
   Replay r;
+  r.where_ = where;
   int index = 0;
   for (auto& e : j["events"]) {
     auto fail = [&](const std::string& what) {
       throw std::runtime_error(where + ": event " + std::to_string(index) + ": " + what);
     };
     if (!e.is_object()) fail("expected an object");
-    if (!e.contains("frame") || !e["frame"].is_number_integer() || e["frame"].get<int>() < 0)
-      fail("needs a \"frame\" number of 0 or more");
+    // Whole numbers in a range, checked before any narrowing: 4294967296 is no frame 0.
+    auto whole = [&](const char* k, long long min, long long max, const std::string& what) -> int {
+      const engine::Json& v = e[k];
+      const bool inRange =
+          (v.is_number_unsigned() && v.get<unsigned long long>() <= static_cast<unsigned long long>(max)) ||
+          (v.is_number_integer() && !v.is_number_unsigned() && v.get<long long>() >= min && v.get<long long>() <= max);
+      if (!inRange) fail(what);
+      return static_cast<int>(v.get<long long>());
+    };
+    if (!e.contains("frame")) fail("needs a \"frame\" number of 0 or more");
     ReplayEvent ev;
-    ev.frame = e["frame"].get<int>();
-    auto num = [&](const char* k, float def) {
+    ev.index = index;
+    ev.frame = whole("frame", 0, std::numeric_limits<int>::max(),
+                     "needs a \"frame\" number of 0 or more, up to " + std::to_string(std::numeric_limits<int>::max()));
+    auto num = [&](const char* k, double def) {
       if (!e.contains(k)) return def;
       if (!e[k].is_number()) fail(std::string("\"") + k + "\" must be a number");
-      return e[k].get<float>();
+      const double v = e[k].get<double>();
+      if (!std::isfinite(v)) fail(std::string("\"") + k + "\" must be a finite number");
+      return v;
+    };
+    auto coordinate = [&](const char* k) {
+      const double v = num(k, 0);
+      if (std::abs(v) > MaxCoordinate) fail(std::string("\"") + k + "\" is off any screen");
+      return static_cast<float>(v);
     };
     auto flag = [&](const char* k) {
       if (!e.contains(k) || !e[k].is_boolean()) fail(std::string("needs \"") + k + "\": true or false");
@@ -54,34 +74,36 @@ Replay Replay::Parse(const engine::Json& j, const std::string& where) {
       if (!e["key"].is_string()) fail("\"key\" must be a key name");
       ev.kind = ReplayEvent::Kind::Key;
       ev.name = e["key"].get<std::string>();
+#ifdef BAYSIDE_HAS_ENGINE_INPUT
+      if (engine::KeyFromName(ev.name) == engine::KeyCode::None) fail("unknown key \"" + ev.name + "\"");
+#endif
       ev.down = flag("down");
     } else if (e.contains("axis")) {
       if (!e["axis"].is_string()) fail("\"axis\" must be an axis name");
       ev.kind = ReplayEvent::Kind::Axis;
       ev.name = e["axis"].get<std::string>();
       if (!e.contains("value")) fail("needs a \"value\"");
-      ev.value = num("value", 0);
+      // A stick reads -1..1; a script that pushes further means "all the way".
+      ev.value = static_cast<float>(std::clamp(num("value", 0), -1.0, 1.0));
     } else if (e.contains("button")) {
       if (!e["button"].is_string()) fail("\"button\" must be a button name");
       ev.kind = ReplayEvent::Kind::Button;
       ev.name = e["button"].get<std::string>();
       ev.down = flag("down");
     } else if (e.contains("touch")) {
-      if (!e["touch"].is_number_integer()) fail("\"touch\" must be a touch id");
       ev.kind = ReplayEvent::Kind::Touch;
-      ev.id = e["touch"].get<int>();
+      ev.id = whole("touch", 0, MaxTouchId, "\"touch\" must be a touch id from 0 to " + std::to_string(MaxTouchId));
       if (!e.contains("phase") || !e["phase"].is_string()) fail("needs a \"phase\"");
       ev.phase = e["phase"].get<std::string>();
       static const char* phases[] = {"began", "moved", "stationary", "ended", "canceled"};
       if (std::none_of(std::begin(phases), std::end(phases), [&](const char* p) { return ev.phase == p; }))
         fail("unknown touch phase \"" + ev.phase + "\"");
-      ev.x = num("x", 0);
-      ev.y = num("y", 0);
+      ev.x = coordinate("x");
+      ev.y = coordinate("y");
     } else if (e.contains("mouse")) {
-      if (!e["mouse"].is_number_integer()) fail("\"mouse\" must be a button number");
-      ev.id = e["mouse"].get<int>();
-      ev.x = num("x", 0);
-      ev.y = num("y", 0);
+      ev.id = whole("mouse", 0, MouseButtons - 1, "\"mouse\" must be a button number: 0 left, 1 right, 2 middle");
+      ev.x = coordinate("x");
+      ev.y = coordinate("y");
       if (e.contains("down")) {
         ev.kind = ReplayEvent::Kind::Mouse;
         ev.down = flag("down");
@@ -97,6 +119,13 @@ Replay Replay::Parse(const engine::Json& j, const std::string& where) {
   std::stable_sort(r.events_.begin(), r.events_.end(),
                    [](const ReplayEvent& a, const ReplayEvent& b) { return a.frame < b.frame; });
   return r;
+}
+
+void Replay::CheckButtons(const std::function<bool(std::string_view)>& known, const std::string& knownList) const {
+  for (const ReplayEvent& e : events_)
+    if (e.kind == ReplayEvent::Kind::Button && !known(e.name))
+      throw std::runtime_error(where_ + ": event " + std::to_string(e.index) + ": unknown button \"" + e.name +
+                               "\" (the buttons are " + knownList + ")");
 }
 
 void Replay::Apply(int frame) {

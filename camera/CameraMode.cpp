@@ -9,6 +9,7 @@
 #include "engine/math/Vectors.h"
 #include "engine/object/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/json/Serializer.h"
 #include "engine/reflect/Registry.h"
 #include "engine/render/MeshRenderer.h"
 
@@ -156,3 +157,4 @@ ENGINE_ENUM(Type, {"ThirdPerson", Type::ThirdPerson}, {"ThirdPersonVehicle", Typ
             {"RTS", Type::RTS}, {"RPG", Type::RPG}, {"LookAt", Type::LookAt}, {"Orbit", Type::Orbit},
             {"Dead", Type::Dead}, {"FPS", Type::FPS}, {"Debug", Type::Debug}, {"None", Type::None},
             {"Shop", Type::Shop}, {"Fly", Type::Fly}, {"ThirdPersonBig", Type::ThirdPersonBig});
+ENGINE_JSON_ENUM(Type, "Game.Character.Modes.Type", engine::reflect::EnumNames<Type>::names);

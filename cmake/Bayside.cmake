@@ -31,13 +31,15 @@ function(bayside_test name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} bayside_testing GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE BAYSIDE_DATA_DIR="${BAYSIDE_DATA_DIR}"
-    BAYSIDE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    BAYSIDE_BINARY_DIR="${PROJECT_BINARY_DIR}" BAYSIDE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   include(GoogleTest)
   # Tests never touch the user's own saves: the data home is a folder of the build tree.
   # Discovery runs when the tests run, so the list always matches the program.
   gtest_discover_tests(${name} WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
     PROPERTIES ENVIRONMENT "BAYSIDE_DATA=${BAYSIDE_DATA_DIR};ALSOFT_DRIVERS=null;XDG_DATA_HOME=${PROJECT_BINARY_DIR}/test-home"
-    DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
+    DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
+    # Names come from the name generators; a parameter's value printed as bytes helps nobody.
+    NO_PRETTY_VALUES)
 endfunction()
 
 # bayside_link_if_present(TARGET lib...): links the libraries that exist so far

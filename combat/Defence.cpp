@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/json/Serializer.h"
 #include "engine/reflect/Registry.h"
 
 ENGINE_ENUM(DamageType, {"Instant", DamageType::Instant}, {"MeleeHit", DamageType::MeleeHit},
             {"Bullet", DamageType::Bullet}, {"Explosion", DamageType::Explosion}, {"Water", DamageType::Water},
             {"Collision", DamageType::Collision}, {"Energy", DamageType::Energy});
+ENGINE_JSON_ENUM(DamageType, "DamageType", engine::reflect::EnumNames<DamageType>::names);
 ENGINE_ENUM(HitEffectType, {"Blood", HitEffectType::Blood}, {"Sparks", HitEffectType::Sparks});
+ENGINE_JSON_ENUM(HitEffectType, "HitEffectType", engine::reflect::EnumNames<HitEffectType>::names);
 
 void DefencePrimitive::Reflect(engine::reflect::FieldList<DefencePrimitive>& t) {
   t.Field("DamageType", &DefencePrimitive::DamageType);

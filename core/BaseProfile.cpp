@@ -1,7 +1,5 @@
 #include "core/BaseProfile.h"
 
-#include "engine/log/Log.h"
-
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -9,10 +7,18 @@
 #include <cstdlib>
 #include <map>
 
+#include "engine/log/Log.h"
+
 using engine::json::Boxed;
 using engine::json::ConversionError;
 using engine::json::Node;
 using engine::json::TypeRegistry;
+
+[[maybe_unused]] static const bool systemSettingsDeclared = engine::json::DeclareEnum<SystemSettingsList>(
+    "SystemSettingsList",
+    {{"QualityLevel", SystemSettingsList::QualityLevel}, {"FarClipPlane", SystemSettingsList::FarClipPlane},
+     {"SoundVolume", SystemSettingsList::SoundVolume}, {"MusicVolume", SystemSettingsList::MusicVolume},
+     {"PerformanceDetected", SystemSettingsList::PerformanceDetected}});
 
 namespace {
 struct NewGameParts {
@@ -104,20 +110,39 @@ std::string BaseProfile::ToText(const Boxed& v) {
 void BaseProfile::KeepUnreadable(std::string_view key, const std::string& text, const std::string& why) {
   if (text.empty()) return;  // nothing stored yet: the default is simply created
   const std::string backup = Key(key) + UnreadableSuffix;
-  engine::log::Warning("BaseProfile: the value under {} cannot be read ({}); it is kept under {} and the default replaces it",
-                       Key(key), why, backup);
+  engine::log::Warning(
+      "BaseProfile: the value under {} cannot be read ({}); it is kept under {} and the default replaces it", Key(key),
+      why, backup);
   AppPreferences::SetString(backup, text);
 }
 
 void BaseProfile::WarnWrongType(std::string_view key, const std::string& stored, const std::string& asked) {
-  engine::log::Warning("BaseProfile: {} holds a {} where a {} was asked for; the stored value is kept and the default used",
-                       Key(key), stored.empty() ? "value without a type" : stored, asked);
+  engine::log::Warning(
+      "BaseProfile: {} holds a {} where a {} was asked for; the stored value is kept and the default used", Key(key),
+      stored.empty() ? "value without a type" : stored, asked);
+}
+
+void BaseProfile::Batch::Commit() {
+  for (const auto& [key, text] : texts_) AppPreferences::SetString(key, text);
+  texts_.clear();
+  AppPreferences::Save();
+}
+
+int BaseProfile::ArrayLength(const std::string& name) {
+  const std::string key = name + ArrayLengthInteline;
+  const int n = ResolveValue<int>(key, 0);
+  if (n <= MaxArrayLength) return n;
+  KeepUnreadable(key, AppPreferences::GetString(Key(key), ""),
+                 "a length of " + std::to_string(n) + " is more than " + std::to_string(MaxArrayLength));
+  StoreValue(0, key);
+  return 0;
 }
 
 void BaseProfile::ClearArray(std::string_view key) {
   const std::string name(key);
-  const int n = ResolveValue<int>(name + ArrayLengthInteline, 0);
+  const int n = ArrayLength(name);
   if (n == 0) return;
+  // The deletions and the new length are written in the one save of StoreValue.
   for (int i = 0; i < n; ++i) ClearValue(name + std::to_string(i));
   StoreValue(0, name + ArrayLengthInteline);
 }
@@ -126,7 +151,9 @@ void BaseProfile::AddNewGameNames(const std::string& owner, std::vector<std::str
   Parts().names[owner] = std::move(names);
 }
 
-void BaseProfile::SetNewGameStep(NewGameStep step, std::function<void()> clear) { Parts().steps[step] = std::move(clear); }
+void BaseProfile::SetNewGameStep(NewGameStep step, std::function<void()> clear) {
+  Parts().steps[step] = std::move(clear);
+}
 
 void BaseProfile::ClearBaseProfileWithoutSystemSettings() {
   for (const auto& [owner, names] : Parts().names)

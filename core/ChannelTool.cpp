@@ -3,7 +3,14 @@
 #include "core/AppPreferences.h"
 #include "core/EventManager.h"
 
+#include "engine/json/Serializer.h"
 #include "engine/log/Log.h"
+
+[[maybe_unused]] static const bool weaponTypeDeclared = engine::json::DeclareEnum<ChannelTool::WeaponType>(
+    "ChannelTool+WeaponType",
+    {{"hand", ChannelTool::WeaponType::hand}, {"coldweapon", ChannelTool::WeaponType::coldweapon},
+     {"pistol", ChannelTool::WeaponType::pistol}, {"smallweapon", ChannelTool::WeaponType::smallweapon},
+     {"heavyweapon", ChannelTool::WeaponType::heavyweapon}});
 
 namespace {
 ChannelTool::PlayerValues& Values() {

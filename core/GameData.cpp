@@ -23,3 +23,4 @@ void GameData::Describe(engine::json::Record<GameData>& r) {
       .Member("soundVolume", &GameData::soundVolume)
       .Member("is_vibrate", &GameData::is_vibrate);
 }
+ENGINE_JSON_TYPE(GameData);

@@ -21,11 +21,6 @@ bool HasRectTransform(const engine::SceneObject* o) {
   return false;
 }
 
-bool Listed(const std::vector<const engine::reflect::TypeInfo*>& types, const engine::Component* c) {
-  for (const auto* t : types)
-    if (t->isInstance(c)) return true;
-  return false;
-}
 }  // namespace
 
 PoolManager* PoolManager::Instance() {
@@ -63,9 +58,12 @@ void PoolManager::InitPoolingPrefab(const engine::SceneObject* prefab, int initi
   config.Name = name;
   config.IsRect = HasRectTransform(prefab);
   config.Vacant = &storage[name];
-  for (const auto& c : prefab->components())
-    if (dynamic_cast<const IInitable*>(c.get()))
-      if (const auto* info = engine::reflect::Registry::Of(c.get())) config.InitableComponents.push_back(info);
+  // Every IInitable counts, whether or not data can name its type.
+  for (const auto& owned : prefab->components()) {
+    const engine::Component* c = owned.get();
+    if (dynamic_cast<const IInitable*>(c))
+      config.InitableComponents.push_back({std::type_index(typeid(*c)), engine::reflect::Registry::Of(c)});
+  }
 
   engine::SceneObject* wrapper = engine::World::Get().CreateObject(name + "_Pool", transform());
   wrapper->transform()->SetPosition(kOrigin);
@@ -92,12 +90,15 @@ void PoolManager::CreateObject(PoolConfig& config, VacantList& vacant) {
 int PoolManager::Grow(PoolConfig& config, VacantList& vacant) {
   // A parked object someone else destroyed no longer counts.
   std::erase_if(vacant, [](const engine::Ref<engine::SceneObject>& r) { return !r; });
-  const int total = static_cast<int>(vacant.size()) + config.ItemsInUse;
-  if (config.ItemsInUse >= config.MaximumCount || total >= config.MaximumCount) {
+  if (config.ItemsInUse >= config.MaximumCount) {
     engine::log::Warning("PoolManager: pool, named {} exceed maximum object count {}", config.Name,
                          config.MaximumCount);
     return 0;
   }
+  // Parked objects count toward the maximum too, but a pool that has them is
+  // not short of anything: it quietly makes none.
+  const int total = static_cast<int>(vacant.size()) + config.ItemsInUse;
+  if (total >= config.MaximumCount) return 0;
   CreateObject(config, vacant);
   return 1;
 }
@@ -143,24 +144,17 @@ engine::SceneObject* PoolManager::GetFromPoolNotInitable(const std::string& pool
   return o;
 }
 
-void PoolManager::Init(engine::SceneObject* obj, const PoolConfig& config) {
-  if (config.InitableComponents.empty()) return;
-  // Each component once, even when its type is listed twice or a base of it is
-  // listed too; by index, since Init may add components.
-  for (size_t i = 0; i < obj->components().size(); ++i) {
-    engine::Component* c = obj->components()[i].get();
-    if (auto* initable = dynamic_cast<IInitable*>(c); initable && Listed(config.InitableComponents, c))
-      initable->Init();
-  }
+void PoolManager::Init(engine::SceneObject* obj, const PoolConfig&) {
+  // Every IInitable on the copy, listed for its template or added in code by the
+  // copy's own components, whether or not data can name its type; each once.
+  // By index, since Init may add components.
+  for (size_t i = 0; i < obj->components().size(); ++i)
+    if (auto* initable = dynamic_cast<IInitable*>(obj->components()[i].get())) initable->Init();
 }
 
-void PoolManager::DeInit(engine::SceneObject* obj, const PoolConfig& config) {
-  if (config.InitableComponents.empty()) return;
-  for (size_t i = 0; i < obj->components().size(); ++i) {
-    engine::Component* c = obj->components()[i].get();
-    if (auto* initable = dynamic_cast<IInitable*>(c); initable && Listed(config.InitableComponents, c))
-      initable->DeInit();
-  }
+void PoolManager::DeInit(engine::SceneObject* obj, const PoolConfig&) {
+  for (size_t i = 0; i < obj->components().size(); ++i)
+    if (auto* initable = dynamic_cast<IInitable*>(obj->components()[i].get())) initable->DeInit();
 }
 
 bool PoolManager::ReturnToPool(engine::Component* obj) { return obj && ReturnToPool(obj->gameObject()); }

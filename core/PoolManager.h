@@ -23,6 +23,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -42,8 +43,13 @@ class PoolManager : public engine::Behaviour {
     engine::Ref<const engine::SceneObject> Prefab;
     int InitialCount = DefaultInitialCount;
     int MaximumCount = DefaultMaximumCount;
-    // The template's components that implement IInitable, one entry per component.
-    std::vector<const engine::reflect::TypeInfo*> InitableComponents;
+    // The template's components that implement IInitable, one entry per
+    // component: its type, and its registration (null when data cannot name it).
+    struct InitableType {
+      std::type_index type;
+      const engine::reflect::TypeInfo* info;
+    };
+    std::vector<InitableType> InitableComponents;
     engine::Ref<engine::SceneObject> Wrapper;
     int ItemsInUse = 0;
     std::string Name;

@@ -1,6 +1,7 @@
 #include "devtools/BaseControl.h"
 
 #include "engine/app/Application.h"
+#include "engine/json/Serializer.h"
 #include "engine/reflect/Registry.h"
 #include "ui/InputManager.h"
 
@@ -43,9 +44,13 @@ void BaseControl::OnTouchUp() {
 using devtools::BaseControl;
 ENGINE_ENUM(devtools::ControlSide, {"Left", devtools::ControlSide::Left}, {"Right", devtools::ControlSide::Right},
             {"Arbitrary", devtools::ControlSide::Arbitrary});
+ENGINE_JSON_ENUM(devtools::ControlSide, "MobileControls.ControlSide",
+                 engine::reflect::EnumNames<devtools::ControlSide>::names);
 ENGINE_ENUM(Game::Character::Input::InputGroup, {"CameraMove", Game::Character::Input::InputGroup::CameraMove},
             {"Character", Game::Character::Input::InputGroup::Character},
             {"All", Game::Character::Input::InputGroup::All}, {"None", Game::Character::Input::InputGroup::None});
+ENGINE_JSON_ENUM(Game::Character::Input::InputGroup, "Game.Character.Input.InputGroup",
+                 engine::reflect::EnumNames<Game::Character::Input::InputGroup>::names);
 ENGINE_REFLECT_AS(BaseControl, engine::Behaviour, "MobileControls.BaseControl") {
   t.Field("Position", &BaseControl::Position);
   t.Field("Size", &BaseControl::Size);

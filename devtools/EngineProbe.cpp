@@ -1,11 +1,13 @@
 #include "devtools/EngineProbe.h"
 
 #include "engine/object/SceneObject.h"
+#include "engine/json/Serializer.h"
 #include "engine/reflect/Registry.h"
 
 namespace devtools {
 
 ENGINE_ENUM(ProbeMode, {"Idle", ProbeMode::Idle}, {"Walk", ProbeMode::Walk}, {"Fly", ProbeMode::Fly});
+ENGINE_JSON_ENUM(ProbeMode, "devtools.ProbeMode", engine::reflect::EnumNames<ProbeMode>::names);
 
 void ProbeLimits::Reflect(engine::reflect::FieldList<ProbeLimits>& t) {
   t.Field("min", &ProbeLimits::min).Field("max", &ProbeLimits::max).Field("steps", &ProbeLimits::steps);
@@ -28,7 +30,8 @@ ENGINE_REFLECT(EngineProbe, engine::Behaviour) {
       .Field("target", &EngineProbe::target)
       .Field("prefab", &EngineProbe::prefab)
       .Field("partner", &EngineProbe::partner)
-      .Field("sound", &EngineProbe::sound);
+      .Field("sound", &EngineProbe::sound)
+      .Field("quits", &EngineProbe::quits);
   t.Method("Bump", &EngineProbe::Bump);
   t.Method("Add", &EngineProbe::Add);
   t.Method("SetSpeed", &EngineProbe::SetSpeed);
@@ -56,5 +59,9 @@ void EngineProbe::LateUpdate() {
 }
 void EngineProbe::OnDisable() { Note("OnDisable"); }
 void EngineProbe::OnDestroy() { Note("OnDestroy"); }
+void EngineProbe::OnApplicationQuit() {
+  ++quits;
+  Note("OnApplicationQuit");
+}
 
 }  // namespace devtools

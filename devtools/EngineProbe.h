@@ -46,6 +46,7 @@ class EngineProbe : public engine::Behaviour {
   void LateUpdate() override;
   void OnDisable() override;
   void OnDestroy() override;
+  void OnApplicationQuit() override;
 
   void Bump() { ++count; }
   void Add(int n) { count += n; }
@@ -53,6 +54,8 @@ class EngineProbe : public engine::Behaviour {
   void SetLabel(const std::string& s) { label = s; }
 
   int updates = 0, fixedUpdates = 0, lateUpdates = 0;
+  // Declared as a field so that a run's dump shows whether play ended through the quit hooks.
+  int quits = 0;
 
   // Every hook of every probe, as "objectName:Hook", in the order they ran.
   static std::vector<std::string>& Journal();

@@ -1,5 +1,6 @@
 #include "economy/GameItem.h"
 
+#include "engine/json/Serializer.h"
 #include "engine/reflect/Registry.h"
 
 ENGINE_ENUM(ItemsTypes, {"None", ItemsTypes::None}, {"Weapon", ItemsTypes::Weapon},
@@ -8,8 +9,10 @@ ENGINE_ENUM(ItemsTypes, {"None", ItemsTypes::None}, {"Weapon", ItemsTypes::Weapo
             {"Bonus", ItemsTypes::Bonus}, {"PowerUp", ItemsTypes::PowerUp}, {"Vehicle", ItemsTypes::Vehicle},
             {"Money", ItemsTypes::Money}, {"HealthKit", ItemsTypes::HealthKit},
             {"BodyArmor", ItemsTypes::BodyArmor});
+ENGINE_JSON_ENUM(ItemsTypes, "ItemsTypes", engine::reflect::EnumNames<ItemsTypes>::names);
 ENGINE_ENUM(WeaponNameList, {"SuperKick", WeaponNameList::SuperKick}, {"Ability", WeaponNameList::Ability},
             {"Any", WeaponNameList::Any}, {"None", WeaponNameList::None});
+ENGINE_JSON_ENUM(WeaponNameList, "WeaponNameList", engine::reflect::EnumNames<WeaponNameList>::names);
 
 void ShopVariables::Reflect(engine::reflect::FieldList<ShopVariables>& t) {
   t.Field("price", &ShopVariables::price);

@@ -55,14 +55,14 @@ void ShopManager::SetBIValue(int ID, int value, bool inGems) {
 }
 
 namespace {
-void Store(const std::map<int, int>& table, const std::string& prefix) {
+void Store(BaseProfile::Batch& batch, const std::map<int, int>& table, const std::string& prefix) {
   std::vector<int> keys, values;
   for (auto& [id, count] : table) {
     keys.push_back(id);
     values.push_back(count);
   }
-  BaseProfile::StoreArray(keys, prefix + ShopManager::BIKeysArrayName);
-  BaseProfile::StoreArray(values, prefix + ShopManager::BIValuesArrayName);
+  batch.Array(keys, prefix + ShopManager::BIKeysArrayName);
+  batch.Array(values, prefix + ShopManager::BIValuesArrayName);
 }
 
 std::map<int, int> Load(const std::string& prefix) {
@@ -82,8 +82,12 @@ std::map<int, int> Load(const std::string& prefix) {
 }  // namespace
 
 void ShopManager::SaveBI() {
-  Store(BoughtItemsCoins, "");
-  Store(BoughtItemsGems, GemsPrefix);
+  // Keys and counts of both tables in one save: a kill on the way never pairs
+  // new keys with old counts.
+  BaseProfile::Batch batch;
+  Store(batch, BoughtItemsCoins, "");
+  Store(batch, BoughtItemsGems, GemsPrefix);
+  batch.Commit();
 }
 
 void ShopManager::LoadBI() {

@@ -11,6 +11,7 @@
 #include "engine/object/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/json/Serializer.h"
 #include "engine/reflect/Registry.h"
 #include "engine/time/Time.h"
 #include "hero/Human.h"
@@ -65,6 +66,7 @@ ENGINE_ENUM(AnimState, {"Move", AnimState::Move}, {"MoveAim", AnimState::MoveAim
             {"Death", AnimState::Death}, {"Obstacle", AnimState::Obstacle}, {"Jump", AnimState::Jump},
             {"WallClimb", AnimState::WallClimb}, {"GetInOutVehicle", AnimState::GetInOutVehicle},
             {"Fly", AnimState::Fly}, {"FlyAim", AnimState::FlyAim});
+ENGINE_JSON_ENUM(AnimState, "AnimState", engine::reflect::EnumNames<AnimState>::names);
 
 ENGINE_REFLECT(AnimationController, engine::Behaviour) {
   t.Field("moveToSprintMultiplier", &AnimationController::moveToSprintMultiplier);

@@ -4,6 +4,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/object/World.h"
+#include "engine/json/Serializer.h"
 #include "engine/reflect/Registry.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@ ENGINE_ENUM(PlayerInfoType, {"Money", PlayerInfoType::Money}, {"Gems", PlayerInf
             {"TotalReceivedMoney", PlayerInfoType::TotalReceivedMoney},
             {"TotalSpentMoney", PlayerInfoType::TotalSpentMoney},
             {"TotalTimeInGame", PlayerInfoType::TotalTimeInGame});
+ENGINE_JSON_ENUM(PlayerInfoType, "PlayerInfoType", engine::reflect::EnumNames<PlayerInfoType>::names);
 
 ENGINE_REFLECT(PlayerInfoManager, engine::Behaviour) {
   t.Method("OnApplicationPause", &PlayerInfoManager::OnApplicationPause);
@@ -83,6 +85,8 @@ void PlayerInfoManager::OnDestroy() {
 void PlayerInfoManager::OnApplicationPause(bool paused) {
   if (paused) SaveAllInfoValues();
 }
+
+void PlayerInfoManager::OnApplicationQuit() { SaveAllInfoValues(); }
 
 std::string PlayerInfoManager::SavedName(PlayerInfoType type) {
   const char* name = engine::reflect::EnumName(type);

@@ -70,6 +70,7 @@ class PlayerInfoManager : public engine::Behaviour {
   void SaveItemInfoValue(PlayerInfoType type);
   void SaveAllInfoValues();
   void OnApplicationPause(bool paused);
+  void OnApplicationQuit() override;
 
   // The profile name of a value: its member name + "PlayerInfo".
   static std::string SavedName(PlayerInfoType type);

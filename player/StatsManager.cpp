@@ -1,6 +1,7 @@
 #include "player/StatsManager.h"
 
 #include "core/AppPreferences.h"
+#include "engine/json/Serializer.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/Registry.h"
 
@@ -24,6 +25,9 @@ ENGINE_ENUM(StatsList, {"none", StatsList::none}, {"Health", StatsList::Health},
 ENGINE_ENUM(PanelsList, {"none", PanelsList::none}, {"MeleeWeapon", PanelsList::MeleeWeapon},
             {"RangeWeapon", PanelsList::RangeWeapon}, {"Fly", PanelsList::Fly}, {"Personage", PanelsList::Personage},
             {"Car", PanelsList::Car}, {"Defence", PanelsList::Defence}, {"Special", PanelsList::Special});
+
+ENGINE_JSON_ENUM(StatsList, "StatsList", engine::reflect::EnumNames<StatsList>::names);
+ENGINE_JSON_ENUM(PanelsList, "PanelsList", engine::reflect::EnumNames<PanelsList>::names);
 
 const char* StatName(StatsList stat) {
   const char* n = engine::reflect::EnumName(stat);

@@ -8,7 +8,7 @@ packages=(build-essential cmake ninja-build pkg-config
   nlohmann-json3-dev libglm-dev libstb-dev libfmt-dev libspdlog-dev libgtest-dev libbenchmark-dev
   fonts-wqy-microhei fonts-dejavu-core)
 if [ "$mode" = test ]; then
-  packages+=(xvfb xauth libgl1-mesa-dri)
+  packages+=(xvfb xauth libgl1-mesa-dri clang)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Sets up, builds (debug with AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test.
+# The tree is also compiled with clang (build only, no tests) so that it stays portable.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$(nproc)"
+cmake --preset clang >/dev/null
+cmake --build --preset clang -j "$(nproc)"
 ctest --preset debug

@@ -3,6 +3,7 @@
 #include "devtools/InputWrapper.h"
 #include "engine/log/Log.h"
 #include "engine/object/World.h"
+#include "engine/json/Serializer.h"
 #include "engine/reflect/Registry.h"
 
 namespace Game::Character::Input {
@@ -136,6 +137,8 @@ ENGINE_ENUM(Game::Character::Input::InputPreset, {"ThirdPerson", Game::Character
             {"RTS", Game::Character::Input::InputPreset::RTS}, {"RPG", Game::Character::Input::InputPreset::RPG},
             {"Orbit", Game::Character::Input::InputPreset::Orbit}, {"FPS", Game::Character::Input::InputPreset::FPS},
             {"Custom", Game::Character::Input::InputPreset::Custom});
+ENGINE_JSON_ENUM(Game::Character::Input::InputPreset, "Game.Character.Input.InputPreset",
+                 engine::reflect::EnumNames<Game::Character::Input::InputPreset>::names);
 ENGINE_REFLECT_AS(InputManager, engine::Behaviour, "InputManager") {
   t.Field("FilterInput", &InputManager::FilterInput);
   t.Field("InputPreset", &InputManager::InputPreset);

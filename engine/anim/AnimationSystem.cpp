@@ -5,6 +5,7 @@
 
 #include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
+#include "engine/render/Renderer.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
 
@@ -62,7 +63,42 @@ struct AnimService : Service {
   }
 };
 
+// Renderers come and go under a character rarely: looked up twice a second.
+constexpr int RendererLookupFrames = 30;
+
 }  // namespace
+
+bool AnimationSystem::Seen(Animator* a) {
+  if (--a->cullLookupIn_ <= 0) {
+    static std::vector<Renderer*> found;
+    found.clear();
+    a->GetComponentsInChildren<Renderer>(found);
+    a->cullRenderers_.resize(found.size());
+    for (size_t i = 0; i < found.size(); ++i) a->cullRenderers_[i].Reset(found[i]);
+    a->cullLookupIn_ = RendererLookupFrames;
+  }
+  if (a->cullRenderers_.empty()) return true;
+  for (const Ref<Renderer>& r : a->cullRenderers_)
+    if (Renderer* p = r.Get(); p && p->isVisible()) return true;
+  return false;
+}
+
+float AnimationSystem::Schedule(Animator* a, float dt) {
+  if (a->cullingMode == AnimatorCullingMode::AlwaysAnimate || Seen(a)) {
+    // Seen again: the time saved up while off screen is caught up at once.
+    const float t = dt + a->cullPending_;
+    a->cullPending_ = 0;
+    a->cullSkipped_ = 0;
+    return t;
+  }
+  if (a->cullingMode == AnimatorCullingMode::CullCompletely) return -1;
+  a->cullPending_ += dt;
+  if (++a->cullSkipped_ < OffscreenInterval) return -1;
+  const float t = a->cullPending_;
+  a->cullPending_ = 0;
+  a->cullSkipped_ = 0;
+  return t;
+}
 
 void AnimationSystem::Add(Animator* a) { Animators().Add(a); }
 void AnimationSystem::Remove(Animator* a) { Animators().Remove(a); }
@@ -73,9 +109,10 @@ int AnimationSystem::liveAnimatorCount() { return static_cast<int>(Animators().i
 void AnimationSystem::AnimateFrame() {
   Animators().ForEach([](Animator* a) {
     if (a->updateMode == AnimatorUpdateMode::AnimatePhysics) return;
-    World::Guard(a, "animator", [&] {
-      a->Evaluate(a->updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
-    });
+    const float dt =
+        Schedule(a, a->updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
+    if (dt < 0) return;
+    World::Guard(a, "animator", [&] { a->Evaluate(dt); });
   });
   Players().ForEach([](Animation* p) { World::Guard(p, "animation", [&] { p->Evaluate(Time::deltaTime()); }); });
 }
@@ -83,7 +120,9 @@ void AnimationSystem::AnimateFrame() {
 void AnimationSystem::AnimateFixedStep() {
   Animators().ForEach([](Animator* a) {
     if (a->updateMode != AnimatorUpdateMode::AnimatePhysics) return;
-    World::Guard(a, "animator", [&] { a->Evaluate(Time::fixedDeltaTime()); });
+    const float dt = Schedule(a, Time::fixedDeltaTime());
+    if (dt < 0) return;
+    World::Guard(a, "animator", [&] { a->Evaluate(dt); });
   });
 }
 

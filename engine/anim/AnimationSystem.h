@@ -17,6 +17,8 @@ class AnimationSystem {
   // Phase::FixedStep: the fixed step for AnimatePhysics animators.
   static void AnimateFixedStep();
   static int liveAnimatorCount();
+  // An animator culled by transforms evaluates every this many frames off screen.
+  static constexpr int OffscreenInterval = 4;
 
  private:
   friend class engine::Animator;
@@ -25,6 +27,9 @@ class AnimationSystem {
   static void Remove(Animator* a);
   static void Add(Animation* a);
   static void Remove(Animation* a);
+  // The time to evaluate an animator by now, or a negative value to skip it.
+  static float Schedule(Animator* a, float deltaTime);
+  static bool Seen(Animator* a);
 };
 
 }  // namespace engine::anim

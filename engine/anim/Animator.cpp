@@ -72,6 +72,10 @@ void Animator::OnDestroy() { anim::AnimationSystem::Remove(this); }
 void Animator::Bind() {
   bound_ = true;
   clipBindings_.clear();
+  // Curve targets are looked up again with the bones (objects may have moved in or out).
+  clipFieldBindings_.clear();
+  fieldBindings_.clear();
+  clipParameterSlots_.clear();
   for (auto& b : bindings_) {
     Transform* t = gameObject() ? transform()->Find(b.path) : nullptr;
     b.object.Reset(t ? t->gameObject() : nullptr);
@@ -102,6 +106,9 @@ void Animator::SetRuntimeAnimatorController(std::shared_ptr<const RuntimeAnimato
   }
   runtime_ = std::move(c);
   clipBindings_.clear();
+  clipFieldBindings_.clear();
+  fieldBindings_.clear();
+  clipParameterSlots_.clear();
   BuildLayers();
   ResetParameters();
 }
@@ -210,6 +217,99 @@ const std::vector<int>& Animator::ClipBindings(const AnimationClip* clip) {
     map.push_back(bd.object ? b : -1);
   }
   return clipBindings_.emplace(clip, std::move(map)).first->second;
+}
+
+const std::vector<int>& Animator::ClipFieldBindings(const AnimationClip* clip) {
+  auto it = clipFieldBindings_.find(clip);
+  if (it != clipFieldBindings_.end()) return it->second;
+  std::vector<int> map;
+  map.reserve(clip->fieldCurves.size());
+  for (const FieldCurve& fc : clip->fieldCurves) {
+    int found = -1;
+    for (size_t i = 0; i < fieldBindings_.size() && found < 0; ++i) {
+      const FieldCurve& o = *fieldBindings_[i].first;
+      if (o.path == fc.path && o.type == fc.type && o.field == fc.field) found = static_cast<int>(i);
+    }
+    if (found < 0) {
+      FieldBinding b;
+      b.first = &fc;
+      b.type = reflect::Registry::Find(fc.type);
+      b.field = b.type ? b.type->FindField(fc.field) : nullptr;
+      Transform* t = fc.path.empty() ? transform() : transform()->Find(fc.path);
+      if (!t)
+        Warn(fmt::format("clip \"{}\" animates {}.{} on \"{}\", which is not under the animator", clip->name, fc.type,
+                         fc.field, fc.path));
+      else
+        b.object.Reset(t->gameObject());
+      fieldBindings_.push_back(b);
+      found = static_cast<int>(fieldBindings_.size()) - 1;
+    }
+    map.push_back(found);
+  }
+  return clipFieldBindings_.emplace(clip, std::move(map)).first->second;
+}
+
+const std::vector<int>& Animator::ClipParameterSlots(const AnimationClip* clip) {
+  auto it = clipParameterSlots_.find(clip);
+  if (it != clipParameterSlots_.end()) return it->second;
+  std::vector<int> map;
+  const AnimatorController* c = ctl();
+  for (const ParameterCurve& pc : clip->parameterCurves) {
+    int i = c ? c->FindParameter(pc.hash) : -1;
+    if (i >= 0 && c->parameters[i].type != PT::Float) {
+      Warn(fmt::format("clip \"{}\" has a curve for \"{}\", which is not a float parameter", clip->name, pc.parameter));
+      i = -1;
+    }
+    map.push_back(i);
+  }
+  return clipParameterSlots_.emplace(clip, std::move(map)).first->second;
+}
+
+bool Animator::IsParameterControlledByCurve(int id) const {
+  const AnimatorController* c = ctl();
+  if (!c) return false;
+  const int i = c->FindParameter(id);
+  if (i < 0 || c->parameters[i].type != PT::Float) return false;
+  // Through the runtime controller, so an override's clips count for their slots.
+  for (int slot = 0; slot < static_cast<int>(c->clips.size()); ++slot)
+    if (const AnimationClip* clip = runtime_->Clip(slot))
+      for (const ParameterCurve& pc : clip->parameterCurves)
+        if (pc.hash == id) return true;
+  return false;
+}
+
+void Animator::WriteCurveFields() {
+  for (FieldBinding& b : fieldBindings_) {
+    if (!b.set || !b.field) continue;
+    SceneObject* o = b.object.Get();
+    if (!o) continue;
+    Component* target = nullptr;
+    for (const auto& c : o->components())
+      if (b.type->isInstance(c.get())) {
+        target = c.get();
+        break;
+      }
+    if (!target) continue;
+    // The field's own kind decides the form of the value: numbers and bools hold
+    // no heap storage, so this allocates nothing.
+    const Json now = b.field->write(target, reflect::WriteContext{});
+    if (!now.is_boolean() && !now.is_number()) {
+      // Only numbers and flags take a curve's value; the rest is named once and left alone.
+      Warn(fmt::format("a clip curve animates {}.{}, which is not a number or a flag", b.first->type, b.first->field));
+      b.field = nullptr;
+      continue;
+    }
+    Json v;
+    if (now.is_boolean())
+      v = b.value >= 0.5f;
+    else if (now.is_number_integer())
+      v = static_cast<int>(std::lround(b.value));
+    else
+      v = b.value;
+    if (v == now) continue;
+    reflect::ReadContext ctx;
+    Safely("animated field", gameObject()->name, [&] { b.field->read(target, v, ctx); });
+  }
 }
 
 // ---- parameters -------------------------------------------------------------
@@ -778,6 +878,17 @@ void Animator::CollectEvents(int li, const StateRun& run) {
 void Animator::SamplePose() {
   for (size_t i = 0; i < bindings_.size(); ++i)
     pose_[i] = {bindings_[i].defaultPosition, bindings_[i].defaultRotation, bindings_[i].defaultScale};
+  parameterBlend_.resize(params_.size());
+  for (auto& p : parameterBlend_) p = CurveBlend{};
+  for (auto& f : fieldBindings_) f.set = false;
+  // A layer's curve values go over the layers below by its weight (the first one to drive a value sets it).
+  auto blendLayer = [](float& sum, float& weight, float& value, bool& set, float lw) {
+    if (weight <= 0) return;
+    const float mine = weight < 1 && set ? sum + value * (1 - weight) : sum / weight;
+    value = set ? value + (mine - value) * lw : mine;
+    set = true;
+    sum = weight = 0;
+  };
   for (int li = 0; li < layerCount(); ++li) {
     const LayerRun& L = layers_[li];
     const float lw = li == 0 ? 1.0f : L.weight;
@@ -793,6 +904,23 @@ void Animator::SamplePose() {
       const float len = c.clip->length;
       const double nt = c.normalizedTime;
       const float t = (c.clip->loop ? Frac(nt) : static_cast<float>(std::clamp(nt, 0.0, 1.0))) * len;
+      if (!c.clip->fieldCurves.empty()) {
+        const std::vector<int>& fields = ClipFieldBindings(c.clip);
+        for (size_t k = 0; k < fields.size(); ++k) {
+          FieldBinding& f = fieldBindings_[fields[k]];
+          f.sum += c.clip->fieldCurves[k].curve.Evaluate(t) * c.weight;
+          f.weight += c.weight;
+        }
+      }
+      if (!c.clip->parameterCurves.empty()) {
+        const std::vector<int>& slots = ClipParameterSlots(c.clip);
+        for (size_t k = 0; k < slots.size(); ++k) {
+          if (slots[k] < 0) continue;
+          CurveBlend& p = parameterBlend_[slots[k]];
+          p.sum += c.clip->parameterCurves[k].curve.Evaluate(t) * c.weight;
+          p.weight += c.weight;
+        }
+      }
       for (size_t k = 0; k < map.size(); ++k) {
         const int b = map[k];
         if (b < 0) continue;
@@ -834,7 +962,12 @@ void Animator::SamplePose() {
         out.s = glm::mix(out.s, s, lw);
       }
     }
+    for (auto& f : fieldBindings_) blendLayer(f.sum, f.weight, f.value, f.set, lw);
+    for (auto& p : parameterBlend_) blendLayer(p.sum, p.weight, p.value, p.set, lw);
   }
+  for (size_t i = 0; i < parameterBlend_.size(); ++i)
+    if (parameterBlend_[i].set) params_[i].f = parameterBlend_[i].value;
+  WriteCurveFields();
   for (size_t b = 0; b < bindings_.size(); ++b) {
     const Binding& bd = bindings_[b];
     SceneObject* o = bd.object.Get();
@@ -1024,6 +1157,9 @@ void Animator::Evaluate(float deltaTime) {
 
 }  // namespace engine
 
+ENGINE_ENUM(engine::AnimatorCullingMode, {"AlwaysAnimate", engine::AnimatorCullingMode::AlwaysAnimate},
+            {"CullUpdateTransforms", engine::AnimatorCullingMode::CullUpdateTransforms},
+            {"CullCompletely", engine::AnimatorCullingMode::CullCompletely});
 ENGINE_ENUM(engine::AnimatorUpdateMode, {"Normal", engine::AnimatorUpdateMode::Normal},
             {"AnimatePhysics", engine::AnimatorUpdateMode::AnimatePhysics},
             {"UnscaledTime", engine::AnimatorUpdateMode::UnscaledTime});
@@ -1035,5 +1171,6 @@ ENGINE_REFLECT_AS(engine::Animator, engine::Behaviour, "Animator") {
   t.Field("updateMode", &engine::Animator::updateMode);
   t.Field("speed", &engine::Animator::speed);
   t.Field("keepAnimatorStateOnDisable", &engine::Animator::keepAnimatorStateOnDisable);
+  t.Field("cullingMode", &engine::Animator::cullingMode);
   t.Method("Rebind", &engine::Animator::Rebind);
 }

@@ -44,6 +44,11 @@
 
 namespace engine {
 
+class Renderer;
+namespace anim {
+class AnimationSystem;
+}
+
 class IAnimatorMoveHandler {
  public:
   virtual ~IAnimatorMoveHandler() = default;
@@ -54,6 +59,12 @@ class IAnimatorIKHandler {
 };
 
 enum class AnimatorUpdateMode { Normal, AnimatePhysics, UnscaledTime };
+// Off screen (no renderer under the animator seen in the last frame):
+// AlwaysAnimate evaluates as on screen; CullUpdateTransforms evaluates every
+// few frames by the time saved up, so states, events and root motion keep
+// pace; CullCompletely stops until seen again. An animator with no renderer
+// under it counts as seen.
+enum class AnimatorCullingMode { AlwaysAnimate, CullUpdateTransforms, CullCompletely };
 enum class AvatarIKGoal { LeftFoot, RightFoot, LeftHand, RightHand };
 enum class AvatarIKHint { LeftKnee, RightKnee, LeftElbow, RightElbow };
 
@@ -92,6 +103,7 @@ class Animator : public Behaviour {
   AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
   float speed = 1;
   bool keepAnimatorStateOnDisable = false;
+  AnimatorCullingMode cullingMode = AnimatorCullingMode::AlwaysAnimate;
 
   Animator();
   ~Animator() override;
@@ -152,7 +164,12 @@ class Animator : public Behaviour {
     ResetTrigger(StringToHash(name));
   }
   void ResetTrigger(int id);
-  bool IsParameterControlledByCurve(int) const { return false; }
+  // True for a float parameter that a curve of one of the controller's clips
+  // drives (set from the blended curves each evaluation, over any SetFloat).
+  bool IsParameterControlledByCurve(std::string_view name) const {
+    return IsParameterControlledByCurve(StringToHash(name));
+  }
+  bool IsParameterControlledByCurve(int id) const;
   int parameterCount() const;
   const AnimatorControllerParameter* GetParameter(int index) const;
 
@@ -201,6 +218,7 @@ class Animator : public Behaviour {
   void Rebind();
   // Evaluates now by deltaTime (the service calls this every frame).
   void Update(float deltaTime) { Evaluate(deltaTime); }
+  using Behaviour::Update;
 
   // The controller: the asset named by the field, or one given at run time
   // (swapping restarts the state machines with default parameter values).
@@ -245,6 +263,14 @@ class Animator : public Behaviour {
   void Evaluate(float deltaTime);
 
  private:
+  friend class anim::AnimationSystem;
+  // Off-screen scheduling: the renderers that tell whether the animator is
+  // seen (looked up again now and then), and the time saved up while culled.
+  std::vector<Ref<Renderer>> cullRenderers_;
+  int cullLookupIn_ = 0;
+  int cullSkipped_ = 0;
+  float cullPending_ = 0;
+
   struct StateRun {
     int state = -1;
     double time = 0;  // normalized
@@ -291,6 +317,21 @@ class Animator : public Behaviour {
     Quaternion q;
     Vector3 s;
   };
+  // A field written by clip curves, shared by every clip that names it.
+  struct FieldBinding {
+    Ref<SceneObject> object;
+    const reflect::TypeInfo* type = nullptr;
+    const reflect::FieldInfo* field = nullptr;
+    const FieldCurve* first = nullptr;  // the curve that named it, for comparing
+    float sum = 0, weight = 0, value = 0;
+    bool set = false;
+  };
+  // One evaluation's blend of a driven value: this layer's weighted sum, then the
+  // result over the layers below.
+  struct CurveBlend {
+    float sum = 0, weight = 0, value = 0;
+    bool set = false;
+  };
   struct Contribution {
     const AnimationClip* clip;
     float weight;
@@ -308,6 +349,9 @@ class Animator : public Behaviour {
   void FindHumanBones();
   const std::vector<int>& ClipBindings(const AnimationClip* clip);
   int BindingFor(const std::string& path);
+  const std::vector<int>& ClipFieldBindings(const AnimationClip* clip);
+  const std::vector<int>& ClipParameterSlots(const AnimationClip* clip);
+  void WriteCurveFields();
   int Param(int id, AnimatorControllerParameterType type, const char* what) const;
   void Warn(const std::string& what) const;
 
@@ -345,6 +389,9 @@ class Animator : public Behaviour {
   std::vector<ParamValue> params_;
   std::vector<Binding> bindings_;
   std::unordered_map<const AnimationClip*, std::vector<int>> clipBindings_;
+  std::vector<FieldBinding> fieldBindings_;
+  std::unordered_map<const AnimationClip*, std::vector<int>> clipFieldBindings_, clipParameterSlots_;
+  std::vector<CurveBlend> parameterBlend_;
   std::vector<Accum> accum_;
   std::vector<Pose> pose_;
   mutable std::vector<Contribution> contributions_;

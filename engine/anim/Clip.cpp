@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/anim/Assets.h"
+#include "engine/anim/Controller.h"
+#include "engine/reflect/MathCodecs.h"
 
 namespace engine {
 namespace {
@@ -180,6 +182,54 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std:
       }
       std::stable_sort(clip->events.begin(), clip->events.end(),
                        [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    } else if (key == "curves") {
+      if (!v.is_array()) c.Fail("expected a list of curves");
+      for (size_t n = 0; n < v.size(); ++n) {
+        const Json& cj = v[n];
+        c.field = "curves/" + std::to_string(n);
+        if (!cj.is_object()) c.Fail("a curve is an object");
+        const bool toParameter = cj.contains("parameter");
+        if (toParameter == (cj.contains("type") || cj.contains("field")))
+          c.Fail("a curve drives either a \"parameter\" or a component's \"type\" and \"field\"");
+        if (!cj.contains("curve")) c.Fail("a curve needs its \"curve\" keys");
+        for (auto& [ck, cv] : cj.items()) {
+          const bool text = ck == "parameter" || ck == "type" || ck == "field" || ck == "path";
+          if (!text && ck != "curve") {
+            c.field += "/" + ck;
+            c.Fail("unknown curve key (parameter, or path, type and field; and curve)");
+          }
+          if (text && !cv.is_string()) {
+            c.field += "/" + ck;
+            c.Fail("expected a text");
+          }
+        }
+        AnimationCurve curve;
+        {
+          const std::string at = c.field;
+          c.field = at + "/curve";
+          reflect::Codec<AnimationCurve>::Read(cj["curve"], curve, c);
+          c.field = at;
+        }
+        if (toParameter) {
+          ParameterCurve pc;
+          pc.parameter = cj["parameter"].get<std::string>();
+          pc.hash = StringToHash(pc.parameter);
+          pc.curve = std::move(curve);
+          clip->parameterCurves.push_back(std::move(pc));
+          continue;
+        }
+        if (!cj.contains("type") || !cj.contains("field")) c.Fail("a field curve needs a \"type\" and a \"field\"");
+        FieldCurve fc;
+        fc.path = cj.value("path", std::string());
+        fc.type = cj["type"].get<std::string>();
+        fc.field = cj["field"].get<std::string>();
+        // Caught here rather than on the first frame that plays the clip.
+        const reflect::TypeInfo* type = reflect::Registry::Find(fc.type);
+        if (!type) c.Fail("no component type \"" + fc.type + "\"");
+        if (!type->FindField(fc.field)) c.Fail(fc.type + " declares no field \"" + fc.field + "\"");
+        fc.curve = std::move(curve);
+        clip->fieldCurves.push_back(std::move(fc));
+      }
     } else {
       c.Fail("unknown clip key");
     }

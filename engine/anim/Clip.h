@@ -6,14 +6,22 @@
 //     "tracks": [ { "bone": "metarig/hips", "position": [[0, 0, 1, 0], [1, 0, 1, 0]],
 //                   "rotation": [[0, 0, 0, 0], [0.5, 10, 0, 0], [1, 0, 0, 0]] } ],
 //     "rootMotion": { "position": [[0, 0, 0, 0], [1, 0, 0, 1.4]], "rotation": [[0, 0, 0, 0], [1, 0, 0, 0]] },
-//     "events": [ { "time": 0.5, "function": "Smash", "int": 1 } ] }
+//     "events": [ { "time": 0.5, "function": "Smash", "int": 1 } ],
+//     "curves": [ { "path": "Leaf", "type": "Door", "field": "IsOpen", "curve": [[0, 0], [1, 1]] },
+//                 { "parameter": "GroundHeight", "curve": [[0, 0], [0.5, 0.3], [1, 0]] } ] }
 //
 // Track keys are [seconds, x, y, z]; rotations are Euler degrees. Bone paths are
 // relative to the animated object. Event times are normalized (0..1 of the clip).
+// A curve (the AnimationCurve shape of engine/reflect/MathCodecs.h, over seconds)
+// either writes a registered field of a component on the animated object (or on
+// the object at "path" under it): numbers take the blended value, ints its
+// rounding, bools whether it is at least 0.5 (a door's open and closed flags); or
+// drives the animator's float parameter of its name, which scripts then read.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/math/AnimationCurve.h"
 #include "engine/math/Types.h"
 #include "engine/reflect/Json.h"
 #include "engine/reflect/Registry.h"
@@ -43,6 +51,18 @@ struct RotationKeys {
   Quaternion Sample(float t) const;
 };
 
+struct FieldCurve {
+  std::string path;  // from the animated object; "" for itself
+  std::string type;  // a registered component type
+  std::string field;
+  AnimationCurve curve;
+};
+struct ParameterCurve {
+  std::string parameter;
+  int hash = 0;
+  AnimationCurve curve;
+};
+
 struct BoneTrack {
   std::string bone;  // path from the animated object
   VectorKeys position;
@@ -70,6 +90,8 @@ class AnimationClip {
   VectorKeys rootPosition;
   RotationKeys rootRotation;
   std::vector<AnimationEvent> events;  // in time order
+  std::vector<FieldCurve> fieldCurves;
+  std::vector<ParameterCurve> parameterCurves;
 
   bool hasRootMotion() const { return !rootPosition.empty() || !rootRotation.empty(); }
   // Root motion from one normalized time to another; normalized times beyond 0..1

@@ -57,6 +57,18 @@ bool Flag(const Json& j, const char* key, bool fallback, ReadContext& c) {
   return j[key].get<bool>();
 }
 
+// A mistyped key would silently read as its default, so every key is checked.
+void OnlyKeys(const Json& j, std::initializer_list<const char*> known, const char* what, ReadContext& c) {
+  for (auto& [k, v] : j.items()) {
+    bool ok = false;
+    for (const char* n : known) ok = ok || k == n;
+    if (ok) continue;
+    std::string list;
+    for (const char* n : known) list += (list.empty() ? "" : ", ") + std::string(n);
+    c.Fail(std::string("unknown ") + what + " key \"" + k + "\" (" + list + ")");
+  }
+}
+
 bool IsStateBehaviourType(const reflect::TypeInfo* info) {
   const std::type_index smb(typeid(StateMachineBehaviour));
   for (const reflect::TypeInfo* t = info; t; t = t->Base())
@@ -125,6 +137,7 @@ struct Reader {
         if (!v.is_array()) c.Fail("\"conditions\" is a list");
         for (const Json& cj : v) {
           if (!cj.is_object() || !cj.contains("parameter")) c.Fail("a condition needs a \"parameter\"");
+          OnlyKeys(cj, {"parameter", "mode", "threshold"}, "condition", c);
           AnimatorCondition cond;
           cond.parameter = Parameter(cj["parameter"]);
           const auto type = ctl.parameters[cond.parameter].type;
@@ -169,6 +182,7 @@ struct Reader {
 
   Motion BlendTree(const Json& b) {
     if (!b.is_object()) c.Fail("a blend tree is an object");
+    OnlyKeys(b, {"type", "parameter", "parameterX", "parameterY", "children"}, "blend tree", c);
     Motion m;
     const std::string type = Str(b, "type", c);
     if (type == "1D") {
@@ -188,6 +202,7 @@ struct Reader {
       c.Fail("a blend tree needs \"children\"");
     for (const Json& ch : b["children"]) {
       if (!ch.is_object() || !ch.contains("clip")) c.Fail("a blend tree child needs a \"clip\"");
+      OnlyKeys(ch, {"clip", "timeScale", "threshold", "position"}, "blend tree child", c);
       BlendChild child;
       child.clipSlot = ClipSlot(ch["clip"]);
       child.timeScale = Num(ch, "timeScale", 1, c);
@@ -223,6 +238,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
     if (!j["parameters"].is_array()) c.Fail("expected a list");
     for (const Json& p : j["parameters"]) {
       if (!p.is_object()) c.Fail("a parameter is an object");
+      OnlyKeys(p, {"name", "type", "default"}, "parameter", c);
       AnimatorControllerParameter par;
       par.name = Str(p, "name", c);
       par.nameHash = StringToHash(par.name);

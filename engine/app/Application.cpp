@@ -1,6 +1,8 @@
 #include "engine/app/Application.h"
 
-#include "engine/log/Log.h"
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <deque>
@@ -8,8 +10,8 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "engine/log/Log.h"
 
 namespace fs = std::filesystem;
 
@@ -30,6 +32,21 @@ std::string FindDataPath() {
   return (fs::current_path() / "data").string();
 }
 }  // namespace
+
+void OnTerminationSignal(int signal) {
+  Application::quitSignal_ = signal;
+  Application::quit_ = true;
+}
+
+void Application::QuitOnTerminationSignals() {
+  struct sigaction action {};
+  action.sa_handler = &OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  // One-shot: a game stuck before its next frame still dies on the second Ctrl-C.
+  action.sa_flags = SA_RESETHAND;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
 
 std::string Application::Platform() {
 #ifdef __ANDROID__

@@ -1,6 +1,7 @@
 #pragma once
 // Application services: platform, reachability, quitting, URLs, screen, memory,
 // data folders and the main-thread dispatcher.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -19,7 +20,15 @@ class Application {
 
   static void Quit() { quit_ = true; }
   static bool QuitRequested() { return quit_; }
-  static void ClearQuit() { quit_ = false; }
+  static void ClearQuit() {
+    quit_ = false;
+    quitSignal_ = 0;
+  }
+  // From now on SIGINT and SIGTERM ask for a quit the way Quit() does, so play
+  // ends through the game's quit hooks; a second signal ends the process at once.
+  static void QuitOnTerminationSignals();
+  // The signal that asked for the quit, or 0.
+  static int QuitSignal() { return quitSignal_; }
 
   // Opens a web address in the user's browser. The address goes to the opener as
   // one argument, never through a shell; only http(s) and mailto addresses open.
@@ -48,7 +57,11 @@ class Application {
   static void SetPersistentDataPath(std::string path);
 
  private:
-  static inline bool quit_ = false;
+  friend void OnTerminationSignal(int);
+  // Written from a signal handler: lock-free atomics only.
+  static inline std::atomic<bool> quit_ = false;
+  static inline std::atomic<int> quitSignal_ = 0;
+  static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
   static inline int width_ = 1280, height_ = 720;
   static inline float dpi_ = 96;
   static inline int sleepTimeout_ = -2;

@@ -1,13 +1,5 @@
 #include "engine/gui/GuiService.h"
 
-#include "engine/app/Application.h"
-#include "engine/input/Input.h"
-#include "engine/input/InputService.h"
-#include "engine/log/Log.h"
-#include "engine/object/World.h"
-#include "engine/render/RenderService.h"
-#include "engine/time/Time.h"
-
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
@@ -16,15 +8,22 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/app/Application.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputService.h"
+#include "engine/log/Log.h"
+#include "engine/object/World.h"
+#include "engine/render/RenderService.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Font.h"
+
 namespace engine::gui {
 
 namespace {
 GuiService* instance = nullptr;
-// Debian's CJK font (Chinese and Latin in one face); the loading screen and
-// tools show both.
-constexpr const char* CjkFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
-constexpr float FontSize = 18;
 }  // namespace
+
+void ResetLayout();
 
 GuiService::GuiService() {
   instance = this;
@@ -38,11 +37,27 @@ GuiService::GuiService() {
   windowed_ = render && render->hasWindow();
   if (windowed_) {
     auto* device = render->device();
-    // Glyphs for the common simplified Chinese characters with the Latin ones.
-    if (std::filesystem::exists(CjkFont))
-      io.Fonts->AddFontFromFileTTF(CjkFont, FontSize, nullptr, io.Fonts->GetGlyphRangesChineseSimplifiedCommon());
-    else
-      log::Warning("The CJK font {} is missing; the GUI shows Latin text only", CjkFont);
+    // The font named for the GUI in fonts.json (the CJK one: the loading screen
+    // and tools show Chinese and Latin), with the common simplified Chinese
+    // characters, Cyrillic and the Latin ones.
+    const ui::Font::GuiSetting setting = ui::Font::Gui();
+    int face = 0;
+    const std::string file = ui::Font::ResolvePath(setting.font, face);
+    if (!file.empty() && std::filesystem::exists(file)) {
+      static ImVector<ImWchar> ranges;
+      if (ranges.empty()) {
+        ImFontGlyphRangesBuilder b;
+        b.AddRanges(io.Fonts->GetGlyphRangesChineseSimplifiedCommon());
+        b.AddRanges(io.Fonts->GetGlyphRangesCyrillic());
+        b.BuildRanges(&ranges);
+      }
+      ImFontConfig config;
+      config.FontNo = face;
+      io.Fonts->AddFontFromFileTTF(file.c_str(), setting.size, &config, ranges.Data);
+    } else {
+      log::Warning("The GUI font \"{}\" of fonts/fonts.json was not found; the GUI shows Latin text only",
+                   setting.font);
+    }
     ImGui_ImplSDL2_InitForOpenGL(static_cast<SDL_Window*>(device->window()), device->glContext());
     ImGui_ImplOpenGL3_Init("#version 330 core");
     eventListener_ = InputService::AddEventListener([](const SDL_Event& e) { ImGui_ImplSDL2_ProcessEvent(&e); });
@@ -97,6 +112,7 @@ void GuiService::Frame() {
     FeedHeadlessInput();
   }
   ImGui::NewFrame();
+  ResetLayout();
   inFrame_ = true;
   if (World::Exists()) World::Get().RunGUI();
   auto callbacks = callbacks_;

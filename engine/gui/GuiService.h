@@ -2,11 +2,11 @@
 // The immediate-mode GUI's part in the frame: after the UI canvases it starts a
 // GUI frame, runs every behaviour's OnGUI hook and the GUI callbacks, draws the
 // frame-time overlay (top-right), and (with a window) draws the result.
-#include "engine/runtime/Runtime.h"
-
 #include <functional>
 #include <utility>
 #include <vector>
+
+#include "engine/runtime/Runtime.h"
 
 namespace engine::gui {
 

@@ -42,6 +42,19 @@ std::string ReadName(const Json& j, const std::string& file, const std::string& 
   return j["name"].get<std::string>();
 }
 
+// A mistyped key would silently bind nothing, so every key is checked.
+void OnlyKeys(const Json& j, std::initializer_list<const char*> known, const std::string& file,
+              const std::string& where) {
+  for (auto& [k, v] : j.items()) {
+    bool ok = false;
+    for (const char* n : known) ok = ok || k == n;
+    if (ok) continue;
+    std::string list;
+    for (const char* n : known) list += (list.empty() ? "" : ", ") + std::string(n);
+    Fail(file, where, "unknown key \"" + k + "\" (" + list + ")");
+  }
+}
+
 bool AnyHeld(const std::vector<KeyCode>& keys) {
   for (KeyCode k : keys)
     if (Input::GetKey(k)) return true;
@@ -69,6 +82,7 @@ DesktopBindings& DesktopBindings::operator=(DesktopBindings&& o) {
 
 DesktopBindings DesktopBindings::FromJson(const Json& j, const std::string& file) {
   if (!j.is_object()) Fail(file, "top level", "expected an object");
+  OnlyKeys(j, {"mouseStandsInForFinger", "axes", "buttons"}, file, "top level");
   DesktopBindings b;
   if (j.contains("mouseStandsInForFinger")) {
     if (!j["mouseStandsInForFinger"].is_boolean()) Fail(file, "mouseStandsInForFinger", "expected true or false");
@@ -81,6 +95,8 @@ DesktopBindings DesktopBindings::FromJson(const Json& j, const std::string& file
       const std::string where = "axes[" + std::to_string(i) + "]";
       Axis axis;
       axis.name = ReadName(a, file, where);
+      OnlyKeys(a, {"name", "positive", "negative", "mouse", "sensitivity", "speed", "register"}, file,
+               where + " \"" + axis.name + "\"");
       axis.positive = ReadKeys(a, "positive", file, where);
       axis.negative = ReadKeys(a, "negative", file, where);
       if (a.contains("mouse")) {
@@ -115,6 +131,7 @@ DesktopBindings DesktopBindings::FromJson(const Json& j, const std::string& file
       const std::string where = "buttons[" + std::to_string(i) + "]";
       Button button;
       button.name = ReadName(bj, file, where);
+      OnlyKeys(bj, {"name", "keys", "mouseButtons"}, file, where + " \"" + button.name + "\"");
       button.keys = ReadKeys(bj, "keys", file, where);
       if (bj.contains("mouseButtons")) {
         if (!bj["mouseButtons"].is_array()) Fail(file, where, "\"mouseButtons\" must be a list of 0, 1 or 2");

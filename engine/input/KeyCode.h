@@ -1,6 +1,6 @@
 #pragma once
 // Keyboard keys by code and by the names that data files and replays use ("W",
-// "Space", "Escape", "LeftShift", "UpArrow", "Alpha1", "F1").
+// "Space", "Escape", "LeftShift", "UpArrow", "Alpha1", "F1", "Keypad7", "KeypadMinus").
 #include <string_view>
 
 namespace engine {
@@ -87,6 +87,24 @@ enum class KeyCode : int {
   Slash,
   Backslash,
   BackQuote,
+  // The numeric keypad, apart from the digit row.
+  Keypad0,
+  Keypad1,
+  Keypad2,
+  Keypad3,
+  Keypad4,
+  Keypad5,
+  Keypad6,
+  Keypad7,
+  Keypad8,
+  Keypad9,
+  KeypadPeriod,
+  KeypadDivide,
+  KeypadMultiply,
+  KeypadMinus,
+  KeypadPlus,
+  KeypadEnter,
+  KeypadEquals,
   Count
 };
 

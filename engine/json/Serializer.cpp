@@ -1,29 +1,18 @@
 #include "engine/json/Serializer.h"
 
-#include <mutex>
-
 namespace engine::json {
 namespace {
-std::mutex registryMutex;
-std::map<std::string, TypeRegistry::Category, std::less<>>& Types() {
-  static std::map<std::string, TypeRegistry::Category, std::less<>> t = [] {
-    std::map<std::string, TypeRegistry::Category, std::less<>> m;
-    for (const char* n : {"System.Int32", "System.Int64", "System.Single", "System.Double", "System.Boolean",
-                          "System.String", "System.Int16", "System.Byte", "System.UInt32", "System.UInt64"})
-      m.emplace(n, TypeRegistry::Category::Primitive);
-    return m;
-  }();
-  return t;
-}
-
 // "System.Int32, mscorlib, Version=..." -> "System.Int32"
 std::string_view BareName(std::string_view qualified) {
   int depth = 0;
   for (size_t i = 0; i < qualified.size(); ++i) {
     const char c = qualified[i];
-    if (c == '[') ++depth;
-    else if (c == ']') --depth;
-    else if (c == ',' && depth == 0) return qualified.substr(0, i);
+    if (c == '[')
+      ++depth;
+    else if (c == ']')
+      --depth;
+    else if (c == ',' && depth == 0)
+      return qualified.substr(0, i);
   }
   return qualified;
 }
@@ -48,20 +37,16 @@ bool GenericArgs(std::string_view name, std::string_view& base, std::vector<std:
 }
 }  // namespace
 
-void TypeRegistry::Add(const std::string& fullName, Category category) {
-  if (fullName.empty()) return;
-  std::lock_guard lock(registryMutex);
-  Types().emplace(fullName, category);
-}
+std::optional<TypeRegistry::Category> TypeRegistry::CategoryOf(std::string_view name) { return CategoryOf(name, 0); }
 
-std::optional<TypeRegistry::Category> TypeRegistry::CategoryOf(std::string_view name) {
-  {
-    std::lock_guard lock(registryMutex);
-    auto& t = Types();
-    if (auto it = t.find(name); it != t.end()) return it->second;
-  }
+std::optional<TypeRegistry::Category> TypeRegistry::CategoryOf(std::string_view name, int depth) {
+  // A stored type name is foreign text: nesting beyond any real type is refused
+  // rather than followed down the stack.
+  constexpr int kMaxNesting = 32;
+  if (depth > kMaxNesting) return std::nullopt;
+  if (auto c = Lookup(name)) return c;
   if (name.size() > 2 && name.substr(name.size() - 2) == "[]") {
-    if (CategoryOf(name.substr(0, name.size() - 2))) return Category::Collection;
+    if (CategoryOf(name.substr(0, name.size() - 2), depth + 1)) return Category::Collection;
     return std::nullopt;
   }
   std::string_view base;
@@ -71,7 +56,7 @@ std::optional<TypeRegistry::Category> TypeRegistry::CategoryOf(std::string_view 
                      (base == "System.Collections.Generic.Dictionary`2" && args.size() == 2);
   if (!known) return std::nullopt;
   for (auto a : args)
-    if (!CategoryOf(BareName(a))) return std::nullopt;
+    if (!CategoryOf(BareName(a), depth + 1)) return std::nullopt;
   return Category::Collection;
 }
 
@@ -90,7 +75,8 @@ std::string_view TypeTag(const Node& n) {
 }
 
 void Mismatch(const std::string& expected, const Node& got) {
-  static const char* kinds[] = {"null", "a boolean", "an integer", "a number", "a number", "a text", "a list", "an object"};
+  static const char* kinds[] = {"null",     "a boolean", "an integer", "a number",
+                                "a number", "a text",    "a list",     "an object"};
   throw ConversionError(std::string(kinds[static_cast<int>(got.kind())]) + " where a " + expected + " was expected");
 }
 
@@ -130,24 +116,17 @@ std::string GenericName(const std::string& name, std::initializer_list<std::stri
   return out + "]";
 }
 
-void DropUnreferencedIds(Node& n, const Writer& w) {
-  if (n.isArray()) {
-    for (Node& item : n.items()) DropUnreferencedIds(item, w);
-  } else if (n.isObject()) {
-    auto& members = n.members();
-    if (!members.empty() && members.front().first == "$id" && members.front().second.isString() &&
-        !w.IsReferenced(std::stoi(members.front().second.asString())))
-      members.erase(members.begin());
-    for (auto& [k, v] : members) DropUnreferencedIds(v, w);
-  }
-}
-
 Boxed DeserializeObject(std::string_view text) {
   Node n = Parse(text);
   Boxed b;
   const std::string_view tag = TypeTag(n);
   if (tag.empty()) {
-    b.content = std::move(n);
+    // An enum written before it was declared carries an empty type name.
+    const Node* c = n.isObject() && n.members().size() == 2 ? n.Find("$content") : nullptr;
+    if (c && n.Find("$type") && n.Find("$type")->isString())
+      b.content = *c;
+    else
+      b.content = std::move(n);
     return b;
   }
   if (!TypeRegistry::Knows(tag)) throw ConversionError("the type " + std::string(tag) + " is not known");

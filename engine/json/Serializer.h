@@ -12,18 +12,22 @@
 // Types:
 //   int32_t System.Int32, int64_t System.Int64, float System.Single,
 //   double System.Double, bool System.Boolean, std::string System.String;
-//   enums declared with DeclareEnum (written by member name);
+//   enums declared with DeclareEnum or ENGINE_JSON_ENUM (written by member name);
 //   std::vector<T> as the array type "T[]", List<T> as a generic list,
 //   std::map<K, V> with text or integer keys as a generic dictionary;
 //   records: a static Describe(engine::json::Record<T>&) naming the type and
 //   its members in declaration order (a derived type's own members first, then
 //   its Base<B>()'s); std::shared_ptr<Record> for shared records.
 //
+// A text-keyed map is an object like a record: at the top level its "$type"
+// follows the entries. A map holding a key the serializer gives meaning to
+// ("$type", "$content", "$id", "$ref") is written wrapped instead,
+// {"$content": {entries}, "$type": ...}, and every key of a wrapped map's
+// content is an entry.
+//
 // Reading accepts the members in any order, skips unknown ones, and reads JSON
 // without type tags into the declared types, or as a plain Node tree.
-#include "engine/json/Node.h"
-#include "engine/json/Text.h"
-
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +35,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -41,6 +46,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/json/Node.h"
+#include "engine/json/Text.h"
+
 namespace engine::json {
 
 // The data does not fit the type asked for.
@@ -50,26 +58,59 @@ class ConversionError : public std::runtime_error {
 };
 
 // Full type names that dynamic reads recognise. Built-in types, declared enums
-// and records registered with ENGINE_JSON_TYPE (or written once) are known.
+// and records registered with ENGINE_JSON_TYPE (or written or asked for once)
+// are known.
 class TypeRegistry {
  public:
   enum class Category { Primitive, Enum, Record, Collection };
-  static void Add(const std::string& fullName, Category category);
+  // Kept in the header so that a subsystem can declare its types beside their
+  // definitions without linking the serializer.
+  static void Add(const std::string& fullName, Category category) {
+    if (fullName.empty()) return;
+    Table& t = Get();
+    std::lock_guard lock(t.mutex);
+    t.types.try_emplace(fullName, category);
+  }
   static bool Knows(std::string_view fullName);
   static std::optional<Category> CategoryOf(std::string_view fullName);
+
+ private:
+  struct Table {
+    Table() {
+      for (const char* n : {"System.Int32", "System.Int64", "System.Single", "System.Double", "System.Boolean",
+                            "System.String", "System.Int16", "System.Byte", "System.UInt32", "System.UInt64"})
+        types.emplace(n, Category::Primitive);
+    }
+    std::mutex mutex;
+    std::map<std::string, Category, std::less<>> types;
+  };
+  static Table& Get() {
+    static Table t;
+    return t;
+  }
+  static std::optional<Category> CategoryOf(std::string_view fullName, int depth);
+  static std::optional<Category> Lookup(std::string_view fullName) {
+    Table& t = Get();
+    std::lock_guard lock(t.mutex);
+    if (auto it = t.types.find(fullName); it != t.types.end()) return it->second;
+    return std::nullopt;
+  }
 };
 
 // The assembly part of an assembly-qualified name, as the runtime writes it.
-inline constexpr const char* kCoreAssembly = "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
+inline constexpr const char* kCoreAssembly =
+    "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
 inline constexpr const char* kGameAssembly = "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 
 class Writer;
 class Reader;
 
-template <class T, class = void> struct Traits;
+template <class T, class = void>
+struct Traits;
 
 // A generic list (List`1), as opposed to an array (std::vector, "T[]").
-template <class T> class List : public std::vector<T> {
+template <class T>
+class List : public std::vector<T> {
  public:
   using std::vector<T>::vector;
 };
@@ -81,11 +122,15 @@ std::string_view TypeTag(const Node& n);
 [[noreturn]] void Mismatch(const std::string& expected, const Node& got);
 
 // ---- primitives ----
-template <class T> struct NumberTraits {
+template <class T>
+struct NumberTraits {
   static Node Write(const T& v, Writer&) {
-    if constexpr (std::is_same_v<T, float>) return Node::Float(v);
-    else if constexpr (std::is_same_v<T, double>) return Node::Double(v);
-    else return Node::Integer(static_cast<std::int64_t>(v));
+    if constexpr (std::is_same_v<T, float>)
+      return Node::Float(v);
+    else if constexpr (std::is_same_v<T, double>)
+      return Node::Double(v);
+    else
+      return Node::Integer(static_cast<std::int64_t>(v));
   }
   static void Read(const Node& raw, T& v, Reader&) {
     const Node& n = Content(raw);
@@ -104,12 +149,25 @@ template <class T> struct NumberTraits {
   static constexpr TypeRegistry::Category category = TypeRegistry::Category::Primitive;
   static std::string Assembly() { return kCoreAssembly; }
 };
-template <> struct Traits<std::int32_t> : NumberTraits<std::int32_t> { static std::string Name() { return "System.Int32"; } };
-template <> struct Traits<std::int64_t> : NumberTraits<std::int64_t> { static std::string Name() { return "System.Int64"; } };
-template <> struct Traits<float> : NumberTraits<float> { static std::string Name() { return "System.Single"; } };
-template <> struct Traits<double> : NumberTraits<double> { static std::string Name() { return "System.Double"; } };
+template <>
+struct Traits<std::int32_t> : NumberTraits<std::int32_t> {
+  static std::string Name() { return "System.Int32"; }
+};
+template <>
+struct Traits<std::int64_t> : NumberTraits<std::int64_t> {
+  static std::string Name() { return "System.Int64"; }
+};
+template <>
+struct Traits<float> : NumberTraits<float> {
+  static std::string Name() { return "System.Single"; }
+};
+template <>
+struct Traits<double> : NumberTraits<double> {
+  static std::string Name() { return "System.Double"; }
+};
 
-template <> struct Traits<bool> {
+template <>
+struct Traits<bool> {
   static std::string Name() { return "System.Boolean"; }
   static std::string Assembly() { return kCoreAssembly; }
   static constexpr TypeRegistry::Category category = TypeRegistry::Category::Primitive;
@@ -121,7 +179,8 @@ template <> struct Traits<bool> {
   }
 };
 
-template <> struct Traits<std::string> {
+template <>
+struct Traits<std::string> {
   static std::string Name() { return "System.String"; }
   static std::string Assembly() { return kCoreAssembly; }
   static constexpr TypeRegistry::Category category = TypeRegistry::Category::Primitive;
@@ -134,10 +193,16 @@ template <> struct Traits<std::string> {
 };
 
 // ---- enums ----
-template <class E> struct EnumInfo {
+template <class E>
+struct EnumInfo {
+  using Members = std::vector<std::pair<std::string, E>>;
   std::string fullName;
   std::string assembly = kGameAssembly;
-  std::vector<std::pair<std::string, E>> members;
+  Members members;
+  // Another declaration's list (the data registry's names), read when used, so
+  // the two never disagree and static initialisation order does not matter.
+  const Members* shared = nullptr;
+  const Members& Names() const { return shared ? *shared : members; }
   // A function-local static: declarations run from other files' static initialisers.
   static EnumInfo& Get() {
     static EnumInfo info;
@@ -150,17 +215,30 @@ bool DeclareEnum(std::string fullName, std::initializer_list<std::pair<const cha
   auto& info = EnumInfo<E>::Get();
   info.fullName = fullName;
   info.members.clear();
+  info.shared = nullptr;
   for (auto& [n, v] : members) info.members.emplace_back(n, v);
   TypeRegistry::Add(fullName, TypeRegistry::Category::Enum);
   return true;
 }
-template <class E> const std::string* EnumMemberName(E v) {
-  for (auto& [n, x] : EnumInfo<E>::Get().members)
+// Declares an enum whose member names are kept in a list elsewhere (which must
+// outlive every use): see ENGINE_JSON_ENUM.
+template <class E>
+bool DeclareEnumNames(std::string fullName, const typename EnumInfo<E>::Members& members) {
+  auto& info = EnumInfo<E>::Get();
+  info.fullName = fullName;
+  info.shared = &members;
+  TypeRegistry::Add(fullName, TypeRegistry::Category::Enum);
+  return true;
+}
+template <class E>
+const std::string* EnumMemberName(E v) {
+  for (auto& [n, x] : EnumInfo<E>::Get().Names())
     if (x == v) return &n;
   return nullptr;
 }
-template <class E> bool EnumFromName(std::string_view name, E& v) {
-  for (auto& [n, x] : EnumInfo<E>::Get().members)
+template <class E>
+bool EnumFromName(std::string_view name, E& v) {
+  for (auto& [n, x] : EnumInfo<E>::Get().Names())
     if (n == name) {
       v = x;
       return true;
@@ -168,7 +246,8 @@ template <class E> bool EnumFromName(std::string_view name, E& v) {
   return false;
 }
 
-template <class E> struct Traits<E, std::enable_if_t<std::is_enum_v<E>>> {
+template <class E>
+struct Traits<E, std::enable_if_t<std::is_enum_v<E>>> {
   static std::string Name() { return EnumInfo<E>::Get().fullName; }
   static std::string Assembly() { return EnumInfo<E>::Get().assembly; }
   static constexpr TypeRegistry::Category category = TypeRegistry::Category::Enum;
@@ -198,9 +277,12 @@ template <class E> struct Traits<E, std::enable_if_t<std::is_enum_v<E>>> {
 };
 
 // ---- records ----
-template <class T> class Record;
 template <class T>
-concept Described = requires(Record<T>& r) { T::Describe(r); };
+class Record;
+template <class T>
+concept Described = requires(Record<T>& r) {
+  T::Describe(r);
+};
 
 struct MemberInfo {
   std::string name;
@@ -215,7 +297,8 @@ struct RecordInfo {
   std::vector<MemberInfo> members;
 };
 
-template <class T> class Record {
+template <class T>
+class Record {
  public:
   explicit Record(RecordInfo& info) : info_(info) {}
   // The full type name ("Game.Shop.Loadout"; a nested type joins with '+').
@@ -228,7 +311,8 @@ template <class T> class Record {
     info_.valueType = true;
     return *this;
   }
-  template <class M> Record& Member(std::string name, M T::*member) {
+  template <class M>
+  Record& Member(std::string name, M T::*member) {
     info_.members.push_back(MemberInfo{
         std::move(name),
         [member](const void* self, Writer& w) { return Traits<M>::Write(static_cast<const T*>(self)->*member, w); },
@@ -236,11 +320,15 @@ template <class T> class Record {
     return *this;
   }
   // The base's members follow the derived type's own.
-  template <class B> Record& Base() {
+  template <class B>
+  Record& Base() {
     static_assert(std::is_base_of_v<B, T>);
     for (const MemberInfo& m : Traits<B>::Info().members) {
       info_.members.push_back(MemberInfo{
-          m.name, [w = m.write](const void* self, Writer& wr) { return w(static_cast<const B*>(static_cast<const T*>(self)), wr); },
+          m.name,
+          [w = m.write](const void* self, Writer& wr) {
+            return w(static_cast<const B*>(static_cast<const T*>(self)), wr);
+          },
           [r = m.read](void* self, const Node& n, Reader& rd) { r(static_cast<B*>(static_cast<T*>(self)), n, rd); }});
     }
     return *this;
@@ -252,22 +340,31 @@ template <class T> class Record {
 
 class Writer {
  public:
+  Writer() = default;
+  // A second pass over the same value: "$id" is placed only on the records
+  // that the first pass found referred back to.
+  explicit Writer(const std::unordered_set<int>& keepIds) : keep_(&keepIds) {}
   // Shared records: the number of a record met before, or -1 (and it is numbered now).
   int Seen(const void* p, bool& first);
   int Next() { return next_++; }
   void Referenced(int id) { referenced_.insert(id); }
-  bool IsReferenced(int id) const { return referenced_.count(id) != 0; }
+  const std::unordered_set<int>& referenced() const { return referenced_; }
+  bool PlacesId(int id) const { return keep_ && keep_->count(id) != 0; }
 
  private:
   std::unordered_map<const void*, int> ids_;
   std::unordered_set<int> referenced_;
+  const std::unordered_set<int>* keep_ = nullptr;
   int next_ = 0;
 };
 
 class Reader {
  public:
-  void Register(const std::string& id, std::shared_ptr<void> p, std::type_index type) { shared_.insert_or_assign(id, std::make_pair(std::move(p), type)); }
-  template <class T> std::shared_ptr<T> Lookup(const std::string& id) const {
+  void Register(const std::string& id, std::shared_ptr<void> p, std::type_index type) {
+    shared_.insert_or_assign(id, std::make_pair(std::move(p), type));
+  }
+  template <class T>
+  std::shared_ptr<T> Lookup(const std::string& id) const {
     auto it = shared_.find(id);
     if (it == shared_.end()) throw ConversionError("\"$ref\": \"" + id + "\" names no record read before");
     if (it->second.second != std::type_index(typeid(T)))
@@ -282,7 +379,8 @@ class Reader {
 Node WriteRecordBody(const RecordInfo& info, const void* self, Writer& w);
 void ReadRecordBody(const RecordInfo& info, void* self, const Node& n, Reader& r);
 
-template <Described T> struct Traits<T> {
+template <Described T>
+struct Traits<T> {
   static const RecordInfo& Info() {
     static const RecordInfo info = [] {
       RecordInfo i;
@@ -309,7 +407,8 @@ template <Described T> struct Traits<T> {
   }
 };
 
-template <Described T> struct Traits<std::shared_ptr<T>> {
+template <Described T>
+struct Traits<std::shared_ptr<T>> {
   static std::string Name() { return Traits<T>::Name(); }
   static std::string Assembly() { return Traits<T>::Assembly(); }
   static constexpr TypeRegistry::Category category = TypeRegistry::Category::Record;
@@ -324,8 +423,8 @@ template <Described T> struct Traits<std::shared_ptr<T>> {
       return ref;
     }
     Node body = WriteRecordBody(Traits<T>::Info(), v.get(), w);
+    if (!w.PlacesId(id)) return body;
     Node n = Node::Object();
-    // Always placed; dropped after the whole graph is written when nothing referred back.
     n.Add("$id", Node::String(std::to_string(id)));
     for (auto& m : body.members()) n.Add(std::move(m.first), std::move(m.second));
     return n;
@@ -352,17 +451,24 @@ template <Described T> struct Traits<std::shared_ptr<T>> {
 };
 
 // ---- collections ----
+// The member names the serializer gives meaning to.
+inline bool IsTagName(std::string_view key) {
+  return key == "$type" || key == "$content" || key == "$id" || key == "$ref";
+}
 std::string GenericName(const std::string& name, std::initializer_list<std::string> qualifiedArgs);
 
-template <class T> struct Traits<std::vector<T>> {
+template <class T>
+struct Traits<std::vector<T>> {
   static std::string Name() { return Traits<T>::Name() + "[]"; }
   static std::string Assembly() { return Traits<T>::Assembly(); }
   static constexpr TypeRegistry::Category category = TypeRegistry::Category::Collection;
   static Node Write(const std::vector<T>& v, Writer& w) {
     Node a = Node::Array();
     for (const auto& x : v) {
-      if constexpr (std::is_same_v<T, bool>) a.Push(Node::Bool(x));
-      else a.Push(Traits<T>::Write(x, w));
+      if constexpr (std::is_same_v<T, bool>)
+        a.Push(Node::Bool(x));
+      else
+        a.Push(Traits<T>::Write(x, w));
     }
     return a;
   }
@@ -379,7 +485,8 @@ template <class T> struct Traits<std::vector<T>> {
   }
 };
 
-template <class T> struct Traits<List<T>> {
+template <class T>
+struct Traits<List<T>> {
   static std::string Name() {
     return GenericName("System.Collections.Generic.List`1", {Traits<T>::Name() + ", " + Traits<T>::Assembly()});
   }
@@ -389,24 +496,28 @@ template <class T> struct Traits<List<T>> {
   static void Read(const Node& n, List<T>& v, Reader& r) { Traits<std::vector<T>>::Read(n, v, r); }
 };
 
-template <class K, class V> struct Traits<std::map<K, V>> {
+template <class K, class V>
+struct Traits<std::map<K, V>> {
   static_assert(std::is_same_v<K, std::string> || std::is_integral_v<K> || std::is_enum_v<K>,
                 "dictionary keys are texts, integers or enums");
   static std::string Name() {
-    return GenericName("System.Collections.Generic.Dictionary`2",
-                       {Traits<K>::Name() + ", " + Traits<K>::Assembly(), Traits<V>::Name() + ", " + Traits<V>::Assembly()});
+    return GenericName("System.Collections.Generic.Dictionary`2", {Traits<K>::Name() + ", " + Traits<K>::Assembly(),
+                                                                   Traits<V>::Name() + ", " + Traits<V>::Assembly()});
   }
   static std::string Assembly() { return kCoreAssembly; }
   static constexpr TypeRegistry::Category category = TypeRegistry::Category::Collection;
   static std::string KeyText(const K& k) {
-    if constexpr (std::is_same_v<K, std::string>) return k;
+    if constexpr (std::is_same_v<K, std::string>)
+      return k;
     else if constexpr (std::is_enum_v<K>) {
       const std::string* n = EnumMemberName(k);
       return n ? *n : std::to_string(static_cast<long long>(k));
-    } else return std::to_string(k);
+    } else
+      return std::to_string(k);
   }
   static K KeyOf(const std::string& s) {
-    if constexpr (std::is_same_v<K, std::string>) return s;
+    if constexpr (std::is_same_v<K, std::string>)
+      return s;
     else if constexpr (std::is_enum_v<K>) {
       K k{};
       if (!EnumFromName(s, k)) throw ConversionError("\"" + s + "\" is no member of " + Traits<K>::Name());
@@ -419,17 +530,40 @@ template <class K, class V> struct Traits<std::map<K, V>> {
       return static_cast<K>(x);
     }
   }
+  // A text-keyed map is an object keyed by its own keys, like a record.
+  static constexpr bool objectForm = std::is_same_v<K, std::string>;
   static Node Write(const std::map<K, V>& m, Writer& w) {
     Node o = Node::Object();
-    for (const auto& [k, v] : m) o.Add(KeyText(k), Traits<V>::Write(v, w));
-    return o;
+    bool tagLike = false;
+    for (const auto& [k, v] : m) {
+      std::string key = KeyText(k);
+      tagLike = tagLike || IsTagName(key);
+      o.Add(std::move(key), Traits<V>::Write(v, w));
+    }
+    if (!tagLike) return o;
+    // A key that reads like one of the serializer's own tags would be taken for
+    // it: such a map goes into the wrapped form, whose content is all entries.
+    Node wrapped = Node::Object();
+    wrapped.Add("$content", std::move(o));
+    wrapped.Add("$type", Node::String(Name()));
+    return wrapped;
   }
-  static void Read(const Node& raw, std::map<K, V>& m, Reader& r) {
-    const Node& n = Content(raw);
+  static void Read(const Node& n, std::map<K, V>& m, Reader& r) {
+    if (!n.isObject()) Mismatch(Name(), n);
+    if (const Node* c = n.Find("$content")) {
+      if (!c->isObject()) Mismatch(Name(), *c);
+      ReadEntries(*c, m, r, true);
+    } else {
+      ReadEntries(n, m, r, false);
+    }
+  }
+  // The entries of an object; without `allKeys` the tags of the plain form
+  // ("$type", and the "$id" other writers give every object) are passed over.
+  static void ReadEntries(const Node& n, std::map<K, V>& m, Reader& r, bool allKeys) {
     if (!n.isObject()) Mismatch(Name(), n);
     m.clear();
     for (const auto& [k, v] : n.members()) {
-      if (k == "$type" || k == "$id") continue;
+      if (!allKeys && (k == "$type" || k == "$id")) continue;
       V x{};
       Traits<V>::Read(v, x, r);
       m.emplace(KeyOf(k), std::move(x));
@@ -438,7 +572,8 @@ template <class K, class V> struct Traits<std::map<K, V>> {
 };
 
 // Untagged JSON read as a plain object: nested maps, lists and values as they stand.
-template <> struct Traits<Node> {
+template <>
+struct Traits<Node> {
   static std::string Name() { return "System.Object"; }
   static std::string Assembly() { return kCoreAssembly; }
   static constexpr TypeRegistry::Category category = TypeRegistry::Category::Primitive;
@@ -448,19 +583,47 @@ template <> struct Traits<Node> {
 
 // ---- the front ----
 
-// Drops the "$id" of records that nothing refers back to.
-void DropUnreferencedIds(Node& n, const Writer& w);
+template <class T, class = void>
+struct HasObjectForm : std::false_type {};
+template <class T>
+struct HasObjectForm<T, std::enable_if_t<Traits<T>::objectForm>> : std::true_type {};
+
+// Makes T's full type name known to dynamic reads (a reader that asks for a type
+// can read it even when this process never wrote one).
+template <class T>
+void MakeKnown() {
+  // Once per type: reads and writes of the profile ask for it every time.
+  static std::atomic<bool> known{false};
+  if (known.load(std::memory_order_acquire)) return;
+  const std::string name = Traits<T>::Name();
+  if (name.empty()) return;
+  TypeRegistry::Add(name, Traits<T>::category);
+  known.store(true, std::memory_order_release);
+}
 
 // The tree of a value declared as a plain object (so it carries its type).
-template <class T> Node ToTaggedNode(const T& value) {
-  TypeRegistry::Add(Traits<T>::Name(), Traits<T>::category);
-  Writer w;
-  Node body = Traits<T>::Write(value, w);
-  DropUnreferencedIds(body, w);
+template <class T>
+Node ToTaggedNode(const T& value) {
+  MakeKnown<T>();
+  Writer probe;
+  Node body = Traits<T>::Write(value, probe);
+  if (!probe.referenced().empty()) {
+    // Only now is it known which shared records are referred back to.
+    Writer w(probe.referenced());
+    body = Traits<T>::Write(value, w);
+  }
   if (body.isObject() && Traits<T>::category == TypeRegistry::Category::Record) {
     body.Remove("$type");
     body.Add("$type", Node::String(Traits<T>::Name()));
     return body;
+  }
+  if constexpr (HasObjectForm<T>::value) {
+    // Already wrapped when a key would be taken for a tag.
+    if (body.isObject() && !body.Find("$content")) {
+      body.Add("$type", Node::String(Traits<T>::Name()));
+      return body;
+    }
+    if (body.isObject()) return body;
   }
   Node wrapped = Node::Object();
   wrapped.Add("$content", std::move(body));
@@ -468,20 +631,28 @@ template <class T> Node ToTaggedNode(const T& value) {
   return wrapped;
 }
 
-template <class T> std::string Serialize(const T& value) { return Write(ToTaggedNode(value)); }
+template <class T>
+std::string Serialize(const T& value) {
+  return Write(ToTaggedNode(value));
+}
 
 // Reads a value of type T from a tree (tagged or not); throws ConversionError.
-template <class T> T FromNode(const Node& n) {
+template <class T>
+T FromNode(const Node& n) {
   Reader r;
   T v{};
-  if (auto tag = TypeTag(n); !tag.empty() && Traits<T>::category != TypeRegistry::Category::Record && tag != Traits<T>::Name())
+  if (auto tag = TypeTag(n);
+      !tag.empty() && Traits<T>::category != TypeRegistry::Category::Record && tag != Traits<T>::Name())
     throw ConversionError("a " + std::string(tag) + " where a " + Traits<T>::Name() + " was expected");
   Traits<T>::Read(n, v, r);
   return v;
 }
 
 // Parses and reads; throws ParseError or ConversionError.
-template <class T> T Deserialize(std::string_view text) { return FromNode<T>(Parse(text)); }
+template <class T>
+T Deserialize(std::string_view text) {
+  return FromNode<T>(Parse(text));
+}
 
 // A value read as a plain object: its type name (empty for untagged JSON) and its
 // JSON form without the type tags.
@@ -492,11 +663,33 @@ struct Boxed {
 // Throws ParseError, or ConversionError for a "$type" that names no known type.
 Boxed DeserializeObject(std::string_view text);
 
+// Reads a value of type T from what DeserializeObject gave; throws ConversionError.
+template <class T>
+T FromBoxed(const Boxed& b) {
+  if constexpr (HasObjectForm<T>::value) {
+    // The tags are gone already: every member of a typed map's content is an entry.
+    if (!b.type.empty()) {
+      Reader r;
+      T v{};
+      Traits<T>::ReadEntries(b.content, v, r, true);
+      return v;
+    }
+  }
+  return FromNode<T>(b.content);
+}
+
 }  // namespace engine::json
 
 #define ENGINE_JSON_CAT2(a, b) a##b
 #define ENGINE_JSON_CAT(a, b) ENGINE_JSON_CAT2(a, b)
 // Makes a record's full type name known to dynamic reads from start-up.
-#define ENGINE_JSON_TYPE(Type)                                                 \
+#define ENGINE_JSON_TYPE(Type)                                                    \
   [[maybe_unused]] static const bool ENGINE_JSON_CAT(engineJsonType_, __LINE__) = \
       (::engine::json::Traits<Type>::Info(), true)
+// Declares an enum to the serializer under its full type name, with the member
+// names of a list kept elsewhere, such as the data registry's:
+//   ENGINE_JSON_ENUM(Faction, "Faction", engine::reflect::EnumNames<Faction>::names);
+// Needs no link to the serializer: a subsystem declares its enums beside them.
+#define ENGINE_JSON_ENUM(Type, FullName, Members)                                 \
+  [[maybe_unused]] static const bool ENGINE_JSON_CAT(engineJsonEnum_, __LINE__) = \
+      ::engine::json::DeclareEnumNames<Type>(FullName, Members)

@@ -39,11 +39,35 @@ void NavMesh::SetAreaCost(int area, float cost) {
   if (!w || area < 0 || area >= AreaCount) return;
   // Detour's search needs costs of at least one to stay correct.
   w->areaCosts[static_cast<size_t>(area)] = std::max(cost, 1.0f);
+  w->AreaCostsChanged();
 }
 
-NavMeshBuildSettings NavMesh::DefaultSettings() {
+NavMeshBuildSettings NavMesh::DefaultSettings() { return GetSettingsByIndex(0); }
+
+int NavMesh::GetSettingsCount() {
   auto* w = NavWorld::Current();
-  return w ? w->defaults : NavMeshBuildSettings{};
+  return w ? static_cast<int>(w->agentTypes.size()) : 1;
+}
+
+NavMeshBuildSettings NavMesh::GetSettingsByIndex(int index) {
+  auto* w = NavWorld::Current();
+  if (!w || index < 0 || index >= static_cast<int>(w->agentTypes.size())) return NavMeshBuildSettings{};
+  return w->agentTypes[static_cast<size_t>(index)];
+}
+
+NavMeshBuildSettings NavMesh::GetSettingsByID(int agentTypeID) {
+  // Agent type ids are their places in the data's list.
+  NavMeshBuildSettings s = GetSettingsByIndex(agentTypeID);
+  s.agentTypeID = agentTypeID;
+  return s;
+}
+
+int NavMesh::GetAgentTypeIDFromName(const std::string& name) {
+  auto* w = NavWorld::Current();
+  if (!w) return -1;
+  for (size_t i = 0; i < w->agentTypeNames.size(); ++i)
+    if (w->agentTypeNames[i] == name) return static_cast<int>(i);
+  return -1;
 }
 
 namespace {
@@ -134,6 +158,19 @@ bool NavMesh::BuildFromScene(const NavMeshBuildSettings& settings, const std::st
   return Build(sources, settings, cacheFolder);
 }
 
+bool NavMesh::BuildAllFromScene(const std::string& cacheFolder) {
+  std::vector<NavMeshBuildSource> sources;
+  bool ok = true;
+  std::uint32_t collected = 0;
+  for (int i = 0; i < GetSettingsCount(); ++i) {
+    const NavMeshBuildSettings s = GetSettingsByID(i);
+    if (i == 0 || s.layerMask != collected) CollectSources(s.layerMask, sources);
+    collected = s.layerMask;
+    ok &= Build(sources, s, cacheFolder);
+  }
+  return ok;
+}
+
 void NavMesh::Clear() {
   if (auto* w = NavWorld::Current()) w->Clear();
 }
@@ -143,51 +180,73 @@ bool NavMesh::HasData() {
   return w && w->hasData();
 }
 
+bool NavMesh::HasData(int agentTypeID) {
+  auto* w = NavWorld::Current();
+  return w && w->hasData(agentTypeID);
+}
+
 bool NavMesh::loadedFromCache() {
   auto* w = NavWorld::Current();
   return w && w->hasData() && w->fromCache;
 }
 
 bool NavMesh::CalculatePath(const Vector3& source, const Vector3& target, int areaMask, NavMeshPath& path) {
+  return CalculatePath(source, target, NavMeshQueryFilter{0, areaMask}, path);
+}
+
+bool NavMesh::CalculatePath(const Vector3& source, const Vector3& target, const NavMeshQueryFilter& filter,
+                            NavMeshPath& path) {
   auto* w = NavWorld::Current();
-  if (!w) {
+  auto* s = w ? w->surface(filter.agentTypeID) : nullptr;
+  if (!s) {
     path.ClearCorners();
     return false;
   }
-  return w->Path(source, target, areaMask, path);
+  return w->Path(*s, source, target, filter.areaMask, path);
 }
 
 bool NavMesh::SamplePosition(const Vector3& position, NavMeshHit& hit, float maxDistance, int areaMask) {
+  return SamplePosition(position, hit, maxDistance, NavMeshQueryFilter{0, areaMask});
+}
+
+bool NavMesh::SamplePosition(const Vector3& position, NavMeshHit& hit, float maxDistance,
+                             const NavMeshQueryFilter& filter) {
   hit = NavMeshHit{};
   hit.position = Vector3(FLT_MAX);
   hit.distance = FLT_MAX;
   auto* w = NavWorld::Current();
-  if (!w || !w->hasData() || maxDistance <= 0) return false;
+  auto* s = w ? w->surface(filter.agentTypeID) : nullptr;
+  if (!s || maxDistance <= 0) return false;
   dtQueryFilter f;
-  w->FilterFor(areaMask, f);
+  w->FilterFor(filter.areaMask, f);
   dtPolyRef ref;
   Vector3 at;
-  if (!w->Nearest(position, Vector3(maxDistance), f, ref, at)) return false;
+  if (!w->Nearest(*s, position, Vector3(maxDistance), f, ref, at)) return false;
   const float d = glm::length(at - position);
   if (d > maxDistance) return false;
   hit.position = at;
   hit.distance = d;
   hit.normal = Vector3(0, 1, 0);
-  const int area = w->AreaOfPoly(ref);
+  const int area = w->AreaOfPoly(*s, ref);
   hit.mask = area >= 0 ? 1 << area : 0;
   hit.hit = true;
   return true;
 }
 
 bool NavMesh::Raycast(const Vector3& source, const Vector3& target, NavMeshHit& hit, int areaMask) {
+  return Raycast(source, target, hit, NavMeshQueryFilter{0, areaMask});
+}
+
+bool NavMesh::Raycast(const Vector3& source, const Vector3& target, NavMeshHit& hit, const NavMeshQueryFilter& filter) {
   hit = NavMeshHit{};
   auto* w = NavWorld::Current();
-  if (!w || !w->hasData()) return false;
+  auto* s = w ? w->surface(filter.agentTypeID) : nullptr;
+  if (!s) return false;
   dtQueryFilter f;
-  w->FilterFor(areaMask, f);
+  w->FilterFor(filter.areaMask, f);
   dtPolyRef start;
   Vector3 from;
-  if (!w->Nearest(source, Vector3(2, 4, 2), f, start, from)) {
+  if (!w->Nearest(*s, source, Vector3(2, 4, 2), f, start, from)) {
     hit.position = source;
     hit.hit = true;
     return true;
@@ -195,8 +254,8 @@ bool NavMesh::Raycast(const Vector3& source, const Vector3& target, NavMeshHit& 
   float t = 0, normal[3] = {0, 0, 0};
   dtPolyRef polys[256];
   int n = 0;
-  w->query()->raycast(start, &from.x, &target.x, &f, &t, normal, polys, &n, 256);
-  const int area = n > 0 ? w->AreaOfPoly(polys[n - 1]) : -1;
+  s->query->raycast(start, &from.x, &target.x, &f, &t, normal, polys, &n, 256);
+  const int area = n > 0 ? w->AreaOfPoly(*s, polys[n - 1]) : -1;
   hit.mask = area >= 0 ? 1 << area : 0;
   if (t > 1) {
     // Reached the target: no edge in the way.
@@ -212,8 +271,12 @@ bool NavMesh::Raycast(const Vector3& source, const Vector3& target, NavMeshHit& 
 }
 
 bool NavMesh::SamplePathPosition(const NavMeshPath& path, int areaMask, float maxDistance, NavMeshHit& hit) {
+  return nav::detail::WalkStretches(path.walk, areaMask, maxDistance, hit);
+}
+
+bool nav::detail::WalkStretches(const std::vector<NavMeshPath::Stretch>& w, int areaMask, float maxDistance,
+                                NavMeshHit& hit) {
   hit = NavMeshHit{};
-  const auto& w = path.walk;
   if (w.empty()) return true;
   hit.position = w.front().point;
   float walked = 0;

@@ -21,7 +21,7 @@ void NavMeshAgent::OnEnable() {
 
 void NavMeshAgent::OnDisable() {
   if (auto* w = NavWorld::Current()) w->RemoveAgent(this);
-  state_->hasPath = false;
+  ResetPath();
   state_->velocity = Vector3(0);
 }
 
@@ -38,18 +38,23 @@ bool NavMeshAgent::SetDestination(const Vector3& target) {
 Vector3 NavMeshAgent::destination() const { return state_->destination; }
 
 bool NavMeshAgent::SetPath(const NavMeshPath& path) {
-  if (path.corners.empty() || path.status == NavMeshPathStatus::PathInvalid) return false;
-  return SetDestination(path.corners.back());
+  auto* w = NavWorld::Current();
+  if (!w || !isActiveAndEnabled()) return false;
+  return w->GiveAgentPath(this, path);
 }
 
 void NavMeshAgent::ResetPath() {
+  if (auto* w = NavWorld::Current()) {
+    w->ResetAgent(this);
+    return;
+  }
   state_->hasPath = false;
   state_->path.ClearCorners();
   state_->remaining = 0;
 }
 
 bool NavMeshAgent::CalculatePath(const Vector3& target, NavMeshPath& path) const {
-  return NavMesh::CalculatePath(nextPosition(), target, areaMask, path);
+  return NavMesh::CalculatePath(nextPosition(), target, NavMeshQueryFilter{agentTypeID, areaMask}, path);
 }
 
 bool NavMeshAgent::Warp(const Vector3& position) {
@@ -57,8 +62,8 @@ bool NavMeshAgent::Warp(const Vector3& position) {
   ResetPath();
   state_->velocity = Vector3(0);
   if (!w || !w->PlaceAgent(this, position)) return false;
-  const float* p = state_->corridor.getPos();
-  transform()->SetPosition(Vector3(p[0], p[1] + baseOffset, p[2]));
+  const Vector3 p = nextPosition();
+  transform()->SetPosition(Vector3(p.x, p.y + baseOffset, p.z));
   return true;
 }
 
@@ -74,32 +79,36 @@ float NavMeshAgent::remainingDistance() const { return state_->hasPath ? state_-
 Vector3 NavMeshAgent::steeringTarget() const { return state_->steeringTarget; }
 Vector3 NavMeshAgent::desiredVelocity() const { return state_->desiredVelocity; }
 Vector3 NavMeshAgent::velocity() const { return state_->velocity; }
-void NavMeshAgent::SetVelocity(const Vector3& v) { state_->velocity = v; }
+void NavMeshAgent::SetVelocity(const Vector3& v) {
+  state_->velocity = v;
+  auto* w = NavWorld::Current();
+  if (!w || state_->crowdIndex < 0) return;
+  if (auto* s = w->surface(state_->surface); s && s->crowd) {
+    dtCrowdAgent* ag = s->crowd->getEditableAgent(state_->crowdIndex);
+    ag->vel[0] = v.x, ag->vel[1] = v.y, ag->vel[2] = v.z;
+  }
+}
 
 Vector3 NavMeshAgent::nextPosition() const {
-  if (!state_->placed) return transform()->position();
-  const float* p = state_->corridor.getPos();
+  auto* w = NavWorld::Current();
+  const dtPathCorridor* c = w ? w->CorridorOf(this) : nullptr;
+  if (!c) return transform()->position();
+  const float* p = c->getPos();
   return Vector3(p[0], p[1], p[2]);
 }
 
 void NavMeshAgent::SetNextPosition(const Vector3& p) {
-  auto* w = NavWorld::Current();
-  if (!w || !state_->placed || !w->query()) return;
-  dtQueryFilter f;
-  w->FilterFor(areaMask, f);
-  state_->corridor.movePosition(&p.x, w->query(), &f);
+  if (auto* w = NavWorld::Current()) w->MoveAgentTo(this, p);
 }
 
 bool NavMeshAgent::SamplePathPosition(int mask, float maxDistance, NavMeshHit& hit) const {
-  if (!state_->hasPath) {
+  auto* w = NavWorld::Current();
+  if (!w) {
     hit = NavMeshHit{};
     hit.position = nextPosition();
     return true;
   }
-  // From where the agent stands along what is left of its path.
-  NavMeshPath rest;
-  NavMesh::CalculatePath(nextPosition(), state_->destination, NavMesh::AllAreas, rest);
-  return NavMesh::SamplePathPosition(rest, mask, maxDistance, hit);
+  return w->SampleCorridor(this, mask, maxDistance, hit);
 }
 
 void NavMeshObstacle::OnEnable() {
@@ -128,6 +137,8 @@ ENGINE_REFLECT_AS(engine::NavMeshAgent, engine::Behaviour, "NavMeshAgent") {
   t.Field("areaMask", &engine::NavMeshAgent::areaMask);
   t.Field("updatePosition", &engine::NavMeshAgent::updatePosition);
   t.Field("updateRotation", &engine::NavMeshAgent::updateRotation);
+  t.Field("agentTypeID", &engine::NavMeshAgent::agentTypeID);
+  t.Field("obstacleAvoidanceType", &engine::NavMeshAgent::obstacleAvoidanceType);
   t.Method("ResetPath", &engine::NavMeshAgent::ResetPath);
   t.Method("Stop", &engine::NavMeshAgent::Stop);
   t.Method("Resume", &engine::NavMeshAgent::Resume);

@@ -1,8 +1,10 @@
 #pragma once
-// Moves its object along paths on the navigation mesh: steering toward the next
-// corner, accelerating, braking for the destination and turning at its angular
-// speed. With updatePosition off the agent only plans: it never moves its body
-// and plans from wherever the body is.
+// Moves its object along paths on its agent type's navigation mesh: steering
+// toward the next corner, accelerating, braking for the destination, turning at
+// its angular speed, and keeping out of other agents' way (separation and
+// velocity planning in the crowd, by its own radius and speed). With
+// updatePosition off the agent only plans: it never moves its body, plans from
+// wherever the body is and takes no part in the crowd's steering.
 #include <memory>
 
 #include "engine/math/Types.h"
@@ -32,6 +34,10 @@ class NavMeshAgent : public Behaviour {
   int areaMask = NavMesh::AllAreas;
   bool updatePosition = true;
   bool updateRotation = true;
+  int agentTypeID = 0;
+  // 0 walks straight through others (separation still applies); 1 to 4 plan
+  // around them with more care and cost.
+  int obstacleAvoidanceType = 3;
 
   void OnEnable() override;
   void OnDisable() override;
@@ -40,6 +46,7 @@ class NavMeshAgent : public Behaviour {
   // Plans a path to the target at once; false when no path could be made.
   bool SetDestination(const Vector3& target);
   Vector3 destination() const;
+  // Follows this path's route as it is (a path made for the agent's type).
   bool SetPath(const NavMeshPath& path);
   void ResetPath();
   bool CalculatePath(const Vector3& target, NavMeshPath& path) const;
@@ -64,9 +71,11 @@ class NavMeshAgent : public Behaviour {
   // Where the agent's simulation stands (the body follows when updatePosition).
   Vector3 nextPosition() const;
   void SetNextPosition(const Vector3& p);
+  // Walks what is left of the agent's current corridor, without planning anew.
   bool SamplePathPosition(int mask, float maxDistance, NavMeshHit& hit) const;
 
   nav::detail::AgentState& state() { return *state_; }
+  const nav::detail::AgentState& state() const { return *state_; }
 
  private:
   std::unique_ptr<nav::detail::AgentState> state_;

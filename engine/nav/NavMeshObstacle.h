@@ -2,6 +2,8 @@
 // A box that cuts a hole in the navigation mesh while it is enabled. A carving
 // obstacle that moves cuts again where it is once it moved far enough (or, with
 // carveOnlyStationary, once it has stood still for a while).
+#include <array>
+
 #include "engine/math/Types.h"
 #include "engine/object/Behaviour.h"
 
@@ -22,7 +24,7 @@ class NavMeshObstacle : public Behaviour {
 
   // The simulation's side, driven by the navigation service each frame.
   bool placed = false;
-  unsigned int obstacleRef = 0;
+  std::array<unsigned int, 8> obstacleRefs{};  // per agent type's mesh; 0 where not carved
   Vector3 placedAt{0, 0, 0};
   Vector3 lastSeenAt{0, 0, 0};
   float stillFor = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // A component with per-frame hooks: Start before its first update, Update every
-// frame, FixedUpdate every physics step, LateUpdate after all frame updates, and
-// the contact, trigger, animator and GUI hooks.
+// frame, FixedUpdate every physics step, LateUpdate after all frame updates,
+// the contact, trigger, animator and GUI hooks, and OnApplicationQuit once when
+// play ends, before any object is torn down.
 #include "engine/object/Component.h"
 
 namespace engine {
@@ -27,6 +28,10 @@ class Behaviour : public Component {
   virtual void OnAnimatorMove() {}
   virtual void OnAnimatorIK(int /*layer*/) {}
   virtual void OnGUI() {}
+  // The application is quitting (the quit service, the window's close button, a
+  // termination signal or the end of a counted run). Every object still exists,
+  // so this is the last chance to save what must survive the run.
+  virtual void OnApplicationQuit() {}
 
   bool started() const { return started_; }
 

@@ -2,6 +2,7 @@
 // The base of everything that lives in a scene: scene objects and their components.
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace engine {
 
@@ -51,6 +52,12 @@ class Ref {
   operator T*() const { return Get(); }
   bool operator==(const Ref& o) const { return Get() == o.Get(); }
   bool operator==(const T* p) const { return Get() == p; }
+  // A raw pointer of exactly its own type: without this, comparing with a
+  // `T*` weighs the qualification conversion above against `operator T*()` and
+  // the built-in comparison, which clang rightly calls ambiguous.
+  template <class U>
+  requires std::is_convertible_v<U*, const T*>
+  bool operator==(U* p) const { return Get() == p; }
 
  private:
   template <class U> friend class Ref;

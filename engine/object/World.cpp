@@ -334,4 +334,19 @@ void World::RunUpdates() { RunPass([](Behaviour* b) { b->Update(); }, "Update");
 void World::RunLateUpdates() { RunPass([](Behaviour* b) { b->LateUpdate(); }, "LateUpdate"); }
 void World::RunGUI() { RunPass([](Behaviour* b) { b->OnGUI(); }, "OnGUI"); }
 
+int World::RunApplicationQuit() {
+  Compact();
+  ++iterating_;
+  int heard = 0;
+  const size_t n = live_.size();
+  for (size_t i = 0; i < n; ++i)
+    if (Behaviour* b = live_[i]) {
+      Guard(b, "OnApplicationQuit", [&] { b->OnApplicationQuit(); });
+      ++heard;
+    }
+  --iterating_;
+  Compact();
+  return heard;
+}
+
 }  // namespace engine

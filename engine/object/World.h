@@ -87,6 +87,9 @@ class World {
   void RunUpdates();
   void RunLateUpdates();
   void RunGUI();
+  // OnApplicationQuit for every enabled behaviour of an active object, in
+  // execution order, whether or not it has started; returns how many heard it.
+  int RunApplicationQuit();
   // Live behaviours in execution order (for facilities that dispatch their own hooks).
   template <class F> void ForEachLiveBehaviour(F&& f) {
     ++iterating_;

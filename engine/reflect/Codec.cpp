@@ -1,8 +1,10 @@
 #include "engine/reflect/Codec.h"
 
-#include "engine/object/World.h"
-
+#include <cmath>
 #include <cstdio>
+#include <limits>
+
+#include "engine/object/World.h"
 
 namespace engine::reflect {
 namespace {
@@ -28,9 +30,11 @@ SceneObject* FindObjectById(int id) { return World::Get().FindById(id); }
 
 SceneObject* ResolveObject(const Json& v, const ReadContext& ctx) {
   if (v.is_null()) return nullptr;
-  if (!v.is_object()) ctx.Fail("expected a reference such as {\"$object\": \"path\"}");
+  if (!v.is_object() || v.size() != 1)
+    ctx.Fail("expected one reference such as {\"$object\": \"path\"} or {\"$template\": \"Name\"}");
   if (auto it = v.find("$id"); it != v.end()) {
-    const int id = it->get<int>();
+    if (!it->is_number_integer()) ctx.Fail("\"$id\" needs an instance id");
+    const int id = detail::WholeNumber<int>(*it, ctx);
     if (ctx.remap)
       if (auto r = ctx.remap->find(id); r != ctx.remap->end()) return r->second;
     return FindObjectById(id);
@@ -56,7 +60,22 @@ SceneObject* ResolveObject(const Json& v, const ReadContext& ctx) {
     if (SceneObject* o = World::Get().FindAny(path)) return o;
     ctx.Fail("no object at \"" + path + "\"");
   }
-  ctx.Fail("expected \"$object\", \"$template\" or \"$component\"");
+  ctx.Fail("unknown reference \"" + v.begin().key() + "\" (expected \"$object\", \"$template\" or \"$component\")");
+}
+
+Json ComponentTarget(const Json& j, const ReadContext& c, std::string* typeName) {
+  if (!j.is_object() || !j.contains("$component")) return j;
+  if (j.size() != 1) c.Fail("a \"$component\" reference has nothing beside it");
+  const Json& cj = j["$component"];
+  if (!cj.is_object() || !cj.contains("object")) c.Fail("\"$component\" needs an \"object\"");
+  for (auto it = cj.begin(); it != cj.end(); ++it)
+    if (it.key() != "object" && it.key() != "type")
+      c.Fail("unknown member \"" + it.key() + "\" of \"$component\" (expected \"object\" and \"type\")");
+  if (auto t = cj.find("type"); t != cj.end()) {
+    if (!t->is_string()) c.Fail("\"$component\" needs a component type name");
+    *typeName = t->get<std::string>();
+  }
+  return Json{{"$object", cj["object"]}};
 }
 
 Json WriteObjectRef(const SceneObject* o, const WriteContext& w) {
@@ -82,21 +101,39 @@ void Codec<Ref<SceneObject>>::Read(const Json& j, Ref<SceneObject>& v, ReadConte
 }
 
 namespace detail {
+double FiniteNumber(const Json& j, const ReadContext& c) {
+  if (!j.is_number()) c.Fail("expected a number");
+  const double d = j.get<double>();
+  if (!std::isfinite(d)) c.Fail("expected a finite number, not " + j.dump());
+  return d;
+}
+
+float FiniteFloat(const Json& j, const ReadContext& c) {
+  const double d = FiniteNumber(j, c);
+  if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) FailDoesNotFit(j, c, "a float field");
+  return static_cast<float>(d);
+}
+
+void FailDoesNotFit(const Json& j, const ReadContext& c, const char* what) {
+  c.Fail("the number " + j.dump() + " does not fit " + what);
+}
+
 void ReadFloats(const Json& j, float* out, int n, ReadContext& c, const char* what) {
   static const char* keys[] = {"x", "y", "z", "w"};
   if (j.is_array()) {
     if (static_cast<int>(j.size()) != n) c.Fail(std::string("expected ") + what);
     for (int i = 0; i < n; ++i) {
       if (!j[i].is_number()) c.Fail(std::string("expected ") + what);
-      out[i] = j[i].get<float>();
+      out[i] = FiniteFloat(j[i], c);
     }
     return;
   }
   if (j.is_object()) {
+    if (static_cast<int>(j.size()) != n) c.Fail(std::string("expected ") + what);
     for (int i = 0; i < n; ++i) {
       auto it = j.find(keys[i]);
       if (it == j.end() || !it->is_number()) c.Fail(std::string("expected ") + what);
-      out[i] = it->get<float>();
+      out[i] = FiniteFloat(*it, c);
     }
     return;
   }
@@ -108,7 +145,9 @@ void Codec<Quaternion>::Read(const Json& j, Quaternion& v, ReadContext& c) {
   if (j.is_array() && j.size() == 4) {
     float f[4];
     detail::ReadFloats(j, f, 4, c, "[x, y, z, w]");
-    v = glm::normalize(Quaternion(f[3], f[0], f[1], f[2]));
+    const Quaternion q(f[3], f[0], f[1], f[2]);
+    if (!(glm::length(q) > 1e-6f)) c.Fail("a rotation [x, y, z, w] cannot be all zeros");
+    v = glm::normalize(q);
     return;
   }
   Vector3 e;
@@ -136,20 +175,21 @@ void Codec<Color>::Read(const Json& j, Color& v, ReadContext& c) {
     v.a = 1;
     return;
   }
-  if (j.is_object() && !j.contains("a")) {
-    float f[3];
-    static const char* keys[] = {"r", "g", "b"};
-    for (int i = 0; i < 3; ++i) {
-      auto it = j.find(keys[i]);
-      if (it == j.end() || !it->is_number()) c.Fail("expected [r, g, b, a]");
-      f[i] = it->get<float>();
-    }
-    v = Color(f[0], f[1], f[2], 1);
-    return;
-  }
   if (j.is_object()) {
-    Json arr = Json::array({j.value("r", 0.0), j.value("g", 0.0), j.value("b", 0.0), j.value("a", 1.0)});
-    detail::ReadFloats(arr, &v.r, 4, c, "[r, g, b, a]");
+    static const char* keys[] = {"r", "g", "b", "a"};
+    float f[4] = {0, 0, 0, 1};
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (it.key() != "r" && it.key() != "g" && it.key() != "b" && it.key() != "a")
+        c.Fail("unknown member \"" + it.key() + "\" of a colour (expected \"r\", \"g\", \"b\", \"a\")");
+    for (int i = 0; i < 4; ++i) {
+      auto it = j.find(keys[i]);
+      if (it == j.end()) {
+        if (i < 3) c.Fail("expected a colour {\"r\": .., \"g\": .., \"b\": .., \"a\": ..}");
+        continue;
+      }
+      f[i] = detail::FiniteFloat(*it, c);
+    }
+    v = Color(f[0], f[1], f[2], f[3]);
     return;
   }
   detail::ReadFloats(j, &v.r, 4, c, "[r, g, b, a]");
@@ -166,7 +206,7 @@ void Codec<AssetRef>::Read(const Json& j, AssetRef& v, ReadContext& c) {
     v.path = j.get<std::string>();
     return;
   }
-  if (j.is_object() && j.contains("$asset") && j["$asset"].is_string()) {
+  if (j.is_object() && j.size() == 1 && j.contains("$asset") && j["$asset"].is_string()) {
     v.path = j["$asset"].get<std::string>();
     return;
   }

@@ -36,7 +36,7 @@ std::string Index(size_t i) {
 
 float Number(const Json& j, ReadContext& c, const char* what) {
   if (!j.is_number()) c.Fail(std::string("expected a number for ") + what);
-  return j.get<float>();
+  return detail::FiniteFloat(j, c);
 }
 
 // Unknown members are errors: a misspelt "postwrap" must not silently read as Clamp.

@@ -94,6 +94,14 @@ Component* Registry::Add(SceneObject* o, std::string_view typeName, const ReadCo
   return o->AddComponent(info->create(), info->type);
 }
 
+Component* FindComponentNamed(SceneObject* o, const std::string& typeName, const ReadContext& c) {
+  const TypeInfo* info = Registry::Find(typeName);
+  if (!info) c.Fail("unknown component type \"" + typeName + "\"");
+  for (auto& comp : o->components())
+    if (info->isInstance(comp.get())) return comp.get();
+  return nullptr;
+}
+
 void ReadStruct(const std::vector<FieldInfo>& fields, void* self, const Json& j, ReadContext& c, const char*) {
   if (!j.is_object()) c.Fail("expected an object of fields");
   const std::string outer = c.field;

@@ -15,6 +15,13 @@ void QuadBatch::Clear() {
   commands_.clear();
   clips_.clear();
   keep_.clear();
+  stencil_ = {};
+}
+
+bool QuadBatch::usesStencil() const {
+  for (const auto& c : commands_)
+    if (c.stencil.level != 0 || c.stencil.op != StencilOp::Keep) return true;
+  return false;
 }
 
 void QuadBatch::PushClip(const ScreenRect& r) { clips_.push_back(clips_.empty() ? r : clips_.back().Intersect(r)); }
@@ -38,19 +45,20 @@ void QuadBatch::Add(const Quad& q, const TexturePtr& texture, const Material* ma
   if (!commands_.empty()) {
     DrawCommand& last = commands_.back();
     if (last.texture == tex.get() && last.material == material && last.clipped == clip &&
-        (!clip || last.clip == clips_.back())) {
+        (!clip || last.clip == clips_.back()) && last.stencil == stencil_) {
       ++last.quadCount;
       return;
     }
   }
   if (std::find(keep_.begin(), keep_.end(), tex) == keep_.end()) keep_.push_back(tex);
-  commands_.push_back({tex.get(), material, clip, clip ? clips_.back() : ScreenRect{}, quadIndex, 1});
+  commands_.push_back({tex.get(), material, clip, clip ? clips_.back() : ScreenRect{}, stencil_, quadIndex, 1});
 }
 
 void QuadBatch::AddRect(const ScreenRect& rect, const Color& color, const TexturePtr& texture, const ScreenRect& uv,
                         float rotationDegrees, Vector2 pivot, const Material* material) {
   Quad q;
-  const Vector2 corners[4] = {{rect.x, rect.y}, {rect.xMax(), rect.y}, {rect.xMax(), rect.yMax()}, {rect.x, rect.yMax()}};
+  const Vector2 corners[4] = {
+      {rect.x, rect.y}, {rect.xMax(), rect.y}, {rect.xMax(), rect.yMax()}, {rect.x, rect.yMax()}};
   if (rotationDegrees != 0) {
     const Vector2 p{rect.x + pivot.x * rect.width, rect.y + pivot.y * rect.height};
     const float a = rotationDegrees * math::Deg2Rad, c = std::cos(a), s = std::sin(a);
@@ -73,7 +81,7 @@ namespace {
 struct State {
   std::vector<std::pair<int, std::function<void()>>> listeners;
   int nextId = 1;
-  int notifying = 0;       // listeners are being called: removals only mark their entry
+  int notifying = 0;  // listeners are being called: removals only mark their entry
   bool removedWhileNotifying = false;
   std::vector<std::pair<int, std::function<void()>>> added;  // while notifying
   std::vector<Draw2D::Entry> entries;

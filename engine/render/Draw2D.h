@@ -3,8 +3,10 @@
 // pixels (origin bottom-left), submitted per canvas each frame and drawn after
 // the cameras in canvas sort order. Consecutive quads with the same texture,
 // material and clip rectangle share one draw call, so a HUD built in tree order
-// from an atlas costs a handful of calls. Everything here works headless: the
-// draw-call count is the same with or without a window.
+// from an atlas costs a handful of calls. Clip rectangles are in the batch's own
+// plane (screen pixels, or a world canvas's plane), and shape masks go through
+// the stencil (StencilState). Everything here works headless: the draw-call
+// count is the same with or without a window.
 //
 //   QuadBatch batch;                       // kept by the canvas, refilled when dirty
 //   batch.Clear();
@@ -12,14 +14,14 @@
 //   batch.AddRect({10, 10, 64, 64}, Color::White(), atlas, {0, 0, 0.5f, 0.5f});
 //   batch.PopClip();
 //   Draw2D::Submit(&batch, canvasSortOrder);   // from a Draw2D prepare listener
+#include <cstdint>
+#include <functional>
+#include <vector>
+
 #include "engine/math/Color.h"
 #include "engine/math/Types.h"
 #include "engine/render/Geometry.h"
 #include "engine/render/Texture.h"
-
-#include <cstdint>
-#include <functional>
-#include <vector>
 
 namespace engine::render {
 
@@ -39,12 +41,25 @@ struct Quad {
   Color color[4] = {Color::White(), Color::White(), Color::White(), Color::White()};
 };
 
+// Shape masks go through the stencil buffer: a mask's graphic raises the
+// stencil level where its sprite is opaque (Push), what it masks draws only
+// where the level is its depth, and the graphic drawn again lowers it (Pop), so
+// sibling masks never see each other's shapes.
+enum class StencilOp : std::uint8_t { Keep, Push, Pop };
+struct StencilState {
+  std::uint8_t level = 0;  // the level drawn at (before a Push, after it for the rest)
+  StencilOp op = StencilOp::Keep;
+  bool colorWrite = true;  // a hidden mask graphic writes the stencil only
+  bool operator==(const StencilState&) const = default;
+};
+
 // A run of quads drawn with one call.
 struct DrawCommand {
   const Texture* texture = nullptr;    // never null: untextured quads use the white texture
   const Material* material = nullptr;  // null: the default UI shader
   bool clipped = false;
-  ScreenRect clip;
+  ScreenRect clip;  // in the batch's own plane (screen pixels, or a world canvas's plane)
+  StencilState stencil;
   std::uint32_t firstQuad = 0, quadCount = 0;
 };
 
@@ -57,6 +72,9 @@ class QuadBatch {
   void PopClip();
   bool clipped() const { return !clips_.empty(); }
   const ScreenRect& currentClip() const;
+  // The stencil state of the quads added from now on (Clear resets it).
+  void SetStencil(const StencilState& s) { stencil_ = s; }
+  const StencilState& stencil() const { return stencil_; }
 
   // Adds a quad; a null texture draws untextured. The batch keeps the texture
   // alive until it is cleared.
@@ -73,12 +91,14 @@ class QuadBatch {
   int quadCount() const { return static_cast<int>(vertices_.size() / 4); }
   int drawCallCount() const { return static_cast<int>(commands_.size()); }
   bool empty() const { return vertices_.empty(); }
+  bool usesStencil() const;
 
  private:
   std::vector<Vertex2D> vertices_;
   std::vector<DrawCommand> commands_;
   std::vector<ScreenRect> clips_;
   std::vector<TexturePtr> keep_;  // textures referenced by commands
+  StencilState stencil_;
 };
 
 std::uint32_t PackColor(const Color& c);

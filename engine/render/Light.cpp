@@ -1,5 +1,6 @@
 #include "engine/render/Light.h"
 
+#include "engine/object/Transform.h"
 #include "engine/reflect/Registry.h"
 
 #include <algorithm>
@@ -7,7 +8,8 @@
 
 namespace engine {
 
-ENGINE_ENUM(LightType, {"Directional", LightType::Directional}, {"Point", LightType::Point});
+ENGINE_ENUM(LightType, {"Directional", LightType::Directional}, {"Point", LightType::Point}, {"Spot", LightType::Spot});
+ENGINE_ENUM(LightShadows, {"None", LightShadows::None}, {"Hard", LightShadows::Hard}, {"Soft", LightShadows::Soft});
 ENGINE_ENUM(FogMode, {"Linear", FogMode::Linear}, {"Exponential", FogMode::Exponential},
             {"ExponentialSquared", FogMode::ExponentialSquared});
 
@@ -16,6 +18,8 @@ ENGINE_REFLECT(Light, engine::Behaviour) {
   t.Field("color", &Light::color);
   t.Field("intensity", &Light::intensity);
   t.Field("range", &Light::range);
+  t.Field("spotAngle", &Light::spotAngle);
+  t.Field("shadows", &Light::shadows);
 }
 
 ENGINE_REFLECT(Environment, engine::Behaviour) {
@@ -48,6 +52,29 @@ Light* Light::Sun() {
   for (Light* l : Lights())
     if (l->type == LightType::Directional) return l;
   return nullptr;
+}
+
+float Light::Attenuation(const Vector3& p) const {
+  if (type == LightType::Directional) return 1;
+  const Vector3 to = transform()->position() - p;
+  const float d = glm::length(to);
+  float att = std::clamp(1 - d / std::max(range, 1e-4f), 0.0f, 1.0f);
+  att *= att;
+  if (type == LightType::Spot && d > 1e-4f) {
+    float cosOuter, cosInner;
+    SpotCone(spotAngle, cosOuter, cosInner);
+    const float c = glm::dot(-to / d, transform()->forward());
+    const float t = std::clamp((c - cosOuter) / std::max(cosInner - cosOuter, 1e-4f), 0.0f, 1.0f);
+    att *= t * t * (3 - 2 * t);
+  }
+  return att;
+}
+
+void SpotCone(float spotAngle, float& cosOuter, float& cosInner) {
+  const float half = std::clamp(spotAngle, 1.0f, 179.0f) * 0.5f * math::Deg2Rad;
+  cosOuter = std::cos(half);
+  // The last fifth of the cone fades out, so its rim is soft.
+  cosInner = std::cos(half * 0.8f);
 }
 
 render::Material& RenderSettings::Sky() {

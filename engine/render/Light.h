@@ -8,21 +8,31 @@
 
 namespace engine {
 
-enum class LightType { Directional, Point };
+enum class LightType { Directional, Point, Spot };
+// Only the sun casts shadows; Soft or Hard on it follow the quality level's choice.
+enum class LightShadows { None, Hard, Soft };
 
 class Light : public Behaviour {
  public:
   LightType type = LightType::Point;
   Color color = Color::White();
   float intensity = 1;
-  float range = 10;  // point lights: no light beyond this distance
+  float range = 10;      // point and spot lights: no light beyond this distance
+  float spotAngle = 30;  // spot lights: the cone's full angle in degrees, along the object's +z
+  LightShadows shadows = LightShadows::None;
 
   void OnEnable() override;
   void OnDisable() override;
   // Enabled lights; the first enabled directional one is the sun.
   static const std::vector<Light*>& All();
   static Light* Sun();
+  // How much of this light a point gets from distance and cone alone (0..1),
+  // as the shaders weigh it; directional lights reach everywhere.
+  float Attenuation(const Vector3& worldPoint) const;
 };
+
+// The cosines of a spot cone's edge and of where its fade begins.
+void SpotCone(float spotAngle, float& cosOuter, float& cosInner);
 
 enum class FogMode { Linear, Exponential, ExponentialSquared };
 

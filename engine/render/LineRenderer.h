@@ -48,6 +48,7 @@ class TrailRenderer : public Renderer {
 
   // Records the object's position; called once a frame by the render pass.
   void Advance(double now);
+  void AdvanceFrame(float, double now) override { Advance(now); }
   void Clear();
   int positionCount() const { return static_cast<int>(points_.size()); }
   Vector3 GetPosition(int index) const { return points_[static_cast<size_t>(index)].position; }

@@ -12,8 +12,9 @@ namespace engine::render {
 
 struct ShaderTable {
   std::vector<std::unique_ptr<Shader>> shaders;
-  void Add(const char* name, int id, bool lit, BlendMode blend, int queue) {
+  void Add(const char* name, int id, bool lit, BlendMode blend, int queue, bool post = false) {
     auto s = std::make_unique<Shader>();
+    s->post_ = post;
     s->name_ = name;
     s->id_ = id;
     s->lit_ = lit;
@@ -34,6 +35,8 @@ struct ShaderTable {
     Add("UI/Default", UIDefault, false, BlendMode::Alpha, RenderQueue::Overlay);
     Add("UI/Shine", UIShine, false, BlendMode::Alpha, RenderQueue::Overlay);
     Add("Sprites/Default", SpritesDefault, false, BlendMode::Alpha, RenderQueue::Transparent);
+    Add("PostEffect/Drawing_Crosshatch", PostCrosshatch, false, BlendMode::Opaque, RenderQueue::Overlay, true);
+    Add("PostEffect/Tint", PostTint, false, BlendMode::Opaque, RenderQueue::Overlay, true);
   }
   static ShaderTable& Get() {
     static ShaderTable t;
@@ -71,7 +74,6 @@ Material::Material(const Material& o)
       vectors_(o.vectors_),
       textures_(o.textures_),
       textureST_(o.textureST_),
-      keywords_(o.keywords_),
       queue_(o.queue_),
       id_(nextId++) {}
 
@@ -79,46 +81,63 @@ void Material::SetShader(const Shader* s) {
   if (s) shader_ = s;
 }
 
-void Material::SetFloat(const std::string& n, float v) { floats_[n] = v; }
-float Material::GetFloat(const std::string& n) const {
-  auto it = floats_.find(n);
-  return it == floats_.end() ? 0.0f : it->second;
+namespace {
+// Assigns in place when the property exists: a name is copied only once.
+template <class M, class V>
+void Put(M& map, std::string_view n, V&& v) {
+  if (auto it = map.find(n); it != map.end())
+    it->second = std::forward<V>(v);
+  else
+    map.emplace(std::string(n), std::forward<V>(v));
 }
-void Material::SetColor(const std::string& n, const Color& c) { colors_[n] = c; }
-Color Material::GetColor(const std::string& n) const {
+template <class M>
+typename M::mapped_type& Slot(M& map, std::string_view n, const typename M::mapped_type& initial) {
+  if (auto it = map.find(n); it != map.end()) return it->second;
+  return map.emplace(std::string(n), initial).first->second;
+}
+}  // namespace
+
+void Material::SetFloat(std::string_view n, float v) { Put(floats_, n, v); }
+float Material::GetFloat(std::string_view n) const { return GetFloat(n, 0.0f); }
+float Material::GetFloat(std::string_view n, float fallback) const {
+  auto it = floats_.find(n);
+  return it == floats_.end() ? fallback : it->second;
+}
+void Material::SetColor(std::string_view n, const Color& c) { Put(colors_, n, c); }
+Color Material::GetColor(std::string_view n) const {
   auto it = colors_.find(n);
   return it == colors_.end() ? Color::White() : it->second;
 }
-void Material::SetVector(const std::string& n, const Vector4& v) { vectors_[n] = v; }
-Vector4 Material::GetVector(const std::string& n) const {
+void Material::SetVector(std::string_view n, const Vector4& v) { Put(vectors_, n, v); }
+Vector4 Material::GetVector(std::string_view n) const {
   auto it = vectors_.find(n);
   return it == vectors_.end() ? Vector4(0) : it->second;
 }
-void Material::SetTexture(const std::string& n, TexturePtr t) { textures_[n] = std::move(t); }
-const TexturePtr& Material::GetTexture(const std::string& n) const {
+void Material::SetTexture(std::string_view n, TexturePtr t) { Put(textures_, n, std::move(t)); }
+const TexturePtr& Material::GetTexture(std::string_view n) const {
   static const TexturePtr none;
   auto it = textures_.find(n);
   return it == textures_.end() ? none : it->second;
 }
-void Material::SetTextureOffset(const std::string& n, const Vector2& o) {
-  auto& st = textureST_.try_emplace(n, Vector4(1, 1, 0, 0)).first->second;
+void Material::SetTextureOffset(std::string_view n, const Vector2& o) {
+  auto& st = Slot(textureST_, n, Vector4(1, 1, 0, 0));
   st.z = o.x;
   st.w = o.y;
 }
-void Material::SetTextureScale(const std::string& n, const Vector2& s) {
-  auto& st = textureST_.try_emplace(n, Vector4(1, 1, 0, 0)).first->second;
+void Material::SetTextureScale(std::string_view n, const Vector2& s) {
+  auto& st = Slot(textureST_, n, Vector4(1, 1, 0, 0));
   st.x = s.x;
   st.y = s.y;
 }
-Vector2 Material::GetTextureOffset(const std::string& n) const {
+Vector2 Material::GetTextureOffset(std::string_view n) const {
   auto it = textureST_.find(n);
   return it == textureST_.end() ? Vector2(0) : Vector2(it->second.z, it->second.w);
 }
-Vector2 Material::GetTextureScale(const std::string& n) const {
+Vector2 Material::GetTextureScale(std::string_view n) const {
   auto it = textureST_.find(n);
   return it == textureST_.end() ? Vector2(1) : Vector2(it->second.x, it->second.y);
 }
-bool Material::HasProperty(const std::string& n) const {
+bool Material::HasProperty(std::string_view n) const {
   return floats_.count(n) || colors_.count(n) || vectors_.count(n) || textures_.count(n);
 }
 
@@ -172,9 +191,6 @@ MaterialPtr Material::FromJson(const std::string& text, const std::string& file)
         if (!c.is_array() || c.size() != 4) fail("vector '" + n + "' is not [x, y, z, w]");
         m->SetVector(n, {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c[3].get<float>()});
       }
-    } else if (key == "keywords") {
-      if (!v.is_array()) fail("'keywords' is not an array");
-      for (auto& k : v) m->EnableKeyword(k.get<std::string>());
     } else {
       fail("unknown material key '" + key + "'");
     }

@@ -8,16 +8,24 @@
 // "Transparent" (lit, alpha-blended), "Particles/Additive",
 // "Particles/Alpha", "Reveal" (an unlit line that shows its first "_Progress"
 // fraction, for the rope), "Skybox" (colour gradient turned by "_Rotation"),
-// "UI/Default", "UI/Shine" (a moving highlight band, "_ShinePosition",
-// "_ShineWidth", "_ShineColor"), "Sprites/Default" (unlit, alpha-blended).
+// "UI/Default", "UI/Shine" (a highlight band across the picture at
+// "_ShineLocation" (0..1 of u), "_ShineWidth" wide, brightened by "_EmissionGain"),
+// "Sprites/Default" (unlit, alpha-blended).
 #include "engine/math/Color.h"
 #include "engine/math/Types.h"
 #include "engine/render/Texture.h"
 
+// Image effects, drawn over a camera's image (see PostEffect.h):
+// "PostEffect/Drawing_Crosshatch" (a pencil drawing: "_TimeX", "_Distortion",
+// "_ScreenResolution"), "PostEffect/Tint" (the image times "_Color", mixed in by
+// "_Intensity", 1 when unset).
+//
+// Property names are looked up without building strings, so setting a value
+// every frame costs no allocation once the property exists.
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine::render {
@@ -42,6 +50,8 @@ class Shader {
   BlendMode blend() const { return blend_; }
   int renderQueue() const { return queue_; }
   bool depthWrite() const { return blend_ == BlendMode::Opaque; }
+  // Drawn over a camera's whole image rather than on a mesh.
+  bool postEffect() const { return post_; }
   int id() const { return id_; }
 
  private:
@@ -51,6 +61,7 @@ class Shader {
   BlendMode blend_ = BlendMode::Opaque;
   int queue_ = RenderQueue::Geometry;
   int id_ = 0;
+  bool post_ = false;
 };
 
 class Material;
@@ -69,7 +80,7 @@ class Material {
   // missing or broken file is a DataError naming the file.
   static MaterialPtr Load(const std::string& name);
   // From JSON: { "shader": "Standard", "color": [r,g,b,a], "mainTexture"?, "renderQueue"?,
-  //   "floats": {"_Progress": 0}, "colors": {...}, "vectors": {...}, "keywords": [...] }.
+  //   "floats": {"_Progress": 0}, "colors": {...}, "vectors": {...} }.
   static MaterialPtr FromJson(const std::string& text, const std::string& file);
 
   std::string name;
@@ -87,31 +98,31 @@ class Material {
   void SetMainTextureScale(const Vector2& s) { SetTextureScale("_MainTex", s); }
 
   // Named properties; reading a missing one gives 0 / white / zero / null.
-  void SetFloat(const std::string& name, float v);
-  float GetFloat(const std::string& name) const;
-  void SetColor(const std::string& name, const Color& c);
-  Color GetColor(const std::string& name) const;
-  void SetVector(const std::string& name, const Vector4& v);
-  Vector4 GetVector(const std::string& name) const;
-  void SetTexture(const std::string& name, TexturePtr t);
-  const TexturePtr& GetTexture(const std::string& name) const;
-  void SetTextureOffset(const std::string& name, const Vector2& o);
-  void SetTextureScale(const std::string& name, const Vector2& s);
-  Vector2 GetTextureOffset(const std::string& name) const;
-  Vector2 GetTextureScale(const std::string& name) const;
-  bool HasProperty(const std::string& name) const;
-
-  void EnableKeyword(const std::string& k) { keywords_.insert(k); }
-  void DisableKeyword(const std::string& k) { keywords_.erase(k); }
-  bool IsKeywordEnabled(const std::string& k) const { return keywords_.count(k) != 0; }
+  void SetFloat(std::string_view name, float v);
+  float GetFloat(std::string_view name) const;
+  // The float, or fallback when the material does not have it.
+  float GetFloat(std::string_view name, float fallback) const;
+  void SetColor(std::string_view name, const Color& c);
+  Color GetColor(std::string_view name) const;
+  void SetVector(std::string_view name, const Vector4& v);
+  Vector4 GetVector(std::string_view name) const;
+  void SetTexture(std::string_view name, TexturePtr t);
+  const TexturePtr& GetTexture(std::string_view name) const;
+  void SetTextureOffset(std::string_view name, const Vector2& o);
+  void SetTextureScale(std::string_view name, const Vector2& s);
+  Vector2 GetTextureOffset(std::string_view name) const;
+  Vector2 GetTextureScale(std::string_view name) const;
+  bool HasProperty(std::string_view name) const;
 
   // The shader's queue unless set (-1 resets it).
   int renderQueue() const { return queue_ >= 0 ? queue_ : shader_->renderQueue(); }
   void SetRenderQueue(int q) { queue_ = q; }
 
-  const std::map<std::string, float>& floats() const { return floats_; }
-  const std::map<std::string, Vector4>& vectors() const { return vectors_; }
-  const std::map<std::string, Color>& colors() const { return colors_; }
+  template <class V>
+  using PropertyMap = std::map<std::string, V, std::less<>>;
+  const PropertyMap<float>& floats() const { return floats_; }
+  const PropertyMap<Vector4>& vectors() const { return vectors_; }
+  const PropertyMap<Color>& colors() const { return colors_; }
 
   // Identity for data references and cloning.
   int id() const { return id_; }
@@ -120,12 +131,11 @@ class Material {
 
  private:
   const Shader* shader_;
-  std::map<std::string, float> floats_;
-  std::map<std::string, Color> colors_;
-  std::map<std::string, Vector4> vectors_;
-  std::map<std::string, TexturePtr> textures_;
-  std::map<std::string, Vector4> textureST_;  // scale xy, offset zw
-  std::set<std::string> keywords_;
+  PropertyMap<float> floats_;
+  PropertyMap<Color> colors_;
+  PropertyMap<Vector4> vectors_;
+  PropertyMap<TexturePtr> textures_;
+  PropertyMap<Vector4> textureST_;  // scale xy, offset zw
   int queue_ = -1;
   int id_;
 };

@@ -10,9 +10,23 @@ namespace engine {
 ENGINE_REFLECT(MeshFilter, engine::Component) { t.Field("mesh", &MeshFilter::mesh); }
 ENGINE_REFLECT(MeshRenderer, engine::Renderer) {}
 
+MeshFilter* MeshRenderer::filter() const {
+  MeshFilter* f = filter_.Get();
+  if (!f) {
+    f = GetComponent<MeshFilter>();
+    if (f) filter_.Reset(f);
+  }
+  return f;
+}
+
 const render::Mesh* MeshRenderer::mesh() const {
-  auto* f = GetComponent<MeshFilter>();
+  auto* f = filter();
   return f ? f->mesh.get() : nullptr;
+}
+
+render::BoundsKey MeshRenderer::boundsKey() const {
+  const render::Mesh* m = mesh();
+  return {transform()->ChangeStamp(), m, m ? m->version() : 0};
 }
 
 render::Bounds MeshRenderer::bounds() const {

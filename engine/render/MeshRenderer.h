@@ -15,6 +15,14 @@ class MeshRenderer : public Renderer {
   render::Bounds bounds() const override;
   void Collect(const Camera& camera, render::DrawList& out) override;
   const render::Mesh* mesh() const;
+  bool boundsFollowTransform() const override { return true; }
+  render::BoundsKey boundsKey() const override;
+
+ private:
+  // The filter beside it, found once: culling asks for the mesh of every
+  // renderer each frame.
+  MeshFilter* filter() const;
+  mutable Ref<MeshFilter> filter_;
 };
 
 // Builds a grey-box object: a primitive with a coloured lit material.

@@ -49,6 +49,7 @@ class ParticleRendererBase : public Renderer {
 
   // Advances the particles by dt seconds; called once a frame by the render pass.
   virtual void Simulate(float dt);
+  void AdvanceFrame(float dt, double) override { Simulate(dt); }
 
   render::Bounds bounds() const override;
   void Collect(const Camera& camera, render::DrawList& out) override;

@@ -3,11 +3,14 @@
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/Json.h"
+#include "engine/reflect/Registry.h"
 #include "engine/render/Device.h"
 
 #include <algorithm>
 
 namespace engine {
+
+ENGINE_REFLECT(QualityLevelOverride, engine::Behaviour) { t.Field("level", &QualityLevelOverride::level); }
 
 namespace {
 std::vector<QualityLevel> BuiltIn() {
@@ -15,8 +18,29 @@ std::vector<QualityLevel> BuiltIn() {
   const char* names[] = {"Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic", "Low", "Mid", "High", "Ultra"};
   const int lights[] = {0, 0, 1, 2, 3, 4, 1, 2, 4, 8};
   const float particles[] = {0.25f, 0.5f, 0.75f, 1, 1, 1, 0.5f, 0.75f, 1, 1};
-  for (int i = 0; i < 10; ++i) l.push_back({names[i], lights[i], i < 2 ? 0 : 1, particles[i]});
+  const int shadows[] = {0, 0, 0, 1024, 2048, 2048, 0, 1024, 2048, 2048};
+  const int textures[] = {2, 1, 0, 0, 0, 0, 1, 0, 0, 0};
+  for (int i = 0; i < 10; ++i) {
+    QualityLevel q;
+    q.name = names[i];
+    q.pixelLightCount = lights[i];
+    q.vSyncCount = i < 2 ? 0 : 1;
+    q.particleDensity = particles[i];
+    q.shadowResolution = shadows[i];
+    q.softShadows = shadows[i] >= 2048;
+    q.textureLimit = textures[i];
+    q.imageEffects = i >= 2 && i != 6;
+    l.push_back(q);
+  }
   return l;
+}
+
+// A side of a shadow map: a power of two the device surely has, or 0.
+int ShadowSide(int asked) {
+  if (asked <= 0) return 0;
+  int side = 256;
+  while (side < asked && side < 4096) side *= 2;
+  return side;
 }
 
 struct State {
@@ -49,14 +73,40 @@ bool QualitySettings::Load(const std::string& text, const std::string& file) {
       }
       QualityLevel q;
       q.name = e["name"].get<std::string>();
+      static const char* known[] = {
+          "name",           "pixelLightCount", "vSyncCount",   "particleDensity", "shadowResolution",
+          "shadowDistance", "softShadows",     "textureLimit", "imageEffects"};
+      for (auto it = e.begin(); it != e.end(); ++it) {
+        const std::string& key = it.key();
+        if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return key == k; }) ==
+            std::end(known))
+          error = "level \"" + q.name + "\" has an unknown key \"" + key + "\"";
+      }
+      if (!error.empty()) break;
+      std::string field;
       try {
-        q.pixelLightCount = std::max(0, e.value("pixelLightCount", q.pixelLightCount));
-        q.vSyncCount = std::max(0, e.value("vSyncCount", q.vSyncCount));
-        q.particleDensity = std::max(0.0f, e.value("particleDensity", q.particleDensity));
+        auto read = [&](const char* key, auto& into) {
+          field = key;
+          into = e.value(key, into);
+        };
+        read("pixelLightCount", q.pixelLightCount);
+        read("vSyncCount", q.vSyncCount);
+        read("particleDensity", q.particleDensity);
+        read("shadowResolution", q.shadowResolution);
+        read("shadowDistance", q.shadowDistance);
+        read("softShadows", q.softShadows);
+        read("textureLimit", q.textureLimit);
+        read("imageEffects", q.imageEffects);
       } catch (const std::exception&) {
-        error = "level \"" + q.name + "\" has a value of the wrong type";
+        error = "level \"" + q.name + "\" has a value of the wrong type in \"" + field + "\"";
         break;
       }
+      q.pixelLightCount = std::clamp(q.pixelLightCount, 0, 8);
+      q.vSyncCount = std::max(0, q.vSyncCount);
+      q.particleDensity = std::max(0.0f, q.particleDensity);
+      q.shadowResolution = ShadowSide(q.shadowResolution);
+      q.shadowDistance = std::max(1.0f, q.shadowDistance);
+      q.textureLimit = std::clamp(q.textureLimit, 0, 4);
       out.push_back(q);
     }
     // The game's presets live at 6..9.

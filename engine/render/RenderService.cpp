@@ -6,10 +6,13 @@
 #include "engine/render/Camera.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/Draw2D.h"
+#include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/PostEffect.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Shadows.h"
 #include "engine/render/gl/DeviceImpl.h"
 #include "engine/time/Time.h"
 
@@ -68,36 +71,75 @@ void RenderService::OnPhase(Phase phase) {
 void RenderService::Advance() {
   const float dt = Time::deltaTime();
   const double now = Time::time();
-  for (Renderer* r : Renderer::All()) {
-    if (auto* p = dynamic_cast<ParticleRendererBase*>(r)) p->Simulate(dt);
-    else if (auto* t = dynamic_cast<TrailRenderer*>(r)) t->Advance(now);
-  }
+  // By index: an advance may switch a renderer off, which takes it off the list.
+  const auto& changing = CullingGrid::Get().selfChanging();
+  for (size_t i = 0; i < changing.size(); ++i) changing[i]->AdvanceFrame(dt, now);
 }
 
 void RenderService::DrawCamera(Camera& camera, bool updateVisibility) {
   list_.Clear();
-  for (Renderer* r : Renderer::All()) {
-    if (!r->IsVisibleTo(camera)) continue;
-    if (updateVisibility) r->SetVisible(true);
+  auto& grid = CullingGrid::Get();
+  const Frustum frustum = camera.CalculateFrustumPlanes();
+  grid.Query(frustum, [&](Renderer* r, const Bounds&) {
+    if (!camera.SeesLayer(r->gameObject()->layer())) return;
+    if (updateVisibility) grid.MarkVisible(r);
     r->Collect(camera, list_);
-  }
+  });
   list_.Sort();
   building_.drawItems += static_cast<int>(list_.items.size());
   ++building_.cameras;
-  if (!device_) return;
+  if (!device_) {
+    // Effects are asked headless too, so what they keep time by runs the same.
+    // By index: an effect may switch itself off while asked.
+    const auto& effects = PostEffect::All();
+    for (size_t i = 0; i < effects.size(); ++i)
+      if (effects[i]->gameObject() == camera.gameObject())
+        effects[i]->OnRenderImage(camera.pixelWidth(), camera.pixelHeight());
+    return;
+  }
+  auto& gl = device_->impl().renderer;
+  DrawShadows(camera);
   const Texture* target = camera.targetTexture.get();
   device_->BindTarget(target);
-  auto& gl = device_->impl().renderer;
   gl.BeginCamera(camera, camera.targetWidth(), camera.targetHeight());
   building_.drawCalls += gl.DrawItems(list_, camera);
   if (DebugDraw::enabled() && DebugDraw::lineCount() > 0 && !target)
     building_.drawCalls += gl.DrawLines(DebugDraw::Build(), camera);
+  const bool drawEffects = PostEffect::Supported();
+  const auto& effects = PostEffect::All();
+  for (size_t i = 0; i < effects.size(); ++i) {
+    if (effects[i]->gameObject() != camera.gameObject()) continue;
+    const Material* m = effects[i]->OnRenderImage(camera.pixelWidth(), camera.pixelHeight());
+    if (!m || !drawEffects) continue;
+    const int calls = gl.DrawPostEffect(*m, camera);
+    building_.drawCalls += calls;
+    building_.postEffects += calls;
+  }
+}
+
+void RenderService::DrawShadows(const Camera& camera) {
+  auto& gl = device_->impl().renderer;
+  const ShadowPlan plan = PlanSunShadow(camera, Light::Sun(), QualitySettings::current());
+  casters_.Clear();
+  if (plan.active) {
+    CullingGrid::Get().Query(FrustumFromMatrix(plan.viewProjection()), [&](Renderer* r, const Bounds&) {
+      if (camera.SeesLayer(r->gameObject()->layer())) r->Collect(camera, casters_);
+    });
+    // Only what is drawn solid casts; one mesh after another, so copies of a
+    // mesh cast in one instanced draw.
+    std::erase_if(casters_.items, [](const DrawItem& i) { return i.queue > RenderQueue::AlphaTest; });
+    std::sort(casters_.items.begin(), casters_.items.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+    building_.shadowCasters += static_cast<int>(casters_.items.size());
+  }
+  building_.drawCalls += gl.DrawShadowMap(casters_, plan);
 }
 
 void RenderService::RenderCameraNow(Camera* camera) {
   if (!instance || !camera) return;
   // An on-demand render leaves the frame's own figures alone.
   const FrameStats saved = instance->building_;
+  CullingGrid::Get().Refresh();
   instance->DrawCamera(*camera, false);
   instance->building_ = saved;
 }
@@ -106,7 +148,8 @@ void RenderService::RenderFrame() {
   Stopwatch watch;
   building_ = {};
   Advance();
-  for (Renderer* r : Renderer::All()) r->SetVisible(false);
+  CullingGrid::Get().Refresh();
+  CullingGrid::Get().ClearVisible();
   Camera::allCameras(cameras_);
   for (Camera* c : cameras_)
     if (c->isActiveAndEnabled()) DrawCamera(*c, true);

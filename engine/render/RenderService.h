@@ -22,6 +22,8 @@ struct FrameStats {
   int cameras = 0;       // cameras drawn
   int drawItems = 0;     // mesh draws collected over all cameras
   int drawCalls = 0;     // GL draw calls issued (0 headless)
+  int shadowCasters = 0;         // mesh draws into the sun's shadow map (0 headless)
+  int postEffects = 0;           // images drawn through an effect (0 headless)
   int uiDrawCalls = 0;   // calls of the 2D pass (also counted headless)
   double frameMilliseconds = 0;  // time of the last whole frame, wall clock
 };
@@ -60,10 +62,12 @@ class RenderService : public Service {
  private:
   void Advance();
   void DrawCamera(Camera& camera, bool updateVisibility);
+  void DrawShadows(const Camera& camera);
   void Pace();
   std::unique_ptr<Device> device_;
   DrawList list_;
   std::vector<Camera*> cameras_;  // the frame's cameras in drawing order, kept between frames
+  DrawList casters_;  // what casts into the sun's shadow map for the camera being drawn
   FrameStats stats_, building_;
   // Shared, so the frame's snapshot (an overlay may add or remove overlays) copies no closures.
   std::vector<std::pair<int, std::shared_ptr<Overlay>>> overlays_;

@@ -13,22 +13,12 @@ namespace engine {
 
 ENGINE_REFLECT(Renderer, engine::Component) { t.Field("materials", &Renderer::sharedMaterials); }
 
-namespace {
-std::vector<Renderer*>& Live() {
-  static std::vector<Renderer*> r;
-  return r;
-}
-}  // namespace
-
-void Renderer::OnEnable() { Live().push_back(this); }
+void Renderer::OnEnable() { render::CullingGrid::Get().Add(this); }
 
 void Renderer::OnDisable() {
-  auto& r = Live();
-  r.erase(std::remove(r.begin(), r.end(), this), r.end());
-  visible_ = false;
+  render::CullingGrid::Get().Remove(this);
+  render::CullingGrid::Get().ForgetVisible(this);
 }
-
-const std::vector<Renderer*>& Renderer::All() { return Live(); }
 
 const render::MaterialPtr& Renderer::sharedMaterial() const {
   static const render::MaterialPtr none;

@@ -3,6 +3,7 @@
 // visibility. Shared materials are what the data names; material() and
 // materials() hand out this renderer's own copies, made on first use.
 #include "engine/object/Component.h"
+#include "engine/render/CullingGrid.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Geometry.h"
 #include "engine/render/Material.h"
@@ -38,10 +39,17 @@ class Renderer : public Component {
 
   // Adds what this renderer draws for a camera.
   virtual void Collect(const Camera& camera, render::DrawList& out) = 0;
-  // Enabled renderers of active objects.
-  static const std::vector<Renderer*>& All();
 
-  void SetVisible(bool v) { visible_ = v; }
+  // True when bounds() changes only with boundsKey() (meshes on a transform):
+  // such renderers are culled by place. Others are tested every frame.
+  virtual bool boundsFollowTransform() const { return false; }
+  virtual render::BoundsKey boundsKey() const { return {}; }
+  // Once a frame before the cameras, for renderers whose bounds do not follow
+  // their transform (particles advance, trails age).
+  virtual void AdvanceFrame(float dt, double now) {
+    (void)dt;
+    (void)now;
+  }
 
  protected:
   // Adds one item per material for the mesh (or one with the given material).
@@ -51,7 +59,9 @@ class Renderer : public Component {
   bool doubleSided_ = false;
 
  private:
+  friend class render::CullingGrid;
   bool visible_ = false;
+  int cullEntry_ = -1;
   std::vector<const render::Material*> ownMaterials_;  // copies made by material()
 };
 

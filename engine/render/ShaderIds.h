@@ -13,6 +13,8 @@ enum : int {
   UIDefault,
   UIShine,
   SpritesDefault,
+  PostCrosshatch,
+  PostTint,
   Count
 };
 }  // namespace engine::render::shader_id

@@ -63,6 +63,8 @@ class Texture {
     unsigned texture = 0, framebuffer = 0, depth = 0;
     std::uint64_t uploadedVersion = 0;
     int uploadedWidth = 0, uploadedHeight = 0;
+    int baseLevel = 0;              // mip levels dropped by the texture detail
+    std::uint64_t mipsVersion = 0;  // the version the mip levels were made from
   };
   GpuHandle& gpu() const { return gpu_; }
 

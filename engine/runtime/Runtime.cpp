@@ -51,7 +51,8 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
   // A run with the same seed plays the same way.
   Random::Global().SetSeed(options_.seed);
   math::SetDeltaTimeSource(&Time::deltaTime);
-  app::Application::ClearQuit();
+  // A termination signal that arrived while the game was starting still ends the run.
+  if (!app::Application::QuitSignal()) app::Application::ClearQuit();
   if (options_.headless) app::Application::SetScreen(options_.width, options_.height, 96);
   world_ = std::make_unique<World>();
   current = this;
@@ -69,6 +70,8 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
 }
 
 Runtime::~Runtime() {
+  // A runtime that simply goes out of scope has ended play all the same.
+  Quit();
   // Objects go first, while every facility they may call on still exists.
   world_.reset();
   while (!services_.empty()) services_.pop_back();
@@ -118,6 +121,13 @@ void Runtime::Step(float delta) {
   SceneManager::ProcessPending();
   RunPhase(Phase::Cleanup);
   if (app::Application::QuitRequested()) quit_ = true;
+}
+
+int Runtime::Quit() {
+  if (quitHooksRun_) return 0;
+  quitHooksRun_ = true;
+  quit_ = true;
+  return world_->RunApplicationQuit();
 }
 
 void Runtime::StepFrames(int frames) {

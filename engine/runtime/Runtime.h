@@ -74,6 +74,12 @@ class Runtime {
 
   bool quitRequested() const { return quit_; }
   void RequestQuit() { quit_ = true; }
+  // Play is over: every enabled behaviour of an active object hears
+  // OnApplicationQuit while the world and every facility are still whole. Runs
+  // once (later calls, and the destructor after a call, do nothing); returns
+  // how many behaviours heard it.
+  int Quit();
+  bool quitHooksRun() const { return quitHooksRun_; }
 
   using Factory = std::function<std::unique_ptr<Service>(Runtime&)>;
   // Lower orders are created first and run first in each phase.
@@ -86,6 +92,7 @@ class Runtime {
   std::vector<std::unique_ptr<Service>> services_;
   std::vector<int> serviceOrder_;
   bool quit_ = false;
+  bool quitHooksRun_ = false;
 };
 
 }  // namespace engine

@@ -1,24 +1,80 @@
 #include "engine/scene/Templates.h"
 
+#include <algorithm>
+#include <map>
+
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
 #include "engine/object/Layers.h"
-
-#include <map>
+#include "engine/reflect/DataFile.h"
 
 namespace engine {
 namespace {
 
 struct Store {
   std::map<std::string, Ref<SceneObject>> byName;
+  // Templates being built, outermost first: an instance of one of these inside
+  // another is a loop, and a reference to one gets its root as built so far.
+  struct Building {
+    std::string name;
+    const reflect::ReadContext* ctx;
+  };
+  std::vector<Building> building;
 };
 Store& TheStore() {
   static Store s;
   return s;
 }
 
-const char* const kKnownKeys[] = {"name",       "tag",      "layer",    "active",   "position", "rotation",
-                                  "scale",      "components", "children", "template", "override", "comment"};
+// Keeps a template on the building list for as long as its build runs.
+class BuildingGuard {
+ public:
+  BuildingGuard(const std::string& name, const reflect::ReadContext& ctx) {
+    TheStore().building.push_back({name, &ctx});
+  }
+  ~BuildingGuard() { TheStore().building.pop_back(); }
+  BuildingGuard(const BuildingGuard&) = delete;
+  BuildingGuard& operator=(const BuildingGuard&) = delete;
+};
+
+std::string BuildingChain(const std::string& last) {
+  std::string chain;
+  for (auto& b : TheStore().building) chain += b.name + " -> ";
+  return chain + last;
+}
+
+// Levels of objects from o down to its deepest descendant (1 for a leaf); no recursion.
+int Height(const SceneObject* o) {
+  int height = 0;
+  std::vector<std::pair<const Transform*, int>> open{{o->transform(), 1}};
+  while (!open.empty()) {
+    auto [t, level] = open.back();
+    open.pop_back();
+    height = std::max(height, level);
+    for (const Transform* c : t->children()) open.emplace_back(c, level + 1);
+  }
+  return height;
+}
+
+int Depth(const Transform* t) {
+  int depth = 0;
+  for (; t; t = t->parent()) ++depth;
+  return depth;
+}
+
+// Raw JSON library errors (a text where a number belongs, read by a helper that
+// did not check) still name the file, the object and the field being read.
+template <class F>
+auto NamingErrors(reflect::ReadContext& ctx, F&& f) {
+  try {
+    return f();
+  } catch (const Json::exception& e) {
+    ctx.Fail(std::string("unexpected data (") + e.what() + ")");
+  }
+}
+
+const char* const kKnownKeys[] = {"name",  "tag",        "layer",    "active",   "position", "rotation",
+                                  "scale", "components", "children", "template", "override", "comment"};
 
 void ApplyPose(SceneObject* o, const Json& n, reflect::ReadContext& ctx) {
   Transform* t = o->transform();
@@ -72,7 +128,9 @@ void ApplyOverrides(SceneObject* root, const Json& ov, reflect::ReadContext& ctx
     ctx.Fail("expected { \"Type\": { fields } }");
   }
   for (auto& [key, value] : ov.items()) {
-    if (reflect::Registry::Find(key)) {
+    // A type name names the object's component, unless the object lacks one and
+    // has a child of that name (a "CameraManager" object holding a CameraManager).
+    if (reflect::Registry::Find(key) && (FindByTypeName(root, key) || !root->transform()->Find(key))) {
       Component* c = FindByTypeName(root, key);
       if (!c) ctx.Fail("override names component " + key + ", which the object does not have");
       reflect::Registry::ReadFields(c, value, ctx);
@@ -102,35 +160,53 @@ namespace scene {
 
 SceneObject* BuildNode(const Json& n, Scene* scene, Transform* parent, reflect::ReadContext& ctx, bool& activeOut) {
   if (!n.is_object()) ctx.Fail("expected an object node");
+  const std::string outerPath = ctx.objectPath;
   for (auto& [key, v] : n.items()) {
     bool known = false;
     for (const char* k : kKnownKeys) known = known || key == k;
     if (!known) {
+      // Named after the object the key sits on, as far as the node names it.
+      const auto name = n.find("name");
+      const std::string own = name != n.end() && name->is_string() ? name->get<std::string>() : "";
+      if (!own.empty()) ctx.objectPath = outerPath.empty() ? own : outerPath + "/" + own;
       ctx.field = key;
       ctx.Fail("unknown key");
     }
   }
-  const std::string outerPath = ctx.objectPath;
   SceneObject* o = nullptr;
   if (auto it = n.find("template"); it != n.end()) {
     if (!it->is_string()) {
       ctx.field = "template";
       ctx.Fail("expected a template name");
     }
-    SceneObject* t = Templates::Find(it->get<std::string>());
-    if (!t) {
-      ctx.field = "template";
-      ctx.Fail("missing template \"" + it->get<std::string>() + "\"");
-    }
+    const std::string tname = it->get<std::string>();
+    ctx.field = "template";
+    for (auto& b : TheStore().building)
+      if (b.name == tname) ctx.Fail("template \"" + tname + "\" includes itself: " + BuildingChain(tname));
+    if (TheStore().building.size() >= static_cast<size_t>(reflect::kMaxDataDepth))
+      ctx.Fail("templates include one another more than " + std::to_string(reflect::kMaxDataDepth) +
+               " levels deep: " + BuildingChain(tname));
+    ctx.field.clear();
+    SceneObject* t = Templates::Find(tname);
+    ctx.field = "template";
+    if (!t) ctx.Fail("missing template \"" + tname + "\"");
+    if (Depth(parent) + Height(t) > reflect::kMaxDataDepth)
+      ctx.Fail("objects nested more than " + std::to_string(reflect::kMaxDataDepth) + " levels deep");
+    ctx.field.clear();
     bool tActive = true;
     o = CloneInactive(t, scene, parent, &tActive);
     activeOut = tActive;
   } else {
-    o = NewInactive(n.value("name", std::string("GameObject")), scene, parent);
+    if (Depth(parent) + 1 > reflect::kMaxDataDepth)
+      ctx.Fail("objects nested more than " + std::to_string(reflect::kMaxDataDepth) + " levels deep");
+    o = NewInactive("GameObject", scene, parent);
     activeOut = true;
   }
   if (auto it = n.find("name"); it != n.end()) {
-    if (!it->is_string()) ctx.Fail("\"name\" must be a text");
+    if (!it->is_string()) {
+      ctx.field = "name";
+      ctx.Fail("expected a text");
+    }
     o->name = it->get<std::string>();
   }
   // References inside a tree resolve from its root first.
@@ -138,13 +214,16 @@ SceneObject* BuildNode(const Json& n, Scene* scene, Transform* parent, reflect::
   if (ownsRoot) ctx.root = o;
   ctx.objectPath = outerPath.empty() ? o->name : outerPath + "/" + o->name;
   if (auto it = n.find("tag"); it != n.end()) {
-    if (!it->is_string()) ctx.Fail("\"tag\" must be a text");
+    if (!it->is_string()) {
+      ctx.field = "tag";
+      ctx.Fail("expected a text");
+    }
     o->SetTag(it->get<std::string>());
   }
   if (auto it = n.find("layer"); it != n.end()) {
     ctx.field = "layer";
     if (it->is_number_integer()) {
-      const int l = it->get<int>();
+      const int l = reflect::detail::WholeNumber<int>(*it, ctx);
       if (l < 0 || l >= Layers::Count) ctx.Fail("layer number out of range");
       o->SetLayer(l);
     } else if (it->is_string()) {
@@ -166,7 +245,10 @@ SceneObject* BuildNode(const Json& n, Scene* scene, Transform* parent, reflect::
   ApplyPose(o, n, ctx);
   if (auto it = n.find("components"); it != n.end()) AddComponents(o, *it, ctx);
   if (auto it = n.find("children"); it != n.end()) {
-    if (!it->is_array()) ctx.Fail("\"children\" must be a list");
+    if (!it->is_array()) {
+      ctx.field = "children";
+      ctx.Fail("expected a list of objects");
+    }
     for (auto& child : *it) {
       bool childActive = true;
       SceneObject* c = BuildNode(child, scene, o->transform(), ctx, childActive);
@@ -239,41 +321,53 @@ SceneObject* CloneInactive(const SceneObject* original, Scene* scene, Transform*
   return true;
 }();
 
-SceneObject* Templates::Find(const std::string& name) {
+namespace {
+// Builds a template's tree into the template store and registers it under its name.
+SceneObject* BuildTemplate(const std::string& name, const Json& node, reflect::ReadContext& ctx) {
   auto& s = TheStore();
-  if (auto it = s.byName.find(name); it != s.byName.end()) {
-    if (SceneObject* o = it->second.Get()) return o;
-    s.byName.erase(it);
-  }
-  const std::string rel = "templates/" + name + ".json";
-  auto text = app::Resources::LoadText(rel);
-  if (!text) return nullptr;
-  Json node;
-  try {
-    node = Json::parse(*text);
-  } catch (const std::exception& e) {
-    throw reflect::DataError(rel + ": not valid JSON: " + e.what());
-  }
-  reflect::ReadContext ctx;
-  ctx.file = rel;
-  if (node.is_object() && !node.contains("name")) node["name"] = name;
-  // Register first so that a template may refer to itself.
+  BuildingGuard guard(name, ctx);
   std::vector<std::function<void()>> deferred;
   ctx.deferred = &deferred;
   bool active = true;
   SceneObject* o = nullptr;
   try {
-    o = scene::BuildNode(node, World::Get().templateScene(), nullptr, ctx, active);
-    ctx.root = o;
-    s.byName[name] = Ref<SceneObject>(o);
-    for (auto& d : deferred) d();
+    NamingErrors(ctx, [&] {
+      o = scene::BuildNode(node, World::Get().templateScene(), nullptr, ctx, active);
+      // Registered before its references resolve, so that a template may refer to itself.
+      ctx.root = o;
+      s.byName[name] = Ref<SceneObject>(o);
+      for (auto& d : deferred) d();
+    });
   } catch (...) {
+    // A build that failed halfway leaves its root in ctx.root: that goes too.
+    if (!o) o = ctx.root;
     if (o) World::Get().DestroyImmediate(o);
     s.byName.erase(name);
     throw;
   }
   o->SetActive(active);
   return o;
+}
+}  // namespace
+
+SceneObject* Templates::Find(const std::string& name) {
+  auto& s = TheStore();
+  if (auto it = s.byName.find(name); it != s.byName.end()) {
+    if (SceneObject* o = it->second.Get()) return o;
+    s.byName.erase(it);
+  }
+  // A reference to a template that is still being built: its root as it is so far.
+  for (auto& b : s.building)
+    if (b.name == name) return b.ctx->root;
+  if (name.empty() || name.find("..") != std::string::npos) return nullptr;
+  const std::string rel = "templates/" + name + ".json";
+  auto text = app::Resources::LoadText(rel);
+  if (!text) return nullptr;
+  Json node = reflect::ParseDataText(*text, rel);
+  if (node.is_object() && !node.contains("name")) node["name"] = name;
+  reflect::ReadContext ctx;
+  ctx.file = rel;
+  return BuildTemplate(name, node, ctx);
 }
 
 SceneObject* Templates::Get(const std::string& name) {
@@ -284,20 +378,14 @@ SceneObject* Templates::Get(const std::string& name) {
 
 SceneObject* Templates::Register(const std::string& name, const Json& node) {
   auto& s = TheStore();
-  if (auto it = s.byName.find(name); it != s.byName.end() && it->second) World::Get().DestroyImmediate(it->second.Get());
   reflect::ReadContext ctx;
   ctx.file = "template " + name;
-  std::vector<std::function<void()>> deferred;
-  ctx.deferred = &deferred;
+  reflect::CheckDataDepth(node, ctx.file);
+  if (auto it = s.byName.find(name); it != s.byName.end() && it->second)
+    World::Get().DestroyImmediate(it->second.Get());
   Json n = node;
   if (n.is_object() && !n.contains("name") && !n.contains("template")) n["name"] = name;
-  bool active = true;
-  SceneObject* o = scene::BuildNode(n, World::Get().templateScene(), nullptr, ctx, active);
-  ctx.root = o;
-  s.byName[name] = Ref<SceneObject>(o);
-  for (auto& d : deferred) d();
-  o->SetActive(active);
-  return o;
+  return BuildTemplate(name, n, ctx);
 }
 
 void Templates::Clear() { TheStore().byName.clear(); }

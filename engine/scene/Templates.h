@@ -11,10 +11,16 @@
 //   { "template": "Hero", "name": "Player", "position": [10, 0, 5],
 //     "override": { "Player": { "MaxHealth": 200 }, "Body/Head": { "Renderer": { ... } } },
 //     "components": [ ...added... ], "children": [ ...added... ] }
+//
+// A key a node does not know is an error, as is a template that includes
+// itself, directly or through others (the error names the chain, "A -> B -> A"),
+// and objects nested deeper than reflect::kMaxDataDepth levels, templates
+// included. A template may refer to itself in a field ({"$template": "Shot"}):
+// that is a reference, not an inclusion.
+#include <string>
+
 #include "engine/object/World.h"
 #include "engine/reflect/Registry.h"
-
-#include <string>
 
 namespace engine {
 
@@ -35,7 +41,8 @@ class Templates {
 SceneObject* Instantiate(const SceneObject* original, Transform* parent = nullptr);
 SceneObject* Instantiate(const SceneObject* original, const Vector3& position, const Quaternion& rotation,
                          Transform* parent = nullptr);
-template <class T> T* Instantiate(const T* component, const Vector3& position, const Quaternion& rotation) {
+template <class T>
+T* Instantiate(const T* component, const Vector3& position, const Quaternion& rotation) {
   SceneObject* o = Instantiate(component->gameObject(), position, rotation);
   return o->GetComponent<T>();
 }

@@ -8,6 +8,7 @@
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"
@@ -35,6 +36,8 @@ struct LayoutWalker {
     CanvasGroup::State group;
     bool clipped = false;
     Rect clip;
+    std::uint8_t stencil = 0;
+    const Graphic* shapeMask = nullptr;
   };
 
   void Walk(Transform* t, const Rect* parentRect, const glm::mat3& parentM, State s) {
@@ -53,11 +56,16 @@ struct LayoutWalker {
           s.batch = c;
         }
       }
+      if (ContentSizeFitter* f = parts.sizeFitter; f && f->isActiveAndEnabled()) f->Apply(rt, *parentRect);
       if (AspectRatioFitter* f = parts.fitter; f && f->isActiveAndEnabled()) f->Apply(*parentRect);
     }
     const glm::mat3 m = parentRect ? rt->UpdatePlacement(parentRect, parentM) : rt->localToScreen();
     if (CanvasGroup* g = parts.group; g && g->isActiveAndEnabled()) s.group = CanvasGroup::Combine(o, s.group);
     Mask* mask = parts.mask && parts.mask->isActiveAndEnabled() ? parts.mask : nullptr;
+    // The stencil has eight bits; deeper shape masks fall back to their rects.
+    const bool shape = mask && mask->useSpriteShape && s.stencil < 255;
+    const size_t firstOwn = s.batch->graphics_.size();
+    bool ownShape = false;
     for (Graphic* g : parts.graphics) {
       if (!g->isActiveAndEnabled()) continue;
       Graphic::Placement p;
@@ -68,17 +76,35 @@ struct LayoutWalker {
       p.clip = s.clip;
       p.visible = !(mask && !mask->showMaskGraphic);
       p.depth = static_cast<int>(s.batch->graphics_.size());
+      p.stencil.level = s.stencil;
+      p.shapeMask = s.shapeMask;
+      if (shape) {
+        // Drawn (maybe into the stencil only) to raise the level under its shape.
+        p.stencil.op = render::StencilOp::Push;
+        p.stencil.colorWrite = mask->showMaskGraphic;
+        p.visible = true;
+        ownShape = true;
+      }
       g->SetPlacement(p);
       s.batch->graphics_.push_back(g);
     }
+    const size_t lastOwn = s.batch->graphics_.size();
     if (mask) {
       const Rect r = rt->screenRect();
       s.clip = s.clipped ? Intersection(s.clip, r) : r;
       s.clipped = true;
     }
+    if (ownShape) {
+      ++s.stencil;
+      s.shapeMask = s.batch->graphics_[firstOwn];
+    }
     if (LayoutGroup* lg = parts.layout; lg && lg->isActiveAndEnabled()) lg->SetLayout(rt);
     const Rect mine = rt->cachedRect();
+    Canvas* batch = s.batch;
     for (Transform* child : t->children()) Walk(child, &mine, m, s);
+    if (ownShape)
+      for (size_t i = firstOwn; i < lastOwn; ++i)
+        batch->graphics_[i]->placement_.maskEnd = static_cast<int>(batch->graphics_.size());
   }
 };
 
@@ -144,8 +170,10 @@ void Canvas::ForceUpdateCanvases() {
   const float w = static_cast<float>(overrideWidth > 0 ? overrideWidth : app::Application::ScreenWidth());
   const float h = static_cast<float>(overrideHeight > 0 ? overrideHeight : app::Application::ScreenHeight());
   const float dpi = app::Application::Dpi();
-  const std::vector<Canvas*> canvases = Live();
-  std::vector<Canvas*> batches;
+  // Kept from frame to frame: a steady frame lays out without allocating.
+  static std::vector<Canvas*> canvases, batches;
+  canvases.assign(Live().begin(), Live().end());
+  batches.clear();
   for (Canvas* c : canvases) {
     if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
     c->LayoutRoot(w, h, dpi);
@@ -154,9 +182,12 @@ void Canvas::ForceUpdateCanvases() {
     LayoutWalker::State s{c, {}, false, {}};
     walker.Walk(c->transform(), nullptr, glm::mat3(1.f), s);
   }
-  std::stable_sort(batches.begin(), batches.end(),
-                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  sorted = std::move(batches);
+  // By sort order, keeping the tree order of equals; an insertion sort needs no
+  // buffer (a stable sort would take one every frame) and canvases are few.
+  for (size_t i = 1; i < batches.size(); ++i)
+    for (size_t j = i; j > 0 && batches[j]->sortingOrder < batches[j - 1]->sortingOrder; --j)
+      std::swap(batches[j], batches[j - 1]);
+  sorted.swap(batches);
 }
 
 const std::vector<Canvas*>& Canvas::SortedBatchCanvases() { return sorted; }
@@ -171,18 +202,31 @@ void Canvas::FillBatch() {
   items_.clear();
   clips_.clear();
   order_.clear();
+  pops_.clear();
   Font& font = Font::Default();
-  for (Graphic* g : graphics_) {
+  auto popUntil = [this](int index) {
+    while (!pops_.empty() && pops_.back().end <= index) {
+      BatchItem pop = pops_.back().item;
+      pop.order = static_cast<int>(items_.size());
+      items_.push_back(pop);
+      pops_.pop_back();
+    }
+  };
+  for (size_t gi = 0; gi < graphics_.size(); ++gi) {
+    popUntil(static_cast<int>(gi));
+    Graphic* g = graphics_[gi];
     const auto& p = g->placement();
     if (!p.visible || !g->isActiveAndEnabled()) continue;
+    const bool push = p.stencil.op == render::StencilOp::Push;
     const float alpha = p.groupAlpha * g->GetAlpha();
-    if (alpha <= 0) continue;
+    // A hidden mask graphic still cuts its shape, whatever its alpha.
+    if (alpha <= 0 && !(push && !p.stencil.colorWrite)) continue;
     GraphicMesh& mesh = g->mesh_;
     mesh.quads.clear();
     mesh.texture.reset();
     g->Populate(mesh);
     if (mesh.quads.empty()) continue;
-    BatchItem it{&mesh, g->materialForDraw(), {}, 0, static_cast<int>(items_.size()), 0};
+    BatchItem it{&mesh, g->materialForDraw(), {}, 0, static_cast<int>(items_.size()), 0, p.stencil};
     const Color tint = g->tint();
     if (!mesh.texture) {
       // Plain colour quads use the white texels of the text atlas, so text and
@@ -193,10 +237,11 @@ void Canvas::FillBatch() {
         for (auto& uv : q.uv) uv = w;
     }
     Vector2 lo(1e30f), hi(-1e30f);
+    const float shapeAlpha = push && !p.stencil.colorWrite ? 1.f : alpha;
     for (auto& q : mesh.quads)
       for (int k = 0; k < 4; ++k) {
         Color& c = q.color[k];
-        c = {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a * alpha};
+        c = {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a * shapeAlpha};
         lo = glm::min(lo, q.position[k]);
         hi = glm::max(hi, q.position[k]);
       }
@@ -208,23 +253,33 @@ void Canvas::FillBatch() {
       if (found == clips_.end()) clips_.push_back(p.clip);
     }
     items_.push_back(it);
+    if (push && p.maskEnd >= 0) {
+      BatchItem pop = it;
+      pop.stencil = {static_cast<std::uint8_t>(p.stencil.level + 1), render::StencilOp::Pop, false};
+      pops_.push_back({p.maskEnd, pop});
+    }
   }
+  popUntil(static_cast<int>(graphics_.size()) + 1);
   // An element goes one layer above everything earlier that it overlaps and
   // cannot share a draw call with; elements of one layer can be reordered, so
   // a layer's elements group by texture.
   auto sameCall = [](const BatchItem& a, const BatchItem& b) {
-    return a.mesh->texture == b.mesh->texture && a.material == b.material && a.clipIndex == b.clipIndex;
+    return a.mesh->texture == b.mesh->texture && a.material == b.material && a.clipIndex == b.clipIndex &&
+           a.stencil == b.stencil;
   };
   for (size_t i = 0; i < items_.size(); ++i)
     for (size_t j = 0; j < i; ++j)
       if (items_[i].bounds.Overlaps(items_[j].bounds))
         items_[i].depth = std::max(items_[i].depth, items_[j].depth + (sameCall(items_[i], items_[j]) ? 0 : 1));
   for (auto& it : items_) order_.push_back(&it);
-  std::stable_sort(order_.begin(), order_.end(), [](const BatchItem* a, const BatchItem* b) {
+  // The order index makes this a total order, so a plain sort keeps equals in
+  // tree order without the buffer a stable sort takes.
+  std::sort(order_.begin(), order_.end(), [](const BatchItem* a, const BatchItem* b) {
     if (a->depth != b->depth) return a->depth < b->depth;
     if (a->mesh->texture != b->mesh->texture) return a->mesh->texture.get() < b->mesh->texture.get();
     if (a->material != b->material) return a->material < b->material;
     if (a->clipIndex != b->clipIndex) return a->clipIndex < b->clipIndex;
+    if (a->stencil.level != b->stencil.level) return a->stencil.level < b->stencil.level;
     return a->order < b->order;
   });
   int currentClip = 0;
@@ -237,6 +292,7 @@ void Canvas::FillBatch() {
       }
       currentClip = it->clipIndex;
     }
+    batch_.SetStencil(it->stencil);
     for (auto& q : it->mesh->quads) batch_.Add(q, it->mesh->texture, it->material);
   }
   if (currentClip) batch_.PopClip();
@@ -250,7 +306,10 @@ ENGINE_REFLECT_AS(Canvas, Behaviour, "Canvas") {
   t.Field("sortingOrder", &Canvas::sortingOrder);
   t.Field("overrideSorting", &Canvas::overrideSorting);
 }
-ENGINE_REFLECT_AS(Mask, Behaviour, "Mask") { t.Field("showMaskGraphic", &Mask::showMaskGraphic); }
+ENGINE_REFLECT_AS(Mask, Behaviour, "Mask") {
+  t.Field("showMaskGraphic", &Mask::showMaskGraphic);
+  t.Field("useSpriteShape", &Mask::useSpriteShape);
+}
 ENGINE_REFLECT_AS(RectMask2D, Mask, "RectMask2D") {}
 
 }  // namespace engine::ui

@@ -3,7 +3,9 @@
 // CanvasScaler) or placed in the world. A nested canvas with overrideSorting
 // draws with its own sort order. Each frame the canvases lay out their trees
 // (anchors, layout groups, fitters, masks, groups), then fill one quad batch
-// per sorted canvas for render/'s 2D pass.
+// per sorted canvas for render/'s 2D pass. Masks clip to their rects in the
+// canvas's own plane (so world-space canvases clip too); a shape mask also
+// raises the stencil under its sprite before what it masks and lowers it after.
 #include <vector>
 
 #include "engine/object/Behaviour.h"
@@ -59,8 +61,15 @@ class Canvas : public Behaviour {
     const render::Material* material;
     Rect bounds;
     int depth, order, clipIndex;
+    render::StencilState stencil;
+  };
+  // A shape mask whose level is lowered again once its masked graphics are in.
+  struct PendingPop {
+    int end;
+    BatchItem item;
   };
   std::vector<BatchItem> items_;
+  std::vector<PendingPop> pops_;
   std::vector<BatchItem*> order_;
   std::vector<Rect> clips_;
   friend struct LayoutWalker;

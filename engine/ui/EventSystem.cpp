@@ -93,6 +93,9 @@ void EventSystem::RaycastAll(Vector2 screen, std::vector<RaycastResult>& results
       const auto& pl = g->placement();
       if (pl.canvas != c || !pl.blocksRaycasts) continue;
       if (pl.clipped && !pl.clip.Contains(p)) continue;
+      bool inShape = true;
+      for (const Graphic* m = pl.shapeMask; m && inShape; m = m->placement().shapeMask) inShape = m->ShapeContains(p);
+      if (!inShape) continue;
       const RectTransform* rt = g->rectTransform();
       if (!rt || !rt->ContainsScreenPoint(p) || !g->Raycast(p)) continue;
       results.push_back({g->gameObject(), g, c, c->sortingOrder, pl.depth, screen});

@@ -3,6 +3,7 @@
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
 #include "engine/object/SceneObject.h"
+#include "engine/reflect/Codec.h"
 #include "engine/reflect/Json.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -93,25 +94,154 @@ std::unique_ptr<Font> Font::Load(const std::string& path, int faceIndex) {
   return f;
 }
 
+namespace {
+
+struct FontEntry {
+  std::string family;
+  std::vector<std::string> paths;
+  int index = 0;
+};
+
+struct FontSettings {
+  FontEntry fallback{"WenQuanYi Micro Hei", {}, 0};
+  std::map<std::string, FontEntry, std::less<>> fonts;
+  Font::GuiSetting gui;
+  bool read = false;
+};
+
+FontSettings& Settings() {
+  static FontSettings s;
+  return s;
+}
+
+std::map<std::string, std::unique_ptr<Font>, std::less<>>& NamedFonts() {
+  static std::map<std::string, std::unique_ptr<Font>, std::less<>> m;
+  return m;
+}
+
+// A mistyped key would silently give another font, so every key is checked.
+FontEntry ReadEntry(const Json& j, const std::string& where) {
+  const std::string file = "fonts/fonts.json";
+  if (!j.is_object()) throw reflect::DataError(file + ": " + where + ": expected an object");
+  FontEntry e;
+  e.family.clear();
+  for (auto& [k, v] : j.items()) {
+    if (k == "family" && v.is_string())
+      e.family = v.get<std::string>();
+    else if (k == "index" && v.is_number_integer())
+      e.index = v.get<int>();
+    else if (k == "paths" && v.is_array()) {
+      for (const auto& p : v) {
+        if (!p.is_string()) throw reflect::DataError(file + ": " + where + ": field \"paths\": expected texts");
+        e.paths.push_back(p.get<std::string>());
+      }
+    } else if (k == "family" || k == "index" || k == "paths")
+      throw reflect::DataError(file + ": " + where + ": field \"" + k + "\" has the wrong type");
+    else
+      throw reflect::DataError(file + ": " + where + ": unknown key \"" + k + "\" (family, paths or index)");
+  }
+  if (e.family.empty() && e.paths.empty())
+    throw reflect::DataError(file + ": " + where + ": needs a \"family\" or \"paths\"");
+  return e;
+}
+
+void ReadSettings() {
+  FontSettings& s = Settings();
+  if (s.read) return;
+  s.read = true;
+  const std::string path = app::Application::DataPath() + "/fonts/fonts.json";
+  if (!std::filesystem::exists(path)) return;
+  try {
+    std::ifstream in(path);
+    const Json j = Json::parse(in);
+    if (!j.is_object()) throw reflect::DataError("fonts/fonts.json: expected an object");
+    for (auto& [k, v] : j.items()) {
+      if (k == "default") {
+        s.fallback = ReadEntry(v, "\"default\"");
+      } else if (k == "fonts") {
+        if (!v.is_object())
+          throw reflect::DataError("fonts/fonts.json: \"fonts\": expected an object of fonts by name");
+        for (auto& [name, f] : v.items()) s.fonts[name] = ReadEntry(f, "font \"" + name + "\"");
+      } else if (k == "gui") {
+        if (!v.is_object()) throw reflect::DataError("fonts/fonts.json: \"gui\": expected an object");
+        for (auto& [gk, gv] : v.items()) {
+          if (gk == "font" && gv.is_string())
+            s.gui.font = gv.get<std::string>();
+          else if (gk == "size" && gv.is_number() && gv.get<float>() > 0)
+            s.gui.size = gv.get<float>();
+          else
+            throw reflect::DataError("fonts/fonts.json: \"gui\": unknown or malformed key \"" + gk +
+                                     "\" (font: a name, size: pixels)");
+        }
+      } else {
+        throw reflect::DataError("fonts/fonts.json: unknown key \"" + k + "\" (default, fonts or gui)");
+      }
+    }
+    if (!s.gui.font.empty() && s.gui.font != "default" && !s.fonts.count(s.gui.font))
+      throw reflect::DataError("fonts/fonts.json: \"gui\": field \"font\": no font named \"" + s.gui.font + "\"");
+  } catch (const std::exception& e) {
+    // The game still shows text with the system's CJK font; the fault is named.
+    log::Error("{}: font settings not read ({}); looking fonts up by family", path, e.what());
+  }
+}
+
+std::string Resolve(const FontEntry& e, int& faceIndex) {
+  faceIndex = e.index;
+  for (const auto& p : e.paths)
+    if (std::filesystem::exists(p)) return p;
+  return e.family.empty() ? std::string() : FontconfigLookup(e.family);
+}
+
+}  // namespace
+
 std::string Font::ResolveDefaultPath(int& faceIndex) {
-  faceIndex = 0;
-  std::string family = "WenQuanYi Micro Hei";
-  const std::string settings = app::Application::DataPath() + "/fonts/fonts.json";
-  if (std::filesystem::exists(settings)) {
+  ReadSettings();
+  return Resolve(Settings().fallback, faceIndex);
+}
+
+std::string Font::ResolvePath(const std::string& name, int& faceIndex) {
+  ReadSettings();
+  if (name.empty() || name == "default") return ResolveDefaultPath(faceIndex);
+  auto it = Settings().fonts.find(name);
+  if (it == Settings().fonts.end()) {
+    faceIndex = 0;
+    return {};
+  }
+  return Resolve(it->second, faceIndex);
+}
+
+Font::GuiSetting Font::Gui() {
+  ReadSettings();
+  return Settings().gui;
+}
+
+void Font::ReloadSettings() {
+  Settings() = FontSettings{};
+  // Loaded fonts stay: texts keep pointers to them. Names that found nothing are tried again.
+  std::erase_if(NamedFonts(), [](const auto& entry) { return !entry.second; });
+}
+
+Font& Font::Named(const std::string& name) {
+  if (name.empty() || name == "default") return Default();
+  auto& fonts = NamedFonts();
+  if (auto it = fonts.find(name); it != fonts.end()) return it->second ? *it->second : Default();
+  ReadSettings();
+  std::unique_ptr<Font> loaded;
+  if (!Settings().fonts.count(name)) {
+    log::Error("UI font \"{}\" is not named in fonts/fonts.json; the default font stands in", name);
+  } else {
+    int index = 0;
+    const std::string path = ResolvePath(name, index);
     try {
-      std::ifstream in(settings);
-      const Json j = Json::parse(in);
-      const Json& d = j.at("default");
-      if (d.contains("index")) faceIndex = d["index"].get<int>();
-      if (d.contains("family")) family = d["family"].get<std::string>();
-      if (d.contains("paths"))
-        for (const auto& p : d["paths"])
-          if (std::filesystem::exists(p.get<std::string>())) return p.get<std::string>();
+      if (path.empty()) throw std::runtime_error("no font file found");
+      loaded = Load(path, index);
     } catch (const std::exception& e) {
-      log::Error("{}: font settings not read ({}); looking the font up by family", settings, e.what());
+      log::Error("UI font \"{}\": {}; the default font stands in", name, e.what());
     }
   }
-  return FontconfigLookup(family);
+  auto& slot = fonts[name];
+  slot = std::move(loaded);
+  return slot ? *slot : Default();
 }
 
 Font& Font::Default() {

@@ -1,8 +1,16 @@
 #pragma once
-// A TrueType font with a glyph atlas. The default font is CJK-capable; it is
-// named in data/fonts/fonts.json (a path and a face index, or a family for
-// fontconfig). Glyphs are rasterised on first use into one shared atlas
-// texture, which also holds a block of white texels for untextured quads.
+// A TrueType font with a glyph atlas. Fonts are named in data/fonts/fonts.json:
+//
+//   { "default": { "family": "WenQuanYi Micro Hei", "paths": ["/usr/share/.../wqy-microhei.ttc"], "index": 0 },
+//     "fonts": { "Latin": { "family": "DejaVu Sans", "paths": [...] }, "CJK": {...}, "Cyrillic": {...} },
+//     "gui": { "font": "CJK", "size": 18 } }
+//
+// Each font is the first of its paths that exists, else what fontconfig gives
+// for its family (from the Debian font packages; no font file is ours). The
+// default font is CJK-capable; a text names another by its key in "fonts", and
+// "gui" gives the immediate-mode GUI its font and size. Glyphs are rasterised
+// on first use into the font's atlas texture; the default font's atlas also
+// holds a block of white texels for untextured quads.
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -29,6 +37,21 @@ class Font {
   static std::unique_ptr<Font> Load(const std::string& path, int faceIndex = 0);
   // The font file named by a fonts.json setting (or found through fontconfig).
   static std::string ResolveDefaultPath(int& faceIndex);
+  // A font by its name in fonts.json ("" or "default": the default font),
+  // loaded once. An unknown or missing font is logged once and the default
+  // font stands in.
+  static Font& Named(const std::string& name);
+  // The file of a named font ("" when none is found), for the GUI's own loader.
+  static std::string ResolvePath(const std::string& name, int& faceIndex);
+  // The immediate-mode GUI's font name and size from fonts.json.
+  struct GuiSetting {
+    std::string font;
+    float size = 18;
+  };
+  static GuiSetting Gui();
+  // Reads fonts.json again (tests that point the data folder elsewhere); fonts
+  // already loaded stay as they are.
+  static void ReloadSettings();
 
   ~Font();
   bool loaded() const { return data_ != nullptr; }

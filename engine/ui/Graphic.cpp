@@ -45,12 +45,25 @@ void Graphic::OnDisable() {
   Canvas::MarkDirty();
 }
 
+bool Graphic::ShapeContains(Vector2 screen) const {
+  const RectTransform* rt = rectTransform();
+  return rt && rt->ContainsScreenPoint(screen);
+}
+
 void Graphic::SetPlacement(const Placement& p) {
   placement_ = p;
   canvas_ = p.canvas;
 }
 
+void Graphic::SetMaterialInstance(render::MaterialPtr m) { instance_ = std::move(m); }
+
+const render::Material* Graphic::currentMaterial() const {
+  if (instance_) return instance_.get();
+  return material.empty() || material != materialName_ ? nullptr : material_.get();
+}
+
 const render::Material* Graphic::materialForDraw() {
+  if (instance_) return instance_.get();
   if (material.empty()) return nullptr;
   if (material != materialName_) {
     materialName_ = material;

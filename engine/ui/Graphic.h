@@ -2,6 +2,7 @@
 // The base of everything a canvas draws: colour, raycast target, an optional
 // material (a shader by name, "UI/Shine"), and an alpha cross-fade that runs on
 // top of the colour's alpha.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,8 @@
 
 namespace engine::render {
 class Material;
-}
+using MaterialPtr = std::shared_ptr<Material>;
+}  // namespace engine::render
 
 namespace engine::ui {
 
@@ -31,6 +33,15 @@ class Graphic : public Behaviour {
   bool raycastTarget = true;
   std::string material;  // a shader name; empty for the default UI shader
 
+  // The graphic's own material instance, drawn in place of the one the
+  // `material` name gives: an effect (the shine) makes one with its shader and
+  // sets its properties every frame. Null gives the graphic back its default.
+  void SetMaterialInstance(render::MaterialPtr m);
+  render::Material* materialInstance() const { return instance_.get(); }
+  // The material the graphic draws with (its instance, the named one, or null
+  // for the default UI shader).
+  const render::Material* currentMaterial() const;
+
   RectTransform* rectTransform() const;
   // The canvas this graphic is drawn in (as of the last layout pass).
   Canvas* canvas() const { return canvas_; }
@@ -46,6 +57,9 @@ class Graphic : public Behaviour {
   // True when a screen point inside the rect counts as a hit (for shapes that
   // are not their rect).
   virtual bool Raycast(Vector2 /*screen*/) const { return true; }
+  // True where the graphic's shape covers a screen point, as a shape mask cuts:
+  // its rect, or for a sprite the texels at least half opaque.
+  virtual bool ShapeContains(Vector2 screen) const;
   // Layout sizes the graphic asks for; 0 when it has no preference.
   virtual Vector2 preferredSize() const { return {0, 0}; }
   // Fills the graphic's quads for this frame (screen pixels; colours not yet
@@ -65,6 +79,14 @@ class Graphic : public Behaviour {
     Rect clip;            // screen pixels, when clipped
     bool visible = true;  // a mask's hidden graphic still catches pointers
     int depth = 0;        // drawing order within its canvas
+    // Shape masks: the level this graphic draws at, and for a mask's own
+    // graphic the op that raises it and the end of what it masks (an index
+    // into its canvas's graphics).
+    render::StencilState stencil;
+    int maskEnd = -1;
+    // The graphic of the innermost shape mask above (pointers outside its shape
+    // miss), as of the last layout pass.
+    const Graphic* shapeMask = nullptr;
   };
   void SetPlacement(const Placement& p);
   const Placement& placement() const { return placement_; }
@@ -77,6 +99,7 @@ class Graphic : public Behaviour {
 
  private:
   friend class Canvas;
+  friend struct LayoutWalker;
   GraphicMesh mesh_;  // refilled every frame; kept for its capacity
   Placement placement_;
   Canvas* canvas_ = nullptr;
@@ -84,6 +107,7 @@ class Graphic : public Behaviour {
   float fadeAlpha_ = 1, fadeFrom_ = 1, fadeTo_ = 1, fadeDuration_ = 0, fadeElapsed_ = 0;
   bool fading_ = false, fadeUnscaled_ = false;
   std::shared_ptr<render::Material> material_;
+  std::shared_ptr<render::Material> instance_;
   std::string materialName_;
 };
 

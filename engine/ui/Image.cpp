@@ -47,6 +47,18 @@ bool Image::Raycast(Vector2 screen) const {
   return sprite->texture->GetPixel(px, py).a >= alphaHitTestMinimumThreshold;
 }
 
+bool Image::ShapeContains(Vector2 screen) const {
+  const RectTransform* rt = rectTransform();
+  if (!rt || !rt->ContainsScreenPoint(screen)) return false;
+  if (!sprite || !sprite->texture) return true;
+  const Rect r = rt->cachedRect();
+  const Vector2 f = (rt->ScreenToLocal(screen) - r.min()) / glm::max(r.size(), Vector2(1e-6f));
+  const int px = static_cast<int>(sprite->x + f.x * sprite->width),
+            py = static_cast<int>(sprite->y + f.y * sprite->height);
+  // The stencil keeps the texels at least half opaque; hits follow what shows.
+  return sprite->texture->GetPixel(px, py).a >= 0.5f;
+}
+
 void Image::Populate(GraphicMesh& mesh) {
   const RectTransform* rt = rectTransform();
   if (!rt) return;

@@ -30,6 +30,7 @@ class Image : public Graphic {
   void SetNativeSize();
   Vector2 preferredSize() const override;
   bool Raycast(Vector2 screen) const override;
+  bool ShapeContains(Vector2 screen) const override;
   void Populate(GraphicMesh& mesh) override;
 
  private:

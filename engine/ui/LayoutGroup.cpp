@@ -5,6 +5,7 @@
 
 #include "engine/object/SceneObject.h"
 #include "engine/ui/AspectRatioFitter.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 
@@ -17,9 +18,7 @@ LayoutSize GetLayoutSize(RectTransform* rt, Axis axis) {
   if (auto* g = o->GetComponent<LayoutGroup>(); g && g->isActiveAndEnabled()) {
     s = g->CalculateSize(rt, axis);
   } else {
-    std::vector<Graphic*> graphics;
-    o->GetComponents(graphics);
-    for (auto* gr : graphics)
+    for (auto* gr : rt->parts().graphics)
       if (gr->isActiveAndEnabled()) s.preferred = std::max(s.preferred, gr->preferredSize()[i]);
   }
   if (auto* e = o->GetComponent<LayoutElement>(); e && e->isActiveAndEnabled()) {
@@ -34,8 +33,9 @@ LayoutSize GetLayoutSize(RectTransform* rt, Axis axis) {
   return s;
 }
 
-std::vector<RectTransform*> LayoutGroup::LayoutChildren(RectTransform* self) const {
-  std::vector<RectTransform*> out;
+const std::vector<RectTransform*>& LayoutGroup::LayoutChildren(RectTransform* self,
+                                                               std::vector<RectTransform*>& out) const {
+  out.clear();
   for (Transform* c : self->transform()->children()) {
     SceneObject* o = c->gameObject();
     if (!o->activeInHierarchy()) continue;
@@ -65,7 +65,7 @@ LayoutSize HorizontalOrVerticalLayoutGroup::CalculateSize(RectTransform* self, A
   const bool expand = a == 0 ? childForceExpandWidth : childForceExpandHeight;
   const float pad = a == 0 ? padding.horizontal() : padding.vertical();
   LayoutSize total{pad, pad, 0};
-  const auto children = LayoutChildren(self);
+  const auto& children = LayoutChildren(self, sizeChildren_);
   for (size_t k = 0; k < children.size(); ++k) {
     LayoutSize c = control ? GetLayoutSize(children[k], axis)
                            : LayoutSize{CurrentSize(children[k], a), CurrentSize(children[k], a), 0};
@@ -85,7 +85,8 @@ LayoutSize HorizontalOrVerticalLayoutGroup::CalculateSize(RectTransform* self, A
 }
 
 void HorizontalOrVerticalLayoutGroup::SetLayout(RectTransform* self) {
-  auto children = LayoutChildren(self);
+  LayoutChildren(self, layoutChildren_);
+  std::vector<RectTransform*>& children = layoutChildren_;
   if (reverseArrangement) std::reverse(children.begin(), children.end());
   const Rect r = self->cachedRect();
   const Vector2 align = AnchorFraction(childAlignment);
@@ -165,7 +166,7 @@ Vector2Int GridLayoutGroup::GridSize(int n, Vector2 inner) const {
 
 LayoutSize GridLayoutGroup::CalculateSize(RectTransform* self, Axis axis) {
   const int a = static_cast<int>(axis);
-  const int n = static_cast<int>(LayoutChildren(self).size());
+  const int n = static_cast<int>(LayoutChildren(self, sizeChildren_).size());
   int count;
   if (constraint == GridConstraint::FixedColumnCount)
     count = a == 0 ? constraintCount : (n + constraintCount - 1) / std::max(1, constraintCount);
@@ -181,7 +182,7 @@ LayoutSize GridLayoutGroup::CalculateSize(RectTransform* self, Axis axis) {
 }
 
 void GridLayoutGroup::SetLayout(RectTransform* self) {
-  const auto children = LayoutChildren(self);
+  const auto& children = LayoutChildren(self, layoutChildren_);
   const int n = static_cast<int>(children.size());
   const Rect r = self->cachedRect();
   const Vector2 inner = r.size() - Vector2(padding.horizontal(), padding.vertical());
@@ -210,6 +211,17 @@ void GridLayoutGroup::SetLayout(RectTransform* self) {
     if (lower) y = usedRows - 1 - y;
     SetChildAlongAxis(children[i], 0, start.x + x * (cellSize.x + spacing.x), cellSize.x);
     SetChildAlongAxis(children[i], 1, start.y + y * (cellSize.y + spacing.y), cellSize.y);
+  }
+}
+
+void ContentSizeFitter::Apply(RectTransform* self, const Rect& parent) {
+  const FitMode modes[2] = {horizontalFit, verticalFit};
+  for (int a = 0; a < 2; ++a) {
+    if (modes[a] == FitMode::Unconstrained) continue;
+    const LayoutSize s = GetLayoutSize(self, static_cast<Axis>(a));
+    const float size = modes[a] == FitMode::MinSize ? s.min : s.preferred;
+    // Against the parent's rect of this pass, as the anchors stretch over it.
+    self->sizeDelta[a] = size - parent.size()[a] * (self->anchorMax[a] - self->anchorMin[a]);
   }
 }
 
@@ -281,6 +293,13 @@ ENGINE_REFLECT_AS(GridLayoutGroup, LayoutGroup, "GridLayoutGroup") {
   t.Field("constraint", &GridLayoutGroup::constraint);
   t.Field("constraintCount", &GridLayoutGroup::constraintCount);
 }
+ENGINE_ENUM(FitMode, {"Unconstrained", FitMode::Unconstrained}, {"MinSize", FitMode::MinSize},
+            {"PreferredSize", FitMode::PreferredSize});
+ENGINE_REFLECT_AS(ContentSizeFitter, Behaviour, "ContentSizeFitter") {
+  t.Field("horizontalFit", &ContentSizeFitter::horizontalFit);
+  t.Field("verticalFit", &ContentSizeFitter::verticalFit);
+}
+
 ENGINE_REFLECT_AS(AspectRatioFitter, Behaviour, "AspectRatioFitter") {
   t.Field("aspectMode", &AspectRatioFitter::aspectMode);
   t.Field("aspectRatio", &AspectRatioFitter::aspectRatio);

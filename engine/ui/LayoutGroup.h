@@ -48,8 +48,10 @@ class LayoutGroup : public Behaviour {
   virtual LayoutSize CalculateSize(RectTransform* self, Axis axis) = 0;
 
  protected:
-  // Active children with a rect that take part in the layout, in sibling order.
-  std::vector<RectTransform*> LayoutChildren(RectTransform* self) const;
+  // Active children with a rect that take part in the layout, in sibling order,
+  // into a buffer the group keeps (a steady layout allocates nothing).
+  const std::vector<RectTransform*>& LayoutChildren(RectTransform* self, std::vector<RectTransform*>& out) const;
+  std::vector<RectTransform*> sizeChildren_, layoutChildren_;
 };
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {

@@ -23,7 +23,12 @@ SceneObject* Panels::Load(const std::string& name) {
   } catch (const std::exception& e) {
     throw reflect::DataError("ui/" + name + ".json: not valid JSON: " + e.what());
   }
-  return Templates::Register(name, j);
+  try {
+    return Templates::Register(name, j);
+  } catch (const reflect::DataError& e) {
+    // The template reader names the object and the key; the file is ours to name.
+    throw reflect::DataError("ui/" + name + ".json: " + e.what());
+  }
 }
 
 SceneObject* Panels::Instantiate(const std::string& name, Transform* parent) {

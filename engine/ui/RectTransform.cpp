@@ -7,6 +7,7 @@
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Mask.h"
@@ -144,6 +145,8 @@ const UiParts& RectTransform::parts() {
       parts_.canvas = parts_.canvas ? parts_.canvas : cv;
     else if (auto* f = dynamic_cast<AspectRatioFitter*>(p))
       parts_.fitter = parts_.fitter ? parts_.fitter : f;
+    else if (auto* sf = dynamic_cast<ContentSizeFitter*>(p))
+      parts_.sizeFitter = parts_.sizeFitter ? parts_.sizeFitter : sf;
   }
   return parts_;
 }

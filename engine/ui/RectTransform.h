@@ -19,6 +19,7 @@ namespace engine::ui {
 class AspectRatioFitter;
 class Canvas;
 class CanvasGroup;
+class ContentSizeFitter;
 class Graphic;
 class LayoutElement;
 class LayoutGroup;
@@ -33,6 +34,7 @@ struct UiParts {
   LayoutElement* element = nullptr;
   Canvas* canvas = nullptr;
   AspectRatioFitter* fitter = nullptr;
+  ContentSizeFitter* sizeFitter = nullptr;
 };
 
 enum class Edge { Left, Right, Top, Bottom };

@@ -142,7 +142,7 @@ std::vector<Text::StyledChar> Text::Parse(const std::string& utf8, bool rich) {
 }
 
 std::vector<Text::Placed> Text::LayoutGlyphs(float width, std::vector<std::u32string>* linesOut, float* heightOut) {
-  Font& font = Font::Default();
+  Font& face = GetFont();
   const float size = static_cast<float>(std::max(1, fontSize));
   const int raster = std::max(1, static_cast<int>(std::lround(size * (canvas() ? canvas()->scaleFactor() : 1.f))));
   const auto chars = Parse(text, richText);
@@ -169,7 +169,7 @@ std::vector<Text::Placed> Text::LayoutGlyphs(float width, std::vector<std::u32st
       continue;
     }
     if (sc.c == '\r') continue;
-    const float adv = font.GetGlyph(sc.c, size, raster).advance;
+    const float adv = face.GetGlyph(sc.c, size, raster).advance;
     Line* cur = &lines.back();
     if (wrap && cur->width + adv > width + 0.01f && !cur->chars.empty()) {
       if (sc.c == ' ') {
@@ -200,8 +200,8 @@ std::vector<Text::Placed> Text::LayoutGlyphs(float width, std::vector<std::u32st
   }
 
   const Rect r = rectTransform() ? rectTransform()->cachedRect() : Rect{};
-  const float lineH = font.LineHeight(size) * lineSpacing;
-  const float ascent = font.Ascent(size);
+  const float lineH = face.LineHeight(size) * lineSpacing;
+  const float ascent = face.Ascent(size);
   const float total = lineH * static_cast<float>(lines.size());
   if (heightOut) *heightOut = total;
   const Vector2 align = AnchorFraction(alignment);
@@ -210,7 +210,7 @@ std::vector<Text::Placed> Text::LayoutGlyphs(float width, std::vector<std::u32st
   for (size_t li = 0; li < lines.size(); ++li) {
     const Line& l = lines[li];
     const float baseline = top - ascent - lineH * static_cast<float>(li);
-    if (verticalOverflow == VerticalWrapMode::Truncate && li > 0 && baseline + font.Descent(size) < r.y - 0.5f) break;
+    if (verticalOverflow == VerticalWrapMode::Truncate && li > 0 && baseline + face.Descent(size) < r.y - 0.5f) break;
     if (linesOut) {
       std::u32string s;
       for (auto& c : l.chars) s.push_back(c.c);
@@ -232,10 +232,40 @@ std::vector<std::u32string> Text::Lines() {
   return lines;
 }
 
+bool Text::MeasuredStill() {
+  const float size = static_cast<float>(std::max(1, fontSize));
+  const MeasureKey key{fontSize,
+                       std::max(1, static_cast<int>(std::lround(size * (canvas() ? canvas()->scaleFactor() : 1.f)))),
+                       static_cast<int>(horizontalOverflow), richText, lineSpacing};
+  if (key == measureKey_ && measuredText_ == text && measuredFont_ == font) return true;
+  measureKey_ = key;
+  measuredText_ = text;
+  measuredFont_ = font;
+  haveWidth_ = haveHeight_ = false;
+  return false;
+}
+
 float Text::preferredWidth() {
+  // Layout groups ask every frame; measuring allocates, so a steady text answers from its last measure.
+  if (MeasuredStill() && haveWidth_) return preferredWidth_;
+  haveWidth_ = true;
+  return preferredWidth_ = MeasureWidth();
+}
+
+float Text::preferredHeight() {
+  const float width = rectTransform() ? rectTransform()->rect().width : 0;
+  if (MeasuredStill() && haveHeight_ && heightForWidth_ == width) return preferredHeight_;
+  float h = 0;
+  LayoutGlyphs(width, nullptr, &h);
+  haveHeight_ = true;
+  heightForWidth_ = width;
+  return preferredHeight_ = h;
+}
+
+float Text::MeasureWidth() {
   float w = 0;
   std::vector<std::u32string> lines;
-  Font& font = Font::Default();
+  Font& face = GetFont();
   const float size = static_cast<float>(std::max(1, fontSize));
   for (const auto& line : [&] {
          std::vector<std::u32string> out(1);
@@ -248,17 +278,10 @@ float Text::preferredWidth() {
          return out;
        }()) {
     float lw = 0;
-    for (char32_t c : line) lw += font.GetGlyph(c, size, static_cast<int>(size)).advance;
+    for (char32_t c : line) lw += face.GetGlyph(c, size, static_cast<int>(size)).advance;
     w = std::max(w, lw);
   }
   return w;
-}
-
-float Text::preferredHeight() {
-  float h = 0;
-  const float width = rectTransform() ? rectTransform()->rect().width : 0;
-  LayoutGlyphs(width, nullptr, &h);
-  return h;
 }
 
 Vector2 Text::preferredSize() const {
@@ -269,26 +292,56 @@ Vector2 Text::preferredSize() const {
 void Text::Populate(GraphicMesh& mesh) {
   const RectTransform* rt = rectTransform();
   if (!rt || text.empty()) return;
-  Font& font = Font::Default();
+  Font& glyphs = GetFont();
   const float size = static_cast<float>(std::max(1, fontSize));
   const int raster = std::max(1, static_cast<int>(std::lround(size * (canvas() ? canvas()->scaleFactor() : 1.f))));
-  LayoutKey key{text, fontSize, raster, static_cast<int>(alignment), static_cast<int>(horizontalOverflow),
-                static_cast<int>(verticalOverflow), richText, lineSpacing, rt->cachedRect(), color};
-  if (!haveDrawn_ || !(key == drawnKey_)) {
+  const LayoutKey key{fontSize,
+                      raster,
+                      static_cast<int>(alignment),
+                      static_cast<int>(horizontalOverflow),
+                      static_cast<int>(verticalOverflow),
+                      richText,
+                      lineSpacing,
+                      rt->cachedRect(),
+                      color};
+  // The strings are compared where they are: a key holding copies would allocate every frame.
+  if (!haveDrawn_ || !(key == drawnKey_) || drawnText_ != text || drawnFont_ != font) {
     drawn_ = LayoutGlyphs(rt->cachedRect().width);
-    drawnKey_ = std::move(key);
+    drawnKey_ = key;
+    drawnText_ = text;
+    drawnFont_ = font;
     haveDrawn_ = true;
   }
-  mesh.texture = font.atlas();
-  for (const Placed& p : drawn_) {
-    const Font::Glyph g = font.GetGlyph(p.c, size, raster);
-    if (!g.visible) continue;
-    Color c = p.color;
-    c.a *= color.a;
-    AddLocalRect(mesh, {p.pen.x + g.box.x, p.pen.y + g.box.y, g.box.width, g.box.height}, g.uv, c);
+  mesh.texture = glyphs.atlas();
+  // Shadows under outlines under glyphs, so no glyph's outline covers its neighbour.
+  auto pass = [&](Vector2 offset, const Color* over) {
+    for (const Placed& p : drawn_) {
+      const Font::Glyph g = glyphs.GetGlyph(p.c, size, raster);
+      if (!g.visible) continue;
+      Color c = over ? *over : p.color;
+      c.a *= color.a;
+      if (over) c.a *= p.color.a;
+      AddLocalRect(mesh, {p.pen.x + g.box.x + offset.x, p.pen.y + g.box.y + offset.y, g.box.width, g.box.height}, g.uv,
+                   c);
+    }
+  };
+  if (shadowOffset != Vector2(0, 0) && shadowColor.a > 0) pass(shadowOffset, &shadowColor);
+  if (outlineWidth > 0 && outlineColor.a > 0) {
+    const float w = outlineWidth;
+    for (Vector2 d : {Vector2(w, w), Vector2(-w, w), Vector2(w, -w), Vector2(-w, -w)}) pass(d, &outlineColor);
   }
+  pass({0, 0}, nullptr);
   // A glyph rasterised above may have rebuilt a full atlas: use the current one.
-  mesh.texture = font.atlas();
+  mesh.texture = glyphs.atlas();
+}
+
+Font& Text::GetFont() {
+  // Looked up again only when the name changes, so a steady frame costs a compare.
+  if (!font_ || fontName_ != font) {
+    fontName_ = font;
+    font_ = &Font::Named(font);
+  }
+  return *font_;
 }
 
 ENGINE_ENUM(HorizontalWrapMode, {"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow});
@@ -308,6 +361,11 @@ ENGINE_REFLECT_AS(Text, Graphic, "Text") {
   t.Field("horizontalOverflow", &Text::horizontalOverflow);
   t.Field("verticalOverflow", &Text::verticalOverflow);
   t.Field("lineSpacing", &Text::lineSpacing);
+  t.Field("font", &Text::font);
+  t.Field("outlineWidth", &Text::outlineWidth);
+  t.Field("outlineColor", &Text::outlineColor);
+  t.Field("shadowOffset", &Text::shadowOffset);
+  t.Field("shadowColor", &Text::shadowColor);
 }
 
 }  // namespace engine::ui

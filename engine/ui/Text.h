@@ -1,7 +1,10 @@
 #pragma once
-// A text: a string in the UI font at a size, aligned in its rect, wrapped at
-// spaces (and between CJK characters), with <color=#RRGGBB> / <color=#RRGGBBAA>
-// spans when rich text is on. A tag that does not parse is shown as written.
+// A text: a string in a font (named in fonts.json; the CJK default when none)
+// at a size, aligned in its rect, wrapped at spaces (and between CJK
+// characters), with <color=#RRGGBB> / <color=#RRGGBBAA> spans when rich text
+// is on. A tag that does not parse is shown as written. An outline (the glyphs
+// drawn offset to the four diagonals under the text) and a drop shadow (offset
+// in pixels, x right, y up) are drawn when their widths or offsets are not zero.
 #include <string>
 #include <vector>
 
@@ -22,6 +25,14 @@ class Text : public Graphic {
   HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
   VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
   float lineSpacing = 1;
+  std::string font;  // a name in fonts.json; empty for the default font
+  float outlineWidth = 0;
+  Color outlineColor = Color::Black();
+  Vector2 shadowOffset{0, 0};
+  Color shadowColor{0, 0, 0, 0.5f};
+
+  // The font the text is drawn in (the default when its name is unknown).
+  class Font& GetFont();
 
   // A character with its colour from the spans (or none: the text's colour).
   struct StyledChar {
@@ -51,7 +62,6 @@ class Text : public Graphic {
  private:
   // The last layout drawn, reused while nothing it depends on changes.
   struct LayoutKey {
-    std::string text;
     int fontSize = 0, raster = 0, alignment = 0, hwrap = 0, vwrap = 0;
     bool rich = false;
     float lineSpacing = 0;
@@ -59,7 +69,23 @@ class Text : public Graphic {
     Color color;
     bool operator==(const LayoutKey&) const = default;
   };
+  // The last measure, kept while nothing it depends on changes.
+  struct MeasureKey {
+    int fontSize = 0, raster = 0, hwrap = 0;
+    bool rich = false;
+    float lineSpacing = 0;
+    bool operator==(const MeasureKey&) const = default;
+  };
+  bool MeasuredStill();
+  float MeasureWidth();
+  MeasureKey measureKey_;
+  std::string measuredText_, measuredFont_;
+  bool haveWidth_ = false, haveHeight_ = false;
+  float preferredWidth_ = 0, preferredHeight_ = 0, heightForWidth_ = -1;
   LayoutKey drawnKey_;
+  std::string drawnText_, drawnFont_;
+  class Font* font_ = nullptr;
+  std::string fontName_;
   std::vector<Placed> drawn_;
   bool haveDrawn_ = false;
 };

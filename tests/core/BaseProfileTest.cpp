@@ -1,14 +1,13 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "core/BaseProfile.h"
 #include "core/ChannelTool.h"
-
 #include "engine/json/Serializer.h"
 #include "engine/prefs/Prefs.h"
 #include "tests/testing/Testing.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <unistd.h>
 
 namespace profile_test {
 struct Slot {
@@ -32,8 +31,8 @@ ENGINE_JSON_TYPE(profile_test::Other);
 
 namespace {
 namespace fs = std::filesystem;
-using testing_support::LogCapture;
 using engine::log::Level;
+using testing_support::LogCapture;
 
 // A profile over a fresh preferences file.
 class Profile : public ::testing::Test {
@@ -119,19 +118,20 @@ TEST_P(ProfileConversion, StoredPrimitivesConvertToTheTypeAsked) {
   EXPECT_EQ(BaseProfile::ResolveValue("N", -1), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Profile, ProfileConversion,
-                         ::testing::Values(ConversionCase{"FloatRoundsHalfToEvenDown", R"({"$content":2.5,"$type":"System.Single"})", 2},
-                                           ConversionCase{"DoubleRoundsHalfToEvenUp", R"({"$content":3.5,"$type":"System.Double"})", 4},
-                                           ConversionCase{"TextIsParsed", R"({"$content":" 12","$type":"System.String"})", 12},
-                                           ConversionCase{"TruthIsOne", R"({"$content":true,"$type":"System.Boolean"})", 1},
-                                           ConversionCase{"LongNarrows", R"({"$content":9,"$type":"System.Int64"})", 9},
-                                           ConversionCase{"UntaggedNumber", R"(7)", 7}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Profile, ProfileConversion,
+    ::testing::Values(ConversionCase{"FloatRoundsHalfToEvenDown", R"({"$content":2.5,"$type":"System.Single"})", 2},
+                      ConversionCase{"DoubleRoundsHalfToEvenUp", R"({"$content":3.5,"$type":"System.Double"})", 4},
+                      ConversionCase{"TextIsParsed", R"({"$content":" 12","$type":"System.String"})", 12},
+                      ConversionCase{"TruthIsOne", R"({"$content":true,"$type":"System.Boolean"})", 1},
+                      ConversionCase{"LongNarrows", R"({"$content":9,"$type":"System.Int64"})", 9},
+                      ConversionCase{"UntaggedNumber", R"(7)", 7}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Profile, AnUnreadableTextIsKeptAsideBeforeTheDefaultReplacesIt) {
-  for (const char* bad : {"not json", R"({"$content":1,"$type":"No.Such.Type"})",
-                          R"({"$content":"twelve","$type":"System.String"})",
-                          R"({"$content":5000000000,"$type":"System.Int64"})"}) {
+  for (const char* bad :
+       {"not json", R"({"$content":1,"$type":"No.Such.Type"})", R"({"$content":"twelve","$type":"System.String"})",
+        R"({"$content":5000000000,"$type":"System.Int64"})"}) {
     LogCapture log;
     AppPreferences::SetString("v1_3_Count", bad);
     EXPECT_EQ(BaseProfile::ResolveValue("Count", 4), 4) << bad;
@@ -202,6 +202,23 @@ TEST_F(Profile, ArraysAreALengthAndOneValuePerElement) {
 
   BaseProfile::StoreValue(-2, "NegLength");
   EXPECT_EQ(BaseProfile::ResolveArray<int>("Neg"), std::vector<int>{});
+}
+
+TEST_F(Profile, ABatchReachesTheStoreWholeAtItsCommit) {
+  BaseProfile::StoreArray(std::vector<int>{1, 2, 3}, "Old");
+  BaseProfile::Batch batch;
+  batch.Array(std::vector<int>{9}, "Old")
+      .Value(std::string("x"), "Name")
+      .Array(std::vector<bool>{true, false}, "Flags");
+  // Nothing is set before the commit, so a failure on the way leaves the old values whole.
+  EXPECT_EQ(BaseProfile::ResolveArray<int>("Old"), (std::vector<int>{1, 2, 3}));
+  EXPECT_FALSE(BaseProfile::HasKey("Name"));
+  batch.Commit();
+  EXPECT_FALSE(engine::Prefs::Get().HasUnsavedChanges());
+  EXPECT_EQ(Stored("v1_3_OldLength"), R"({"$content":1,"$type":"System.Int32"})");
+  EXPECT_EQ(Stored("v1_3_Name"), R"({"$content":"x","$type":"System.String"})");
+  EXPECT_EQ(BaseProfile::ResolveArray<bool>("Flags"), (std::vector<bool>{true, false}));
+  EXPECT_EQ(BaseProfile::ResolveArray<int>("Old"), std::vector<int>{9});
 }
 
 TEST_F(Profile, ANewGameKeepsTheSystemSettingsAndRunsTheClearStepsInOrder) {

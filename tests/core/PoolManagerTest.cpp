@@ -33,6 +33,19 @@ class Probe : public engine::Behaviour, public IInitable {
 class DerivedProbe : public Probe {};
 class Plain : public engine::Behaviour {};
 
+// Not declared to the registry: data cannot name it, but the pool still resets it.
+class Loose : public engine::Component, public IInitable {
+ public:
+  int inits = 0, deinits = 0;
+  void Init() override { ++inits; }
+  void DeInit() override { ++deinits; }
+};
+// Gives its object a Loose at creation, as code-side set-ups do.
+class LooseMaker : public engine::Behaviour {
+ public:
+  void Awake() override { gameObject()->AddComponent<Loose>(); }
+};
+
 // Owners register methods of themselves; these record the order they ran in.
 class Owner : public engine::Behaviour {
  public:
@@ -48,6 +61,7 @@ class Owner : public engine::Behaviour {
 ENGINE_REFLECT_AS(pool_test::Probe, engine::Behaviour, "PoolTestProbe") {}
 ENGINE_REFLECT_AS(pool_test::DerivedProbe, pool_test::Probe, "PoolTestDerivedProbe") {}
 ENGINE_REFLECT_AS(pool_test::Plain, engine::Behaviour, "PoolTestPlain") {}
+ENGINE_REFLECT_AS(pool_test::LooseMaker, engine::Behaviour, "PoolTestLooseMaker") {}
 
 namespace {
 using engine::SceneObject;
@@ -205,6 +219,35 @@ TEST_F(PoolTest, InitSeesTheTakenPoseAndEachInitableComponentRunsOncePerTakeAndR
     EXPECT_EQ(p->deinits, 1);
     EXPECT_FALSE(p->activeAtDeInit);
   }
+}
+
+TEST_F(PoolTest, InitableComponentsThatDataCannotNameAreInitialisedToo) {
+  SceneObject* rig = engine::Templates::Register("Rig", engine::Json::parse(R"({ "name": "Rig",
+      "components": [ { "type": "PoolTestLooseMaker" } ] })"));
+  SceneObject* o = Take(rig);
+  auto* loose = o->GetComponent<pool_test::Loose>();
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(loose->inits, 1);
+  manager->ReturnToPool(o);
+  EXPECT_EQ(loose->deinits, 1);
+  ASSERT_EQ(Take(rig), o);
+  EXPECT_EQ(loose->inits, 2);
+}
+
+// Parked objects count toward the maximum, but a pool that has them lacks nothing.
+TEST_F(PoolTest, OnlyAPoolWithAllItsObjectsInUseWarnsOfItsMaximum) {
+  std::vector<SceneObject*> taken;
+  for (int i = 0; i < PoolManager::DefaultMaximumCount; ++i) taken.push_back(Take());
+  ASSERT_FALSE(manager->FillRequests().empty());
+  manager->ReturnToPool(taken.back());
+  LogCapture log;
+  rt.StepSeconds(1.0f);
+  EXPECT_EQ(log.Count(engine::log::Level::Warning), 0);
+  EXPECT_EQ(manager->FindPool("Crate")->ItemsInUse + manager->VacantCount("Crate"), 100);
+  // The parked one goes out again without a word; the next take is one too many.
+  EXPECT_EQ(Take(), taken.back());
+  EXPECT_THROW(Take(), std::runtime_error);
+  EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "exceed maximum object count 100"));
 }
 
 TEST_F(PoolTest, BeforeReturnCallbacksRunNewestFirstOncePerRegistration) {

@@ -1,9 +1,11 @@
-#include "engine/object/World.h"
-#include "player/FactionsManager.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+
+#include "engine/object/World.h"
+#include "engine/reflect/Codec.h"
+#include "player/FactionsManager.h"
+#include "tests/testing/CaseName.h"
 
 namespace {
 
@@ -43,18 +45,21 @@ TEST_P(Relation, Between) {
   EXPECT_EQ(m->GetRelations(GetParam().a, GetParam().b), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pairs, Relation,
-    ::testing::Values(RelationCase{Faction::NoneFaction, Faction::NoneFaction, Relations::Neutral},
-                      RelationCase{Faction::NoneFaction, Faction::Player, Relations::Neutral},
-                      RelationCase{Faction::Player, Faction::Player, Relations::Friendly},
-                      RelationCase{Faction::Gang, Faction::Gang, Relations::Friendly},
-                      RelationCase{Faction::Player, Faction::Gang, Relations::Hostile},
-                      RelationCase{Faction::Gang, Faction::Player, Relations::Hostile},
-                      RelationCase{Faction::Police, Faction::Player, Relations::Neutral},
-                      RelationCase{Faction::Police, Faction::Civilian, Relations::Friendly},
-                      RelationCase{Faction::Police, Faction::Gang, Relations::Hostile},
-                      RelationCase{Faction::Yakuza, Faction::Mafia, Relations::Neutral}));
+INSTANTIATE_TEST_SUITE_P(Pairs, Relation,
+                         ::testing::Values(RelationCase{Faction::NoneFaction, Faction::NoneFaction, Relations::Neutral},
+                                           RelationCase{Faction::NoneFaction, Faction::Player, Relations::Neutral},
+                                           RelationCase{Faction::Player, Faction::Player, Relations::Friendly},
+                                           RelationCase{Faction::Gang, Faction::Gang, Relations::Friendly},
+                                           RelationCase{Faction::Player, Faction::Gang, Relations::Hostile},
+                                           RelationCase{Faction::Gang, Faction::Player, Relations::Hostile},
+                                           RelationCase{Faction::Police, Faction::Player, Relations::Neutral},
+                                           RelationCase{Faction::Police, Faction::Civilian, Relations::Friendly},
+                                           RelationCase{Faction::Police, Faction::Gang, Relations::Hostile},
+                                           RelationCase{Faction::Yakuza, Faction::Mafia, Relations::Neutral}),
+                         [](const auto& info) {
+                           return testing_support::CaseName(engine::reflect::EnumName(info.param.a), "to",
+                                                            engine::reflect::EnumName(info.param.b));
+                         });
 
 TEST_F(FactionsManagerTest, StandingThresholdsAndNewPairsStartNeutral) {
   m->ChangePlayerRelations(Faction::Mafia, 9.5f);

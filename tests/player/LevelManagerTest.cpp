@@ -132,4 +132,11 @@ TEST_F(PlayerValuesSaving, PauseWritesEveryValue) {
   EXPECT_EQ(Stored("ExperiencePlayerInfo"), 40);
 }
 
+TEST_F(PlayerValuesSaving, QuitWritesEveryValueWhileTheWorldStillStands) {
+  PlayerInfoManager* values = NewRun();
+  values->ChangeInfoValue(PlayerInfoType::Experience, 40, false);
+  world->RunApplicationQuit();
+  EXPECT_EQ(Stored("ExperiencePlayerInfo"), 40);
+}
+
 }  // namespace

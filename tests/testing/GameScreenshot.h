@@ -41,19 +41,38 @@ struct PixelProbe {
   bool (*ok)(Rgb);
 };
 
+// What a screenshot run takes besides its scene and frames: a preferences store
+// to start from (a saved game) and a replay of input to play.
+struct CaptureOptions {
+  std::string prefsFile;
+  std::string replayFile;
+};
+
+inline std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
 // Renders the scene for some frames in a 1280x720 window under xvfb-run and
 // returns the last frame; a failed run or read is a test failure (null result).
-inline engine::render::TexturePtr CaptureGame(const std::string& scene, int frames) {
+inline engine::render::TexturePtr CaptureGame(const std::string& scene, int frames, const CaptureOptions& with = {}) {
   const std::filesystem::path game = std::filesystem::path(BAYSIDE_BINARY_DIR) / "app" / "bayside";
   EXPECT_TRUE(std::filesystem::exists(game)) << game << " is not built";
   const std::filesystem::path out =
       std::filesystem::temp_directory_path() / ("bayside-shot-" + scene + "-" + std::to_string(::getpid()) + ".png");
   std::filesystem::remove(out);
-  // Leak checks stay off in the child: the display and sound libraries keep
-  // allocations of their own until exit.
-  const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 1280x720x24\" \"" + game.string() +
-                          "\" --scene " + scene + " --frames " + std::to_string(frames) + " --screenshot \"" +
-                          out.string() + "\" > /dev/null 2>&1";
+  // Leaks are checked in the child too; the display libraries' own, kept until
+  // exit, are suppressed by name. SDL and Mesa unload the session-bus library and
+  // the GL driver before the leak check runs, which would leave their frames
+  // nameless; preloading keeps them mapped so the suppressions can match.
+  std::string preload = "libdbus-1.so.3";
+  for (const char* driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"})
+    if (std::filesystem::exists(driver)) preload += std::string(" ") + driver;
+  std::string cmd =
+      "LD_PRELOAD=" + Quoted(preload) + " ASAN_OPTIONS=verify_asan_link_order=0 LSAN_OPTIONS=suppressions=" +
+      Quoted(BAYSIDE_SOURCE_DIR "/tests/testing/lsan.supp") +
+      ":print_suppressions=0 xvfb-run -a -s \"-screen 0 1280x720x24\" " + Quoted(game.string()) + " --scene " + scene +
+      " --frames " + std::to_string(frames) + " --screenshot " + Quoted(out.string());
+  if (!with.prefsFile.empty()) cmd += " --prefs " + Quoted(with.prefsFile);
+  if (!with.replayFile.empty()) cmd += " --replay " + Quoted(with.replayFile);
+  cmd += " > /dev/null 2>&1";
   const int rc = std::system(cmd.c_str());
   EXPECT_EQ(rc, 0) << cmd;
   if (rc != 0) return nullptr;

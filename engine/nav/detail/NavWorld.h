@@ -1,6 +1,8 @@
 #pragma once
-// The navigation service: the tiled mesh with its obstacle cache, the query
-// object, the area table, and the agents and obstacles it moves each frame.
+// The navigation service: one surface per agent type (the tiled mesh with its
+// obstacle cache, the query object and the crowd that walks it), the area
+// table, and the agents and obstacles it moves each frame.
+#include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/DetourPathCorridor.h>
@@ -24,18 +26,57 @@ namespace engine::nav::detail {
 inline unsigned char AreaCode(int area) { return static_cast<unsigned char>(area + 1); }
 inline int AreaOf(unsigned char code) { return code > 0 ? code - 1 : -1; }
 
+constexpr int MaxCorridorPolys = 256;
+
+// Walks the stretches for up to maxDistance; true when the walk ended early (the
+// stretches ran out, or one lies in an area outside the mask). hit holds where it ended.
+bool WalkStretches(const std::vector<NavMeshPath::Stretch>& walk, int areaMask, float maxDistance, NavMeshHit& hit);
+
 struct AgentState {
+  // A planner's own corridor; a walker's lives in its crowd slot.
   dtPathCorridor corridor;
+  int surface = -1;     // agent type whose mesh the agent stands on
+  int crowdIndex = -1;  // slot in that surface's crowd, -1 for a planner
   bool placed = false;  // on the mesh
   bool hasPath = false;
+  bool givenPath = false;  // follows a path it was handed, without shortcuts
   Vector3 destination{0, 0, 0};
   Vector3 velocity{0, 0, 0};
   Vector3 desiredVelocity{0, 0, 0};
   Vector3 steeringTarget{0, 0, 0};
   float remaining = 0;
+  bool reachesEnd = false;     // the corners ahead end at the path's end
+  bool arrived = false;        // within the stopping distance of the end
+  bool hadNeighbours = false;  // someone was near in the last crowd step
+  dtPolyRef targetRef = 0;     // where the path ends, also when the corridor was cut short
+  float sincePlan = 0;
+  Quaternion turnedTo{1, 0, 0, 0};  // the body's rotation as the agent last set it
+  float turnedYaw = 0;
   NavMeshPath path;
-  int builtVersion = -1;
-  AgentState() { corridor.init(256); }
+  int plans = 0;  // paths planned for the agent so far
+  bool toldCrowdFull = false;
+  AgentState() { corridor.init(MaxCorridorPolys); }
+};
+
+struct CrowdSettings {
+  int maxAgents = 512;
+  float maxAgentRadius = 2;
+  float separationWeight = 2;
+};
+
+// One agent type's mesh and everything that runs on it.
+struct Surface {
+  Surface();
+  ~Surface();
+  NavMeshBuildSettings settings;
+  std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> navMesh;
+  std::unique_ptr<dtTileCache, void (*)(dtTileCache*)> tileCache;
+  std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query;
+  std::unique_ptr<dtCrowd, void (*)(dtCrowd*)> crowd;
+  // The area mask behind each of the crowd's filter slots.
+  std::array<int, DT_CROWD_MAX_QUERY_FILTER_TYPE> slotMasks{};
+  int slotCount = 0;
+  bool fromCache = false;
 };
 
 class NavWorld : public Service {
@@ -48,51 +89,77 @@ class NavWorld : public Service {
 
   bool Build(const std::vector<NavMeshBuildSource>& sources, const NavMeshBuildSettings& s, const std::string& cache);
   void Clear();
-  bool hasData() const { return navMesh_ != nullptr; }
+  void Clear(int agentTypeID);
+  bool hasData() const;
+  bool hasData(int agentTypeID) const;
   bool fromCache = false;
 
-  // Areas.
+  // Areas and agent types.
   std::array<std::string, NavMesh::AreaCount> areaNames;
   std::array<float, NavMesh::AreaCount> areaCosts;
-  NavMeshBuildSettings defaults;
+  std::vector<NavMeshBuildSettings> agentTypes;  // never empty; index = agent type id
+  std::vector<std::string> agentTypeNames;
+  CrowdSettings crowdSettings;
+  void AreaCostsChanged();
 
   // Queries.
+  Surface* surface(int agentTypeID) const;
   void FilterFor(int areaMask, dtQueryFilter& f) const;
-  bool Nearest(const Vector3& p, const Vector3& extents, const dtQueryFilter& f, dtPolyRef& ref, Vector3& at) const;
-  bool Path(const Vector3& from, const Vector3& to, int areaMask, NavMeshPath& out,
-            std::vector<dtPolyRef>* polys = nullptr) const;
-  int AreaOfPoly(dtPolyRef ref) const;
-  dtNavMeshQuery* query() const { return query_.get(); }
+  bool Nearest(const Surface& s, const Vector3& p, const Vector3& extents, const dtQueryFilter& f, dtPolyRef& ref,
+               Vector3& at) const;
+  // From the start polygon when one is given (an agent's own), else from the nearest.
+  bool Path(const Surface& s, const Vector3& from, const Vector3& to, int areaMask, NavMeshPath& out,
+            dtPolyRef start = 0);
+  int AreaOfPoly(const Surface& s, dtPolyRef ref) const;
 
   // Agents and obstacles.
   void AddAgent(NavMeshAgent* a);
   void RemoveAgent(NavMeshAgent* a);
   bool PlaceAgent(NavMeshAgent* a, const Vector3& at);
   bool PlanAgent(NavMeshAgent* a, const Vector3& target);
+  bool GiveAgentPath(NavMeshAgent* a, const NavMeshPath& path);
+  void ResetAgent(NavMeshAgent* a);
+  void MoveAgentTo(NavMeshAgent* a, const Vector3& p);
+  const dtPathCorridor* CorridorOf(const NavMeshAgent* a) const;
+  bool SampleCorridor(const NavMeshAgent* a, int areaMask, float maxDistance, NavMeshHit& hit);
   void AddObstacle(NavMeshObstacle* o);
   void RemoveObstacle(NavMeshObstacle* o);
-  // Runs pending obstacle changes into the mesh now.
+  // Runs pending obstacle changes into the meshes now.
   void UpdateObstacles(float dt, bool complete);
-  int meshVersion() const { return version_; }
 
  private:
   void StepAgents(float dt);
+  void StepWalker(NavMeshAgent* a, Surface& s, float dt);
+  void StepPlanner(NavMeshAgent* a, Surface& s, float dt);
   void StepObstacles(float dt);
-  bool PlaceObstacle(NavMeshObstacle* o);
-  bool LoadCache(const std::string& file);
-  void SaveCache(const std::string& file) const;
-  bool InitMesh(const float* origin, int tilesX, int tilesZ, const NavMeshBuildSettings& s);
+  void ReplanCrossingChangedTiles(int surfaceIndex);
+  // Replans only the stretch from firstBad to lastBad of the agent's corridor.
+  bool RepairCorridor(NavMeshAgent* a, Surface& s, int firstBad, int lastBad);
+  bool PlaceObstacle(NavMeshObstacle* o, int surfaceIndex);
+  void DropFromCrowd(NavMeshAgent* a);
+  int FilterSlot(Surface& s, int areaMask);
+  void ConfigureCrowdAgent(NavMeshAgent* a, Surface& s, dtCrowdAgentParams& p);
+  bool SetCorridor(NavMeshAgent* a, Surface& s, const Vector3& target, const dtPolyRef* polys, int n,
+                   dtPolyRef targetRef);
+  bool LoadCache(Surface& s, const std::string& file);
+  void SaveCache(const Surface& s, const std::string& file) const;
+  bool InitMesh(Surface& s, const float* origin, int tilesX, int tilesZ);
+  bool InitCrowd(Surface& s);
 
-  std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> navMesh_;
-  std::unique_ptr<dtTileCache, void (*)(dtTileCache*)> tileCache_;
-  std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query_;
-  std::unique_ptr<dtTileCacheAlloc> alloc_;
+  std::unique_ptr<dtTileCacheAlloc> alloc_;       // the bake's workers share it: thread-safe
+  std::unique_ptr<dtTileCacheAlloc> carveAlloc_;  // the obstacle caches', on the main thread
   std::unique_ptr<dtTileCacheCompressor> compressor_;
   std::unique_ptr<dtTileCacheMeshProcess> process_;
-  NavMeshBuildSettings settings_;
+  // After what they use, so the obstacle caches go first.
+  std::array<std::unique_ptr<Surface>, NavMesh::MaxAgentTypes> surfaces_;
   std::vector<NavMeshAgent*> agents_;
   std::vector<NavMeshObstacle*> obstacles_;
-  int version_ = 0;
+  // Scratch for plans and walks: kept, so planning allocates nothing.
+  std::vector<dtPolyRef> polys_;
+  std::vector<float> straight_;
+  std::vector<unsigned char> straightFlags_;
+  std::vector<dtPolyRef> straightRefs_;
+  std::vector<NavMeshPath::Stretch> walk_;
 };
 
 }  // namespace engine::nav::detail

@@ -5,6 +5,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/IK.h"
 #include "engine/object/World.h"
+#include "tests/testing/CaseName.h"
 
 namespace {
 
@@ -61,7 +62,12 @@ TEST_P(TwoBoneReach, ReachableGoalIsReachedWithBonesKeptAndTheBendOnTheHintSide)
 INSTANTIATE_TEST_SUITE_P(Goals, TwoBoneReach,
                          ::testing::Values(Reach{{1.2f, 0.5f, 0.3f}, {}, 0}, Reach{{0, 0, 1.5f}, {}, 0},
                                            Reach{{1.0f, 1.0f, 0}, {0, 0, 5}, 1}, Reach{{1.0f, 1.0f, 0}, {0, 0, -5}, 1},
-                                           Reach{{0.3f, -0.2f, 0}, {0, 3, 0}, 1}));
+                                           Reach{{0.3f, -0.2f, 0}, {0, 3, 0}, 1}),
+                         [](const auto& info) {
+                           return testing_support::CaseName("to", info.param.goal.x, info.param.goal.y,
+                                                            info.param.goal.z, "hint", info.param.hint.x,
+                                                            info.param.hint.y, info.param.hint.z);
+                         });
 
 TEST_F(TwoBone, UnreachableGoalStretchesTheLimbStraightTowardIt) {
   engine::anim::TwoBoneGoal g;
@@ -120,7 +126,8 @@ TEST_P(LookAt, HeadTurnsTowardTheTargetWithinItsClamp) {
   EXPECT_GE(f.x, -1e-4f) << "toward the target's side";
 }
 INSTANTIATE_TEST_SUITE_P(Clamps, LookAt,
-                         ::testing::Values(LookCase{0, 90}, LookCase{0.5f, 90}, LookCase{0.75f, 45}, LookCase{1, 0}));
+                         ::testing::Values(LookCase{0, 90}, LookCase{0.5f, 90}, LookCase{0.75f, 45}, LookCase{1, 0}),
+                         [](const auto& info) { return testing_support::CaseName("clamp", info.param.clamp); });
 
 // The whole path through the animator: humanoid bones of the grey-box rig, goals
 // set in the IK hook, solved after the pose.

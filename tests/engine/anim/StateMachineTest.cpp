@@ -3,6 +3,7 @@
 
 #include "engine/reflect/Registry.h"
 #include "tests/engine/anim/AnimFixture.h"
+#include "tests/testing/CaseName.h"
 #include "tests/testing/Testing.h"
 
 namespace anim_test {
@@ -210,7 +211,8 @@ TEST_P(Blend1D, WeightsFollowTheParameterBetweenThresholds) {
 }
 INSTANTIATE_TEST_SUITE_P(Thresholds, Blend1D,
                          ::testing::Values(BlendCase{0.2f, 1, 0, 1.0f}, BlendCase{0.5f, 1, 0, 1.0f},
-                                           BlendCase{0.75f, 0.5f, 0.5f, 0.75f}, BlendCase{1.5f, 0, 1, 0.5f}));
+                                           BlendCase{0.75f, 0.5f, 0.5f, 0.75f}, BlendCase{1.5f, 0, 1, 0.5f}),
+                         [](const auto& info) { return testing_support::CaseName("forward", info.param.forward); });
 
 const char* kDirections = R"({
   "parameters": [ { "name": "X", "type": "Float" }, { "name": "Y", "type": "Float" } ],
@@ -375,7 +377,8 @@ INSTANTIATE_TEST_SUITE_P(Sources, Interruptions,
                          ::testing::Values(Interruption{"None", "A", "B"}, Interruption{"Source", "A", "C"},
                                            Interruption{"Destination", "B", "C"},
                                            Interruption{"SourceThenDestination", "A", "C"},
-                                           Interruption{"DestinationThenSource", "B", "C"}));
+                                           Interruption{"DestinationThenSource", "B", "C"}),
+                         [](const auto& info) { return testing_support::CaseName(info.param.source); });
 
 TEST_F(StateMachine, AMissingControllerIsLoggedAndTheAnimatorStaysStill) {
   testing_support::LogCapture log;
@@ -451,7 +454,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "anim/test/missing.json"},
         BadController{R"({"layers": [{"name": "L", "states": [{"name": "A", "transitions": [{"to": "A"}]}]}]})",
                       "needs at least one condition"},
-        BadController{R"({"layers": [{"name": "L", "states": [{"name": "A", "speeed": 2}]}]})", "speeed"}));
+        BadController{R"({"layers": [{"name": "L", "states": [{"name": "A", "speeed": 2}]}]})", "speeed"}),
+    [](const auto& info) { return testing_support::CaseName(info.param.message); });
 
 }  // namespace
 }  // namespace anim_test

@@ -9,6 +9,7 @@
 #include "engine/reflect/Registry.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
+#include "tests/testing/CaseName.h"
 
 namespace {
 
@@ -63,7 +64,10 @@ TEST_P(OneShot, EndsAfterItsLengthOverPitch) {
 }
 INSTANTIATE_TEST_SUITE_P(Lengths, OneShot,
                          ::testing::Values(OneShotCase{0.5f, 1}, OneShotCase{0.5f, 2}, OneShotCase{1.2f, 0.5f},
-                                           OneShotCase{0.01f, 1}));
+                                           OneShotCase{0.01f, 1}),
+                         [](const auto& info) {
+                           return testing_support::CaseName("length", info.param.length, "pitch", info.param.pitch);
+                         });
 
 TEST_F(Audio, LoopingSourceKeepsItsPositionModuloTheLength) {
   AudioSource* s = Source(Tone(1.0f));
@@ -108,7 +112,11 @@ INSTANTIATE_TEST_SUITE_P(Distances, Attenuation,
                                            Rolloff{M::Logarithmic, 4, 0.5f}, Rolloff{M::Logarithmic, 10, 0.2f},
                                            Rolloff{M::Logarithmic, 40, 0.2f}, Rolloff{M::Linear, 1, 1},
                                            Rolloff{M::Linear, 4, 0.75f}, Rolloff{M::Linear, 10, 0},
-                                           Rolloff{M::Linear, 40, 0}));
+                                           Rolloff{M::Linear, 40, 0}),
+                         [](const auto& info) {
+                           return testing_support::CaseName(info.param.mode == M::Linear ? "Linear" : "Logarithmic",
+                                                            "at", info.param.distance);
+                         });
 
 TEST_F(Audio, VolumeMuteAndTheListenerScaleTheGain) {
   AudioSource* s = Source(Tone(1), {0, 0, 4});

@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
+
 #include "engine/app/Application.h"
 #include "engine/gui/Gui.h"
 #include "engine/gui/GuiService.h"
 #include "engine/input/Input.h"
 #include "engine/object/World.h"
 #include "engine/runtime/Runtime.h"
-
-#include <gtest/gtest.h>
 
 using namespace engine;
 

@@ -310,7 +310,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadBindings{R"({ "axes": [ { "name": "H", "mouse": "z" } ] })", "\"mouse\" must be"},
                       BadBindings{R"({ "buttons": [ { "name": "B", "mouseButtons": [5] } ] })", "buttons[0]"},
                       BadBindings{R"({ "buttons": [ { "name": "B" } ] })", "needs \"keys\""},
-                      BadBindings{R"([1, 2])", "expected an object"}),
+                      BadBindings{R"([1, 2])", "expected an object"},
+                      BadBindings{R"({ "axis": [] })", "top level: unknown key \"axis\""},
+                      BadBindings{R"({ "axes": [ { "name": "H", "positive": ["W"], "sensitivty": 2 } ] })",
+                                  "axes[0] \"H\": unknown key \"sensitivty\""},
+                      BadBindings{R"({ "buttons": [ { "name": "B", "key": ["W"], "keys": ["W"] } ] })",
+                                  "buttons[0] \"B\": unknown key \"key\""}),
     [](const ::testing::TestParamInfo<BadBindings>& i) { return "Case" + std::to_string(i.index); });
 
 TEST(InputBindingsFile, MissingOrBrokenFileIsAClearError) {

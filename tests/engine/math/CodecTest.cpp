@@ -6,6 +6,7 @@
 
 #include "engine/reflect/MathCodecs.h"
 #include "engine/reflect/Registry.h"
+#include "tests/testing/CaseName.h"
 
 using engine::AnimationCurve;
 using engine::Bounds;
@@ -173,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"rect", "[1, 2, 3]", "expected a rectangle [x, y, width, height]"},
         ErrorCase{"bounds", R"({"center": [0, 0, 0], "size": [-1, 1, 1]})", "size cannot be negative"},
         ErrorCase{"bounds", R"({"min": [0, 0, 0]})", "by \"min\" and \"max\""},
-        ErrorCase{"bounds", R"({"center": [0, 0]})", "HealthCurve.center\": expected [x, y, z]"}));
+        ErrorCase{"bounds", R"({"center": [0, 0]})", "HealthCurve.center\": expected [x, y, z]"}),
+    [](const auto& info) { return testing_support::CaseName(info.param.type, info.param.message); });
 
 TEST(MathCodecs, AFailedReadLeavesTheFieldAsItWas) {
   AnimationCurve v = AnimationCurve::Linear(0, 0, 1, 1);

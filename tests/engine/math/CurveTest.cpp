@@ -6,6 +6,7 @@
 
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/Gradient.h"
+#include "tests/testing/CaseName.h"
 
 using engine::AnimationCurve;
 using engine::Color;
@@ -61,18 +62,22 @@ TEST_P(CurveTangent, SetsTheSlopeAtTheKey) {
   EXPECT_FLOAT_EQ(curve.Evaluate(c.b.time), c.b.value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CurveTangent,
-                         ::testing::Values(TangentCase{{0, 0, 0, 2}, {1, 1, 0, 0}, 0, 2},
-                                           TangentCase{{0, 0, 0, 2}, {1, 1, 0, 0}, 1, 0},
-                                           TangentCase{{0, 0, 0, 1}, {4, 0, -3, 0}, 0, 1},
-                                           TangentCase{{0, 0, 0, 1}, {4, 0, -3, 0}, 4, -3},
-                                           TangentCase{{10, 5, 0, -0.5f}, {10.5f, 5, 0.25f, 0}, 10, -0.5f}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CurveTangent,
+    ::testing::Values(TangentCase{{0, 0, 0, 2}, {1, 1, 0, 0}, 0, 2}, TangentCase{{0, 0, 0, 2}, {1, 1, 0, 0}, 1, 0},
+                      TangentCase{{0, 0, 0, 1}, {4, 0, -3, 0}, 0, 1}, TangentCase{{0, 0, 0, 1}, {4, 0, -3, 0}, 4, -3},
+                      TangentCase{{10, 5, 0, -0.5f}, {10.5f, 5, 0.25f, 0}, 10, -0.5f}),
+    [](const auto& info) {
+      return testing_support::CaseName("keys", info.param.a.time, info.param.b.time, "at", info.param.t);
+    });
 
 TEST(AnimationCurve, InfiniteTangentHoldsTheValueUntilTheNextKey) {
   const AnimationCurve c({{0, 1, 0, kInf}, {1, 5, 0, 0}});
   EXPECT_EQ(c.Evaluate(0.99f), 1.0f);
   EXPECT_EQ(c.Evaluate(1), 5.0f);
 }
+
+const char* const kWrapNames[] = {"Clamp", "Loop", "PingPong"};
 
 struct WrapCase {
   WrapMode pre, post;
@@ -105,7 +110,11 @@ INSTANTIATE_TEST_SUITE_P(Modes, CurveWrap,
                                            WrapCase{WrapMode::Clamp, WrapMode::PingPong, 5.5f, 1.5f},
                                            WrapCase{WrapMode::Clamp, WrapMode::PingPong, 7, 3},
                                            WrapCase{WrapMode::PingPong, WrapMode::Clamp, 0.5f, 1.5f},
-                                           WrapCase{WrapMode::Clamp, WrapMode::Loop, kInf, 3}));
+                                           WrapCase{WrapMode::Clamp, WrapMode::Loop, kInf, 3}),
+                         [](const auto& info) {
+                           return testing_support::CaseName(kWrapNames[int(info.param.pre)],
+                                                            kWrapNames[int(info.param.post)], "at", info.param.t);
+                         });
 
 TEST(AnimationCurve, KeysStayInTimeOrder) {
   AnimationCurve c({{2, 20, 0, 0}, {0, 0, 0, 0}, {1, 10, 0, 0}});

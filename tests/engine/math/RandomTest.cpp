@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/math/Random.h"
+#include "tests/testing/CaseName.h"
 
 using engine::Random;
 
@@ -75,7 +76,10 @@ TEST_P(RandomInts, CoverTheRangeWithMaxExcluded) {
 
 INSTANTIATE_TEST_SUITE_P(Ranges, RandomInts,
                          ::testing::Values(IntCase{0, 3, {0, 1, 2}}, IntCase{-2, 1, {-2, -1, 0}}, IntCase{5, 5, {5}},
-                                           IntCase{5, 1, {2, 3, 4, 5}}, IntCase{7, 8, {7}}));
+                                           IntCase{5, 1, {2, 3, 4, 5}}, IntCase{7, 8, {7}}),
+                         [](const auto& info) {
+                           return testing_support::CaseName(info.param.min, "to", info.param.max);
+                         });
 
 TEST(Random, WholeIntRangeStaysInBounds) {
   Random r(3);

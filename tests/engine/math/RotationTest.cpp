@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "Near.h"
+#include "tests/testing/CaseName.h"
 
 namespace m = engine::math;
 using engine::Quaternion;
@@ -35,7 +36,10 @@ TEST_P(EulerRoundTrip, ReadsBackTheSameAngles) {
 INSTANTIATE_TEST_SUITE_P(Angles, EulerRoundTrip,
                          ::testing::Values(Angles(0, 0, 0), Angles(10, 20, 30), Angles(350, 45, 0),
                                            Angles(30, 200, 300), Angles(-10, -90, 0), Angles(80, 359, 1),
-                                           Angles(275, 10, 170)));
+                                           Angles(275, 10, 170)),
+                         [](const auto& info) {
+                           return testing_support::CaseName(info.param.e.x, info.param.e.y, info.param.e.z);
+                         });
 
 class EulerSameRotation : public ::testing::TestWithParam<Angles> {};
 
@@ -55,7 +59,10 @@ TEST_P(EulerSameRotation, ReadsBackAnEquivalentRotation) {
 INSTANTIATE_TEST_SUITE_P(Angles, EulerSameRotation,
                          ::testing::Values(Angles(90, 0, 0), Angles(90, 30, 40), Angles(270, 10, 20),
                                            Angles(-90, 45, 0), Angles(89.999f, 10, 20), Angles(120, 30, 60),
-                                           Angles(180, 0, 180)));
+                                           Angles(180, 0, 180)),
+                         [](const auto& info) {
+                           return testing_support::CaseName(info.param.e.x, info.param.e.y, info.param.e.z);
+                         });
 
 TEST(Conventions, YawTurnsTowardPlusXAndPitchLooksDown) {
   EXPECT_TRUE(Near(m::Euler(0, 90, 0) * m::Forward(), Vector3(1, 0, 0)));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/math/Scalar.h"
+#include "tests/testing/CaseName.h"
 
 namespace m = engine::math;
 
@@ -119,7 +120,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, SmoothDampConverges,
                                            DampCase{0, 10, 0.5f, 1.0f},  // a step longer than the smooth time
                                            DampCase{-3, -3.5f, 0.1f, 0.02f},
                                            DampCase{0, 1, 0.3f, 0.02f, 20},  // fast enough to pass the target
-                                           DampCase{5, 0, 1.0f, 0.1f, -30}));
+                                           DampCase{5, 0, 1.0f, 0.1f, -30}),
+                         [](const auto& info) {
+                           return testing_support::CaseName("from", info.param.from, "to", info.param.to, "in",
+                                                            info.param.smoothTime, "step", info.param.dt, "speed",
+                                                            info.param.velocity);
+                         });
 
 TEST(SmoothDamp, SpeedLimitHoldsTheVelocity) {
   float x = 0, v = 0;

@@ -10,38 +10,12 @@
 #include "engine/nav/NavMeshObstacle.h"
 #include "engine/physics/Physics.h"
 #include "engine/runtime/Runtime.h"
+#include "tests/engine/nav/NavFixture.h"
 #include "tests/testing/Testing.h"
 
 namespace nav_test {
 
 using namespace engine;
-
-// A 40 x 40 m yard; a wall 1 m thick and 10 m long across the middle, along z.
-class NavTest : public ::testing::Test {
- protected:
-  Runtime rt;
-  NavMeshBuildSettings settings = Fine();
-
-  // Street-level cells, so edges sit where the checks below expect them.
-  static NavMeshBuildSettings Fine() {
-    NavMeshBuildSettings s;
-    s.cellSize = 0.2f;
-    s.tileSize = 64;
-    return s;
-  }
-
-  SceneObject* Box(const std::string& name, const Vector3& pos, const Vector3& size) {
-    SceneObject* o = rt.world().CreateObject(name);
-    o->transform()->SetPosition(pos);
-    o->AddComponent<BoxCollider>()->size = size;
-    return o;
-  }
-  void Yard(bool wall = true) {
-    Box("Ground", Vector3(0, -0.5f, 0), Vector3(40, 1, 40));
-    if (wall) Box("Wall", Vector3(0, 1, 0), Vector3(1, 2, 10));
-  }
-  static bool InWall(const Vector3& p) { return std::abs(p.x) < 0.5f && std::abs(p.z) < 5; }
-};
 
 TEST_F(NavTest, PathGoesAroundTheWall) {
   Yard();
@@ -263,22 +237,71 @@ TEST_F(NavTest, NothingToWalkOnBuildsNothing) {
 
 namespace nav_test {
 
-TEST(NavigationData, ABrokenAreaFileKeepsTheBuiltInAreasAndSaysWhy) {
-  const std::string dir = std::string(BAYSIDE_BINARY_DIR) + "/nav-bad-data";
+// A broken or mistyped settings file keeps the built-in areas and one agent
+// type, and the log says which file and what is wrong with it.
+struct BadSettings {
+  const char* name;
+  const char* text;
+  const char* says;
+};
+
+class NavigationData : public ::testing::TestWithParam<BadSettings> {};
+
+TEST_P(NavigationData, ABrokenFileKeepsTheBuiltInsAndSaysWhy) {
+  const std::string dir = std::string(BAYSIDE_BINARY_DIR) + "/nav-bad-data-" + GetParam().name;
   std::filesystem::create_directories(dir + "/physics");
-  std::ofstream(dir + "/physics/navigation.json") << R"({"areas": [{"name": "Walkable", "cost": 0.5}]})";
+  std::ofstream(dir + "/physics/navigation.json") << GetParam().text;
   testing_support::LogCapture logs;
   engine::app::Application::SetDataPath(dir);
   {
     engine::Runtime rt;
-    EXPECT_TRUE(logs.Contains("physics/navigation.json"));
-    EXPECT_TRUE(logs.Contains("cost below 1"));
+    EXPECT_TRUE(logs.Contains(engine::log::Level::Error, "physics/navigation.json"));
+    EXPECT_TRUE(logs.Contains(GetParam().says));
     EXPECT_EQ(engine::NavMesh::GetAreaFromName("Walkable"), 0);
     EXPECT_EQ(engine::NavMesh::GetAreaFromName("Jump"), 2);
+    EXPECT_EQ(engine::NavMesh::GetAreaFromName("Water"), -1);
     EXPECT_EQ(engine::NavMesh::GetAreaCost(0), 1);
+    EXPECT_EQ(engine::NavMesh::GetSettingsCount(), 1);
+    EXPECT_EQ(engine::NavMesh::DefaultSettings().agentRadius, engine::NavMeshBuildSettings{}.agentRadius);
   }
   engine::app::Application::SetDataPath(BAYSIDE_DATA_DIR);
   std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NavigationData,
+    ::testing::Values(
+        BadSettings{"CostBelowOne", R"({"areas": [{"name": "Walkable", "cost": 0.5}]})", "cost below 1"},
+        BadSettings{"NotJson", R"({"areas": [)", "parse"},
+        BadSettings{"UnknownTopKey", R"({"areas": [{"name": "Water"}], "baek": {}})", "unknown key \"baek\""},
+        BadSettings{"UnknownAreaKey", R"({"areas": [{"name": "Water", "costs": 3}]})",
+                    "unknown key \"costs\" in area 0"},
+        BadSettings{"UnknownBakeKey", R"({"areas": [{"name": "Water"}], "bake": {"agentRaduis": 2}})",
+                    "unknown key \"agentRaduis\" in \"bake\""},
+        BadSettings{"UnknownAgentTypeKey",
+                    R"({"areas": [{"name": "Water"}], "agentTypes": [{"name": "Car", "radius": 1}]})",
+                    "unknown key \"radius\" in agent type 0"},
+        BadSettings{"UnknownCrowdKey", R"({"areas": [{"name": "Water"}], "crowd": {"agents": 10}})",
+                    "unknown key \"agents\" in \"crowd\""},
+        BadSettings{"AgentTypeTwice",
+                    R"({"areas": [{"name": "Water"}], "agentTypes": [{"name": "Car"}, {"name": "Car"}]})",
+                    "listed twice"},
+        BadSettings{"SlopeOutOfRange",
+                    R"({"areas": [{"name": "Water"}], "agentTypes": [{"name": "Goat", "agentSlope": 95}]})",
+                    "agent type \"Goat\" has a value out of range"}),
+    [](const ::testing::TestParamInfo<BadSettings>& info) { return std::string(info.param.name); });
+
+TEST(NavigationData, TheGamesFileGivesEachAgentTypeItsOwnValues) {
+  engine::Runtime rt;
+  ASSERT_GE(engine::NavMesh::GetSettingsCount(), 2);
+  const int car = engine::NavMesh::GetAgentTypeIDFromName("Car");
+  ASSERT_GT(car, 0);
+  EXPECT_EQ(engine::NavMesh::GetAgentTypeIDFromName("Humanoid"), 0);
+  EXPECT_EQ(engine::NavMesh::GetAgentTypeIDFromName("Horse"), -1);
+  const auto human = engine::NavMesh::GetSettingsByID(0), wheels = engine::NavMesh::GetSettingsByID(car);
+  EXPECT_EQ(wheels.agentTypeID, car);
+  EXPECT_GT(wheels.agentRadius, human.agentRadius);
+  EXPECT_EQ(wheels.cellSize, human.cellSize) << "the grid comes from \"bake\"";
 }
 
 }  // namespace nav_test

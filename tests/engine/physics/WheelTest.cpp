@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "PhysicsFixture.h"
+#include "tests/testing/CaseName.h"
 
 namespace physics_test {
 
@@ -97,7 +98,8 @@ TEST_P(BrakeRangeTest, TorquesAcrossTheRangeSaturateSensibly) {
   EXPECT_GT(car->transform()->up().y, 0.95f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Torques, BrakeRangeTest, ::testing::Values(10.0f, 1000.0f, 30000.0f, 800000.0f));
+INSTANTIATE_TEST_SUITE_P(Torques, BrakeRangeTest, ::testing::Values(10.0f, 1000.0f, 30000.0f, 800000.0f),
+                         [](const auto& info) { return testing_support::CaseName(info.param, "Nm"); });
 
 TEST_F(WheelTest, SteeringDrivesACircleThatTightensAsTheAngleGrows) {
   Steps(50);

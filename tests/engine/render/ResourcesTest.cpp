@@ -1,12 +1,13 @@
+#include <gtest/gtest.h>
+
 #include "engine/reflect/Codec.h"
 #include "engine/render/Image.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/Sprite.h"
+#include "tests/testing/CaseName.h"
 #include "tests/testing/Testing.h"
-
-#include <gtest/gtest.h>
 
 using namespace engine;
 using namespace engine::render;
@@ -32,9 +33,12 @@ TEST_P(PrimitiveMesh, TrianglesFaceTheWayTheirNormalsPointAndBoundsFitTheVertice
   for (const auto& v : m->vertices) EXPECT_TRUE(m->bounds().Contains(v));
 }
 
+const char* const kPrimitiveNames[] = {"Cube", "Sphere", "Capsule", "Cylinder", "Plane", "Quad"};
+
 INSTANTIATE_TEST_SUITE_P(All, PrimitiveMesh,
                          ::testing::Values(PrimitiveType::Cube, PrimitiveType::Sphere, PrimitiveType::Capsule,
-                                           PrimitiveType::Cylinder, PrimitiveType::Plane, PrimitiveType::Quad));
+                                           PrimitiveType::Cylinder, PrimitiveType::Plane, PrimitiveType::Quad),
+                         [](const auto& info) { return testing_support::CaseName(kPrimitiveNames[int(info.param)]); });
 
 TEST(Mesh, PrimitiveSizesAndMeshesFromData) {
   EXPECT_EQ(Mesh::Primitive(PrimitiveType::Cube)->bounds().size(), Vector3(1, 1, 1));
@@ -75,13 +79,11 @@ TEST(Material, PropertiesDefaultsCopiesAndData) {
   EXPECT_EQ(m.mainTextureScale(), Vector2(1, 1));
   m.SetFloat("_Progress", 0.4f);
   m.SetMainTextureOffset({0.5f, 0});
-  m.EnableKeyword("GLOW");
   EXPECT_EQ(m.renderQueue(), RenderQueue::Transparent);
   m.SetRenderQueue(2100);
   Material copy(m);
   EXPECT_EQ(copy.GetFloat("_Progress"), 0.4f);
   EXPECT_EQ(copy.mainTextureOffset(), Vector2(0.5f, 0));
-  EXPECT_TRUE(copy.IsKeywordEnabled("GLOW"));
   EXPECT_EQ(copy.renderQueue(), 2100);
   copy.SetFloat("_Progress", 1);
   EXPECT_EQ(m.GetFloat("_Progress"), 0.4f);  // a copy is its own
@@ -90,7 +92,13 @@ TEST(Material, PropertiesDefaultsCopiesAndData) {
   Material unknown("No/Such/Shader");
   EXPECT_EQ(unknown.shader()->name(), "Standard");
   EXPECT_TRUE(log.Contains(engine::log::Level::Error, "No/Such/Shader"));
-  EXPECT_EQ(Shader::Find("PostEffect/Drawing_Crosshatch"), nullptr);
+  EXPECT_EQ(Shader::Find("PostEffect/No_Such_Effect"), nullptr);
+  ASSERT_NE(Shader::Find("PostEffect/Drawing_Crosshatch"), nullptr);
+  EXPECT_TRUE(Shader::Find("PostEffect/Drawing_Crosshatch")->postEffect());
+  EXPECT_FALSE(Shader::Find("Standard")->postEffect());
+  // The shaders read no keywords, so data that names some is told so.
+  EXPECT_THROW(Material::FromJson(R"({"shader": "Standard", "keywords": ["GLOW"]})", "render/materials/Glow.json"),
+               reflect::DataError);
 
   auto fromData = Material::FromJson(
       R"({"shader": "Particles/Additive", "color": [1, 0.5, 0], "floats": {"_Rotation": 30}, "renderQueue": 3100})",
@@ -124,6 +132,38 @@ TEST(QualitySettings, TableFromDataHoldsThePresetsAndBadIndicesAreClamped) {
   EXPECT_FALSE(QualitySettings::Load("{", "q.json"));
   EXPECT_EQ(log.Count(engine::log::Level::Error), 3);
   EXPECT_EQ(QualitySettings::names()[9], "Ultra");
+  QualitySettings::Reset();
+}
+
+TEST(QualitySettings, LevelsCarryShadowTextureAndEffectDetailAndUnknownKeysAreNamed) {
+  QualitySettings::Reset();
+  // The shipped presets: the lowest draws no shadows and no image effects, the highest both.
+  EXPECT_EQ(QualitySettings::levels()[6].shadowResolution, 0);
+  EXPECT_FALSE(QualitySettings::levels()[6].imageEffects);
+  EXPECT_GT(QualitySettings::levels()[9].shadowResolution, 0);
+  EXPECT_TRUE(QualitySettings::levels()[9].imageEffects);
+  EXPECT_EQ(QualitySettings::levels()[9].pixelLightCount, 8);
+
+  std::string table = R"({"levels": [)";
+  for (int i = 0; i < 10; ++i)
+    table += std::string(i ? "," : "") + R"({"name": "L)" + std::to_string(i) +
+             R"(", "shadowResolution": 1500, "shadowDistance": 35, "softShadows": false, "textureLimit": 9})";
+  ASSERT_TRUE(QualitySettings::Load(table + "]}", "q.json"));
+  const QualityLevel& l = QualitySettings::levels()[3];
+  EXPECT_EQ(l.shadowResolution, 2048);  // rounded up to a power of two
+  EXPECT_EQ(l.shadowDistance, 35);
+  EXPECT_FALSE(l.softShadows);
+  EXPECT_EQ(l.textureLimit, 4);  // at most a sixteenth
+  EXPECT_TRUE(l.imageEffects);   // left out: the default
+
+  testing_support::LogCapture log;
+  EXPECT_FALSE(
+      QualitySettings::Load(R"({"levels": [{"name": "Fast", "drawDistanceScale": 0.7}]})", "render/Quality.json"));
+  EXPECT_TRUE(log.Contains(engine::log::Level::Error, "render/Quality.json"));
+  EXPECT_TRUE(log.Contains(engine::log::Level::Error, "\"Fast\" has an unknown key \"drawDistanceScale\""));
+  EXPECT_FALSE(QualitySettings::Load(R"({"levels": [{"name": "Fast", "softShadows": 3}]})", "q.json"));
+  EXPECT_TRUE(log.Contains(engine::log::Level::Error, "softShadows"));
+  EXPECT_EQ(QualitySettings::levels()[3].shadowDistance, 35);  // the working table stays
   QualitySettings::Reset();
 }
 

@@ -44,3 +44,29 @@ TEST(Screenshot, TheTestSceneRendersWithLightFogParticlesLineAndUi) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Screenshot, TheSunCastsAShadowUnderABoxAndASpotLightsAConeOnTheGround) {
+  if (!testing_support::OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  auto shot = testing_support::CaptureGame("LightingTest", 6);
+  ASSERT_TRUE(shot);
+  auto grey = [](Rgb c) { return std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12; };
+  const Rgb ground = PixelAt(*shot, 300, 550);
+  EXPECT_TRUE(grey(ground) && ground.r > 100) << "sunlit ground " << ground.r << "," << ground.g << "," << ground.b;
+  // Beside the box, away from the sun: the ground there gets only the ambient light.
+  const Rgb shade = PixelAt(*shot, 585, 400);
+  EXPECT_LT(shade.r, ground.r * 2 / 3) << "no shadow beside the box: " << shade.r << "," << shade.g << "," << shade.b;
+  // The same distance on the sun's side of the box is lit.
+  const Rgb front = PixelAt(*shot, 380, 400);
+  EXPECT_TRUE(grey(front) && front.r > 100) << "ground on the sun's side " << front.r;
+  // The spot light's pool: warm and bright in its middle, falling off to the plain ground outside the cone.
+  const Rgb pool = PixelAt(*shot, 810, 400);
+  EXPECT_GT(pool.r, ground.r + 60) << "spot light pool " << pool.r << "," << pool.g << "," << pool.b;
+  EXPECT_GT(pool.r, pool.b + 40);
+  const Rgb outside = PixelAt(*shot, 810, 520);
+  EXPECT_TRUE(grey(outside)) << "ground outside the cone " << outside.r << "," << outside.g << "," << outside.b;
+  EXPECT_LT(std::abs(outside.r - ground.r), 20);
+}
+
+}  // namespace

@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
+
 #include "engine/reflect/Registry.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Dump.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Templates.h"
-
-#include <gtest/gtest.h>
 
 using namespace engine;
 
@@ -22,7 +22,10 @@ struct Widget : Behaviour {
 }  // namespace
 
 ENGINE_REFLECT_AS(Widget, engine::Behaviour, "SceneTestWidget") {
-  t.Field("size", &Widget::size).Field("label", &Widget::label).Field("other", &Widget::other).Field("buddy", &Widget::buddy);
+  t.Field("size", &Widget::size)
+      .Field("label", &Widget::label)
+      .Field("other", &Widget::other)
+      .Field("buddy", &Widget::buddy);
 }
 
 namespace {
@@ -70,6 +73,7 @@ TEST_F(SceneTest, SynchronousLoadTakesEffectAtTheEndOfTheFrame) {
 
 TEST_F(SceneTest, AdditiveAndBackgroundLoadsWithProgress) {
   SceneManager::LoadNow("One");
+  SceneManager::SetLoadBudget(0);  // one piece of work per frame
   auto op = SceneManager::LoadSceneAsync("Two", LoadSceneMode::Additive);
   op->allowSceneActivation = false;
   std::vector<float> progress;
@@ -77,12 +81,17 @@ TEST_F(SceneTest, AdditiveAndBackgroundLoadsWithProgress) {
     rt.Step();
     progress.push_back(op->progress);
   }
-  EXPECT_EQ(progress, (std::vector<float>{0.3f, 0.9f, 0.9f, 0.9f}));
+  // Read, build the one root, resolve references; then it waits at 0.9.
+  const float expected[] = {0.3f, 0.6f, 0.9f, 0.9f};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(progress[i], expected[i], 1e-6) << "frame " << i;
   EXPECT_FALSE(op->isDone);
   EXPECT_EQ(World::Get().Find("Z"), nullptr);  // built but not active yet
   op->allowSceneActivation = true;
-  rt.Step();
+  rt.Step();  // switches over
+  EXPECT_FALSE(op->isDone);
+  rt.Step();  // wakes the one root
   EXPECT_TRUE(op->isDone);
+  EXPECT_FALSE(op->failed);
   EXPECT_TRUE(SceneManager::IsLoaded("One"));
   EXPECT_TRUE(SceneManager::IsLoaded("Two"));
   EXPECT_NE(World::Get().Find("Z"), nullptr);
@@ -92,6 +101,21 @@ TEST_F(SceneTest, AdditiveAndBackgroundLoadsWithProgress) {
   rt.Step();
   EXPECT_TRUE(un->isDone);
   EXPECT_FALSE(SceneManager::IsLoaded("Two"));
+}
+
+TEST_F(SceneTest, ALoadQueuedByALoadedCallbackWaitsForTheNextFrame) {
+  SceneManager::RegisterScene("Three", Json::parse(R"({ "objects": [ { "name": "T3" } ] })"));
+  SceneManager::LoadNow("One");
+  SceneManager::AddSceneLoaded([](const std::string& n) {
+    if (n == "Two") SceneManager::LoadScene("Three", LoadSceneMode::Additive);
+  });
+  SceneManager::LoadScene("Two", LoadSceneMode::Additive);
+  SceneManager::UnloadSceneAsync("NotLoaded");  // finishes in the same pass, after "Two"
+  rt.Step();
+  EXPECT_TRUE(SceneManager::IsLoaded("Two"));
+  EXPECT_FALSE(SceneManager::IsLoaded("Three"));
+  rt.Step();
+  EXPECT_TRUE(SceneManager::IsLoaded("Three"));
 }
 
 TEST_F(SceneTest, KeptObjectsSurviveASingleLoad) {
@@ -153,10 +177,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "field \"SceneTestWidget.size\": expected a number"},
         BadCase{"NotWhole", R"({"objects":[{"name":"X","components":[{"type":"SceneTestWidget","size":1.5}]}]})",
                 "expected a whole number"},
-        BadCase{"MissingTemplate", R"({"objects":[{"template":"NoSuchTemplate"}]})", "missing template \"NoSuchTemplate\""},
+        BadCase{"MissingTemplate", R"({"objects":[{"template":"NoSuchTemplate"}]})",
+                "missing template \"NoSuchTemplate\""},
         BadCase{"UnknownType", R"({"objects":[{"name":"X","components":[{"type":"NoSuchType"}]}]})",
                 "unknown component type \"NoSuchType\""},
-        BadCase{"BadReference", R"({"objects":[{"name":"X","components":[{"type":"SceneTestWidget","other":{"$object":"Nowhere"}}]}]})",
+        BadCase{"BadReference",
+                R"({"objects":[{"name":"X","components":[{"type":"SceneTestWidget","other":{"$object":"Nowhere"}}]}]})",
                 "no object at \"Nowhere\""},
         BadCase{"UnknownKey", R"({"objects":[{"name":"X","colour":"red"}]})", "field \"colour\": unknown key"},
         BadCase{"UnknownLayer", R"({"objects":[{"name":"X","layer":"Nope"}]})", "unknown layer \"Nope\""}),

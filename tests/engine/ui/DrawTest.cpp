@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "UiTestSupport.h"
+#include "engine/render/Material.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/Text.h"
@@ -222,6 +223,94 @@ TEST_F(UiFixture, GroupAlphaAndHiddenObjectsReachTheBatch) {
   Canvas::BuildBatches();
   ASSERT_EQ(canvas->batch().quadCount(), 1);
   EXPECT_EQ(canvas->batch().vertices()[0].color, engine::render::PackColor({1, 1, 1, 0.5f}));
+}
+
+// Shape masks nest through the stencil: a mask raises the level under its
+// shape before what it masks, lowers it after, and nothing beside it is tested.
+TEST_F(UiFixture, ShapeMasksRaiseTheStencilAroundWhatTheyMaskOnly) {
+  using engine::render::StencilOp;
+  RectTransform* outer = Box("Outer", nullptr, {0, 0}, {300, 300});
+  outer->GetComponent<Image>()->sprite = Sprites::Find("Knob");
+  auto* m = outer->gameObject()->AddComponent<Mask>();
+  m->useSpriteShape = true;
+  m->showMaskGraphic = false;
+  RectTransform* inner = Box("Inner", outer->transform(), {0, 0}, {200, 200});
+  inner->GetComponent<Image>()->sprite = Sprites::Find("Knob");
+  inner->gameObject()->AddComponent<Mask>()->useSpriteShape = true;
+  Box("Map", inner->transform(), {0, 0}, {400, 400})->GetComponent<Image>()->color = Color::Green();
+  Box("Beside", nullptr, {0, 0}, {50, 50})->GetComponent<Image>()->color = Color::Red();
+  Layout();
+  Canvas::BuildBatches();
+  struct Step {
+    int level;
+    StencilOp op;
+    bool colour;
+  };
+  std::vector<Step> steps;
+  for (const auto& c : canvas->batch().commands())
+    steps.push_back({c.stencil.level, c.stencil.op, c.stencil.colorWrite});
+  const std::vector<Step> expected = {{0, StencilOp::Push, false}, {1, StencilOp::Push, true},
+                                      {2, StencilOp::Keep, true},  {2, StencilOp::Pop, false},
+                                      {1, StencilOp::Pop, false},  {0, StencilOp::Keep, true}};
+  ASSERT_EQ(steps.size(), expected.size());
+  for (size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(steps[i].level, expected[i].level) << "command " << i;
+    EXPECT_EQ(steps[i].op, expected[i].op) << "command " << i;
+    EXPECT_EQ(steps[i].colour, expected[i].colour) << "command " << i;
+  }
+  // A second frame draws the same: the pops are not left over from the first.
+  Layout();
+  Canvas::BuildBatches();
+  EXPECT_EQ(canvas->batch().drawCallCount(), static_cast<int>(expected.size()));
+}
+
+// The shine: a graphic draws with its own material instance, whose properties
+// an effect sets every frame, and goes back to the default UI shader without it.
+TEST_F(UiFixture, AGraphicDrawsWithItsOwnMaterialInstanceUntilItIsRemoved) {
+  Image* a = Box("A", nullptr, {-100, 0}, {50, 50})->GetComponent<Image>();
+  Image* b = Box("B", nullptr, {100, 0}, {50, 50})->GetComponent<Image>();
+  auto shine = engine::render::Material::Create("UI/Shine");
+  a->SetMaterialInstance(shine);
+  Layout();
+  Canvas::BuildBatches();
+  ASSERT_EQ(canvas->batch().drawCallCount(), 2) << "a material of its own breaks the batch";
+  const engine::render::Material* drawn = nullptr;
+  for (const auto& c : canvas->batch().commands())
+    if (c.material) drawn = c.material;
+  ASSERT_EQ(drawn, shine.get());
+  shine->SetFloat("_ShineLocation", 0.4f);
+  EXPECT_EQ(drawn->GetFloat("_ShineLocation"), 0.4f) << "set every frame on the instance the batch draws";
+  EXPECT_EQ(a->currentMaterial(), shine.get());
+  EXPECT_EQ(b->currentMaterial(), nullptr);
+  a->SetMaterialInstance(nullptr);
+  Layout();
+  Canvas::BuildBatches();
+  EXPECT_EQ(canvas->batch().drawCallCount(), 1);
+  EXPECT_EQ(canvas->batch().commands()[0].material, nullptr);
+}
+
+// Pointers follow what a shape mask shows: a corner of its rect outside the disc misses.
+TEST_F(UiFixture, APointerOutsideAShapeMasksSpriteMissesWhatItMasks) {
+  RectTransform* round = Box("Round", nullptr, {0, 0}, {200, 200});
+  round->GetComponent<Image>()->sprite = Sprites::Find("Knob");
+  round->GetComponent<Image>()->raycastTarget = false;
+  round->gameObject()->AddComponent<Mask>()->useSpriteShape = true;
+  RectTransform* map = Box("Map", round->transform(), {0, 0}, {300, 300});
+  Layout();
+  std::vector<RaycastResult> hits;
+  auto hitsMap = [&](Vector2 p) {
+    EventSystem::current().RaycastAll(p, hits);
+    for (auto& h : hits)
+      if (h.gameObject == map->gameObject()) return true;
+    return false;
+  };
+  EXPECT_TRUE(hitsMap(Centre()));
+  EXPECT_TRUE(hitsMap(Centre() + Vector2(90, 0))) << "inside the disc near its edge";
+  EXPECT_FALSE(hitsMap(Centre() + Vector2(90, 90))) << "the rect's corner, off the disc";
+  EXPECT_FALSE(hitsMap(Centre() + Vector2(120, 0))) << "beyond the mask's rect";
+  round->GetComponent<Mask>()->useSpriteShape = false;
+  Layout();
+  EXPECT_TRUE(hitsMap(Centre() + Vector2(90, 90))) << "a plain mask keeps its whole rect";
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "UiTestSupport.h"
+#include "engine/reflect/Codec.h"
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
+#include "tests/testing/CaseName.h"
 
 namespace uitest {
 namespace {
@@ -110,7 +113,11 @@ INSTANTIATE_TEST_SUITE_P(Scaler, ScalerTest,
                                            // Halving one side and keeping the other meet at the geometric mean.
                                            ScaleCase{ScreenMatchMode::MatchWidthOrHeight, 0.5f, 960, 1080, 0.70710678f},
                                            ScaleCase{ScreenMatchMode::Expand, 0, 1920, 540, 0.5f},
-                                           ScaleCase{ScreenMatchMode::Shrink, 0, 1920, 540, 1}));
+                                           ScaleCase{ScreenMatchMode::Shrink, 0, 1920, 540, 1}),
+                         [](const auto& info) {
+                           return testing_support::CaseName(engine::reflect::EnumName(info.param.mode),
+                                                            info.param.match, info.param.width, info.param.height);
+                         });
 
 TEST_F(UiFixture, ScaledCanvasLaysOutInReferenceUnits) {
   canvasObject->AddComponent<CanvasScaler>();  // 1920 x 1080 reference, match width
@@ -196,6 +203,38 @@ TEST_F(LayoutGroupTest, GridFillsRowsFromItsStartCorner) {
   EXPECT_EQ(g->GridSize(5, {115, 300}), Vector2Int(2, 3));
 }
 
+// A scroll list's content: rows stacked from the top, the content as tall as
+// its rows (growing and shrinking with them), its width left to its anchors.
+TEST_F(LayoutGroupTest, PreferredSizeFitterGrowsAScrollListWithItsRows) {
+  auto* g = Group<VerticalLayoutGroup>({200, 100}, 3);
+  group->anchorMin = {0, 1};
+  group->anchorMax = {0, 1};
+  group->pivot = {0, 1};
+  group->anchoredPosition = {0, 0};
+  g->childControlHeight = true;
+  g->childForceExpandHeight = false;
+  g->padding = {0, 0, 5, 5};
+  g->spacing = 10;
+  for (auto* k : kids) k->gameObject()->AddComponent<LayoutElement>()->preferredHeight = 40;
+  auto* fit = group->gameObject()->AddComponent<ContentSizeFitter>();
+  fit->verticalFit = FitMode::PreferredSize;
+  Layout();
+  // 3 rows of 40, 2 gaps of 10 and 5 + 5 padding, hanging from the screen's top (720).
+  ExpectRect(group->screenRect(), {0, 720 - 150, 200, 150}, "three rows");
+  ExpectRect(At(2), {0, 720 - 145, 50, 40}, "the last row inside the content");
+  kids.push_back(Make("Item3", group->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {50, 20}));
+  kids.back()->gameObject()->AddComponent<LayoutElement>()->preferredHeight = 40;
+  Layout();
+  EXPECT_NEAR(group->screenRect().height, 200, 0.01f) << "a row added";
+  kids[0]->gameObject()->SetActive(false);
+  Layout();
+  EXPECT_NEAR(group->screenRect().height, 150, 0.01f) << "a row hidden";
+  fit->verticalFit = FitMode::MinSize;
+  Layout();
+  EXPECT_NEAR(group->screenRect().height, 10 + 20, 0.01f) << "rows without a minimum: only padding and gaps";
+  EXPECT_NEAR(group->screenRect().width, 200, 0.01f) << "the unconstrained axis keeps its size";
+}
+
 TEST_F(LayoutGroupTest, TextChildrenGiveTheirPreferredWidth) {
   auto* g = Group<HorizontalLayoutGroup>({600, 40}, 0);
   g->childControlWidth = true;
@@ -207,6 +246,24 @@ TEST_F(LayoutGroupTest, TextChildrenGiveTheirPreferredWidth) {
   Layout();
   EXPECT_GT(label->screenRect().width, 60);
   EXPECT_NEAR(label->screenRect().width, text->preferredWidth(), 0.01f);
+  // The measure is kept between frames, so each change must reach the next layout.
+  const float first = label->screenRect().width;
+  text->text = "Score 1234567";
+  Layout();
+  EXPECT_GT(label->screenRect().width, first + 10) << "a longer text";
+  const float longer = label->screenRect().width;
+  text->fontSize = 30;
+  Layout();
+  EXPECT_GT(label->screenRect().width, longer * 1.3f) << "a bigger size";
+  const float bigger = label->screenRect().width;
+  text->font = "Latin";
+  Layout();
+  EXPECT_NE(label->screenRect().width, bigger) << "another font measures its own glyphs";
+  const float oneLine = text->preferredHeight();
+  label->sizeDelta.x = 60;
+  g->childControlWidth = false;
+  Layout();
+  EXPECT_GT(text->preferredHeight(), oneLine * 1.5f) << "a narrower rect wraps to more lines";
 }
 
 struct FitCase {
@@ -229,7 +286,10 @@ TEST_P(FitterTest, KeepsTheRatio) {
 INSTANTIATE_TEST_SUITE_P(Fitter, FitterTest,
                          ::testing::Values(FitCase{AspectMode::FitInParent, {200, 200}},
                                            FitCase{AspectMode::EnvelopeParent, {400, 400}},
-                                           FitCase{AspectMode::None, {100, 100}}));
+                                           FitCase{AspectMode::None, {100, 100}}),
+                         [](const auto& info) {
+                           return testing_support::CaseName(engine::reflect::EnumName(info.param.mode));
+                         });
 
 }  // namespace
 }  // namespace uitest

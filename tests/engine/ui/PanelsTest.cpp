@@ -1,4 +1,8 @@
+#include <filesystem>
+#include <fstream>
+
 #include "UiTestSupport.h"
+#include "engine/app/Application.h"
 #include "engine/reflect/Codec.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
@@ -52,6 +56,42 @@ TEST_F(UiFixture, MissingPanelIsADataErrorNamingIt) {
   } catch (const engine::reflect::DataError& e) {
     EXPECT_NE(std::string(e.what()).find("ui/NoSuchPanel.json"), std::string::npos) << e.what();
   }
+}
+
+// A mistyped key in a panel is named with its file, object and key, wherever it is.
+TEST_F(UiFixture, UnknownKeysInAPanelAreDataErrorsNamingFileAndKey) {
+  struct Case {
+    const char* panel;
+    const char* key;
+  };
+  const Case cases[] = {
+      {R"({ "components": [ { "type": "RectTransform" } ], "childs": [] })", "childs"},
+      {R"({ "components": [ { "type": "RectTransform" } ],
+           "children": [ { "name": "Label", "components": [ { "type": "Text", "colour": [1, 0, 0] } ] } ] })",
+       "colour"},
+      {R"({ "components": [ { "type": "Button", "onClick": [ { "target": { "$object": "BadPanel" }, "type": "Image",
+                                                               "method": "SetFillAmount", "argument": 1 } ] } ] })",
+       "argument"},
+  };
+  const std::string data = engine::app::Application::DataPath();
+  const auto dir = std::filesystem::temp_directory_path() / ("bayside-panels-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "ui");
+  engine::app::Application::SetDataPath(dir.string());
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "BadPanel" + std::to_string(n++);
+    std::ofstream(dir / "ui" / (name + ".json")) << c.panel;
+    try {
+      Panels::Load(name);
+      ADD_FAILURE() << "read " << c.panel;
+    } catch (const engine::reflect::DataError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find("ui/" + name + ".json"), std::string::npos) << what;
+      EXPECT_NE(what.find(c.key), std::string::npos) << what;
+    }
+  }
+  engine::app::Application::SetDataPath(data);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(RenderTestScene, ItsCanvasDrawsAndItsButtonAnswersTheMouse) {

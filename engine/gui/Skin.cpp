@@ -1,0 +1,79 @@
+#include <filesystem>
+#include <fstream>
+
+#include "engine/app/Application.h"
+#include "engine/gui/Gui.h"
+#include "engine/reflect/Codec.h"
+
+namespace engine::gui {
+
+namespace {
+
+float Size(const Json& v, reflect::ReadContext& c) {
+  if (!v.is_number() || v.get<float>() < 0) c.Fail("expected a size in pixels (0 or more)");
+  return v.get<float>();
+}
+
+}  // namespace
+
+Skin Skin::Load(const std::string& name) {
+  reflect::ReadContext c;
+  c.file = "ui/skins/" + name + ".json";
+  const std::string path = app::Application::DataPath() + "/" + c.file;
+  std::ifstream in(path);
+  if (!in) throw reflect::DataError(c.file + ": no such GUI skin");
+  Json j;
+  try {
+    j = Json::parse(in);
+  } catch (const std::exception& e) {
+    throw reflect::DataError(c.file + ": not valid JSON: " + e.what());
+  }
+  if (!j.is_object()) c.Fail("a skin is a JSON object");
+  Skin s;
+  const std::pair<const char*, Color Skin::*> colours[] = {{"text", &Skin::text},
+                                                           {"window", &Skin::window},
+                                                           {"box", &Skin::box},
+                                                           {"button", &Skin::button},
+                                                           {"buttonHovered", &Skin::buttonHovered},
+                                                           {"buttonActive", &Skin::buttonActive},
+                                                           {"frame", &Skin::frame}};
+  for (auto& [key, v] : j.items()) {
+    c.field = key;
+    bool done = false;
+    for (auto& [n, member] : colours)
+      if (key == n) {
+        reflect::Codec<Color>::Read(v, s.*member, c);
+        done = true;
+      }
+    if (done) continue;
+    if (key == "fontSize") {
+      s.fontSize = Size(v, c);
+    } else if (key == "labelWidth") {
+      s.labelWidth = Size(v, c);
+    } else if (key == "labels") {
+      if (!v.is_array()) c.Fail("expected a list of label styles");
+      for (const Json& l : v) {
+        if (!l.is_object() || !l.contains("name") || !l["name"].is_string()) c.Fail("a label style needs a \"name\"");
+        LabelStyle style;
+        style.name = l["name"].get<std::string>();
+        style.color = s.text;
+        for (auto& [lk, lv] : l.items()) {
+          c.field = "labels/" + style.name + "/" + lk;
+          if (lk == "name") continue;
+          if (lk == "fontSize")
+            style.fontSize = Size(lv, c);
+          else if (lk == "color")
+            reflect::Codec<Color>::Read(lv, style.color, c);
+          else
+            c.Fail("unknown label style key (name, fontSize or color)");
+        }
+        s.labels.push_back(std::move(style));
+      }
+    } else {
+      c.Fail("unknown skin key");
+    }
+  }
+  return s;
+}
+
+}  // namespace engine::gui

@@ -1,0 +1,113 @@
+#pragma once
+// Where the renderers are, so a camera tests the places it can see instead of
+// every renderer in the world. Renderers whose bounds follow their transform
+// (meshes) sit in square cells over x and z; a cell keeps the box around its
+// members, so a cell out of view costs one box test however full it is. A
+// renderer is moved to its new cell when its bounds key changes (its
+// transform was written or its mesh edited). Renderers whose bounds change by
+// themselves (particles, trails, lines, sprites) and renderers larger than a
+// cell are kept apart and tested one by one, as they are few.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/Geometry.h"
+
+namespace engine {
+class Renderer;
+class Transform;
+}  // namespace engine
+
+namespace engine::render {
+
+// What a renderer's world bounds depend on besides itself: its transform's
+// change stamp, and the source of its shape (a mesh) with that source's version.
+struct BoundsKey {
+  std::uint64_t stamp = 0;
+  const void* source = nullptr;
+  std::uint64_t version = 0;
+  bool operator==(const BoundsKey&) const = default;
+};
+
+class CullingGrid {
+ public:
+  static constexpr float CellSize = 32;
+
+  static CullingGrid& Get();
+
+  void Add(Renderer* r);
+  void Remove(Renderer* r);
+  // Brings moved renderers up to date; once a frame, before the cameras. A
+  // renderer whose transform was written is refitted at once; a mesh swapped
+  // or edited on an object that stays put is noticed by a rolling check of
+  // SweepPerFrame renderers a frame.
+  void Refresh();
+  static constexpr int SweepPerFrame = 256;
+
+  // Calls visit(renderer, worldBounds) for every renderer whose bounds meet the
+  // frustum. The bounds passed are the ones the test used.
+  template <class F>
+  void Query(const Frustum& frustum, F&& visit) {
+    for (int e : loose_) {
+      Entry& en = entries_[e];
+      if (!en.followsTransform) en.bounds = BoundsOf(en.renderer);
+      if (TestPlanesAABB(frustum, en.bounds)) visit(en.renderer, en.bounds);
+    }
+    for (Cell& c : cells_) {
+      if (c.members.empty()) continue;
+      if (c.dirty) FitCell(c);
+      if (!TestPlanesAABB(frustum, c.bounds)) continue;
+      for (int e : c.members)
+        if (TestPlanesAABB(frustum, entries_[e].bounds)) visit(entries_[e].renderer, entries_[e].bounds);
+    }
+  }
+
+  // Renderers whose bounds change by themselves (particles, trails...), for the
+  // per-frame advance.
+  const std::vector<Renderer*>& selfChanging() const { return selfChanging_; }
+
+  // Renderers seen by a camera this frame; each is marked once.
+  void MarkVisible(Renderer* r);
+  void ClearVisible();
+  void ForgetVisible(Renderer* r);
+
+  int trackedCount() const { return static_cast<int>(entries_.size()); }
+  int occupiedCellCount() const;
+
+ private:
+  struct Entry {
+    Renderer* renderer = nullptr;
+    Bounds bounds;
+    BoundsKey key;
+    int cell = -1;  // -1: kept apart (loose_)
+    int slot = -1;  // index in its cell's members or in loose_
+    bool followsTransform = false;
+  };
+  struct Cell {
+    std::int64_t coord = 0;
+    Bounds bounds;
+    bool dirty = false;
+    std::vector<int> members;
+  };
+  static Bounds BoundsOf(Renderer* r);
+  void Place(int entry);
+  void Unplace(int entry);
+  void FitCell(Cell& c);
+  void Refit(int entry);
+  // The transform stamps apart from the entries: the per-frame check over every
+  // tracked renderer reads only this array and each transform's stamp.
+  struct Poll {
+    const Transform* transform = nullptr;
+    std::uint64_t stamp = 0;
+  };
+  std::vector<Entry> entries_;
+  std::vector<Poll> polls_;
+  size_t sweep_ = 0;
+  std::vector<Cell> cells_;
+  std::unordered_map<std::int64_t, int> cellByCoord_;
+  std::vector<int> loose_;
+  std::vector<Renderer*> selfChanging_;
+  std::vector<Renderer*> visible_;
+};
+
+}  // namespace engine::render

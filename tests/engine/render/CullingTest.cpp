@@ -1,0 +1,207 @@
+// Culling by place: what a camera sees must follow objects as they move,
+// teleport, change parents or shapes, and leave when they go.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "engine/object/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CullingGrid.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderService.h"
+#include "engine/runtime/Runtime.h"
+
+using namespace engine;
+using namespace engine::render;
+
+namespace {
+
+// A headless runtime with a camera at the origin looking along +z.
+class Culling : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RenderSettings::Reset();
+    QualitySettings::Reset();
+    SceneObject* o = rt.world().CreateObject("Camera");
+    o->SetTag("MainCamera");
+    camera = o->AddComponent<Camera>();
+    camera->farClipPlane = 200;
+  }
+  static bool Seen(SceneObject* o) { return o->GetComponent<MeshRenderer>()->isVisible(); }
+  SceneObject* Box(const Vector3& at) {
+    SceneObject* b = CreatePrimitive(PrimitiveType::Cube);
+    b->transform()->SetPosition(at);
+    return b;
+  }
+  Runtime rt;
+  Camera* camera = nullptr;
+};
+
+struct Move {
+  const char* name;
+  Vector3 from, to;
+  bool seenAfter;
+};
+
+class CullingMoves : public Culling, public ::testing::WithParamInterface<Move> {};
+
+TEST_P(CullingMoves, VisibilityFollowsTheMoveInTheNextFrame) {
+  const Move& m = GetParam();
+  SceneObject* b = Box(m.from);
+  // Neighbours in the same cells keep those cells occupied.
+  Box(m.from + Vector3(1.5f, 0, 0));
+  Box(m.to + Vector3(1.5f, 0, 0));
+  rt.Step();
+  b->transform()->SetPosition(m.to);
+  rt.Step();
+  EXPECT_EQ(Seen(b), m.seenAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, CullingMoves,
+                         ::testing::Values(Move{"BehindToAhead", {0, 0, -10}, {0, 0, 10}, true},
+                                           Move{"AheadToBehind", {0, 0, 10}, {0, 0, -10}, false},
+                                           Move{"WithinOneCell", {0, 0, 10}, {1, 0, 12}, true},
+                                           Move{"TeleportFromFarAway", {5000, 0, -5000}, {0, 0, 20}, true},
+                                           Move{"TeleportFarAway", {0, 0, 20}, {5000, 0, 5000}, false},
+                                           Move{"BeyondTheFarPlane", {0, 0, 20}, {0, 0, 400}, false}),
+                         [](const ::testing::TestParamInfo<Move>& i) { return std::string(i.param.name); });
+
+TEST_F(Culling, ACellStaysVisibleWhenOneOfItsBoxesLeavesAndTheCameraTurnsToIt) {
+  SceneObject* a = Box({0, 0, 10});
+  SceneObject* b = Box({2, 0, 12});
+  rt.Step();
+  ASSERT_TRUE(Seen(a) && Seen(b));
+  a->transform()->SetPosition({0, 0, -30});
+  rt.Step();
+  EXPECT_FALSE(Seen(a));
+  EXPECT_TRUE(Seen(b));
+  // Turn round: the box that went behind is found in its new cell.
+  camera->transform()->SetEulerAngles({0, 180, 0});
+  rt.Step();
+  EXPECT_TRUE(Seen(a));
+  EXPECT_FALSE(Seen(b));
+}
+
+TEST_F(Culling, ChildrenMoveWithTheirParent) {
+  SceneObject* parent = rt.world().CreateObject("Car");
+  parent->transform()->SetPosition({0, 0, -20});
+  SceneObject* child = CreatePrimitive(PrimitiveType::Cube, Color::White(), parent->transform());
+  child->transform()->SetLocalPosition({0, 1, 0});
+  rt.Step();
+  EXPECT_FALSE(Seen(child));
+  parent->transform()->SetPosition({0, 0, 20});
+  rt.Step();
+  EXPECT_TRUE(Seen(child));
+}
+
+TEST_F(Culling, AMeshGrownInPlaceIsSeenOnceItReachesIntoView) {
+  // A thin box right of the view; its mesh then grows to reach across it.
+  SceneObject* b = Box({40, 0, 10});
+  rt.Step();
+  EXPECT_FALSE(Seen(b));
+  auto mesh = Mesh::CreateBox({1, 1, 1});
+  b->GetComponent<MeshFilter>()->mesh = mesh;
+  rt.Step();
+  EXPECT_FALSE(Seen(b));
+  for (auto& v : mesh->vertices) v.x *= 100;
+  mesh->MarkChanged();
+  rt.Step();
+  EXPECT_TRUE(Seen(b));
+}
+
+TEST_F(Culling, LargeObjectsAreSeenFromAnyOfTheirCells) {
+  SceneObject* ground = CreatePrimitive(PrimitiveType::Plane);
+  ground->transform()->SetPosition({300, -2, 300});
+  ground->transform()->SetLocalScale({100, 1, 100});  // 1 km square reaching under the camera
+  rt.Step();
+  EXPECT_TRUE(Seen(ground));
+}
+
+TEST_F(Culling, RenderersSwitchedOffOrDestroyedLeaveTheGrid) {
+  const int before = CullingGrid::Get().trackedCount();
+  SceneObject* a = Box({0, 0, 10});
+  SceneObject* b = Box({0, 0, 12});
+  SceneObject* c = Box({0, 0, 14});
+  rt.Step();
+  EXPECT_EQ(CullingGrid::Get().trackedCount(), before + 3);
+  a->SetActive(false);
+  World::Destroy(b);
+  rt.Step();
+  EXPECT_EQ(CullingGrid::Get().trackedCount(), before + 1);
+  EXPECT_FALSE(Seen(a));
+  EXPECT_TRUE(Seen(c));
+  // Back on: found again in its cell, though it was away while the cell changed.
+  c->transform()->SetPosition({0, 0, -50});
+  a->SetActive(true);
+  rt.Step();
+  EXPECT_TRUE(Seen(a));
+  EXPECT_FALSE(Seen(c));
+  EXPECT_EQ(render::RenderService::Instance()->lastFrame().drawItems, 1);
+}
+
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#define BAYSIDE_COUNTS_ALLOCATIONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BAYSIDE_COUNTS_ALLOCATIONS 1
+#endif
+#endif
+
+#ifdef BAYSIDE_COUNTS_ALLOCATIONS
+// The sanitizer runtime's own hook (its header is not shipped with every compiler).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
+#endif
+
+namespace {
+
+// Heap allocations, counted through the sanitizer's hooks while `counting` is on
+// (the program's own operator new stays as it is).
+std::atomic<bool> counting{false};
+std::atomic<int> allocations{0};
+
+#ifdef BAYSIDE_COUNTS_ALLOCATIONS
+bool InstallCounter() {
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks(
+                                    [](const volatile void*, size_t) {
+                                      if (counting) ++allocations;
+                                    },
+                                    [](const volatile void*) {}) != 0;
+  return installed;
+}
+#else
+bool InstallCounter() { return false; }
+#endif
+
+TEST_F(Culling, MovingAndCullingInTheSteadyStateAllocatesNothing) {
+  if (!InstallCounter()) GTEST_SKIP() << "allocations are counted in the sanitizer build";
+  std::vector<SceneObject*> boxes;
+  for (int i = 0; i < 300; ++i) boxes.push_back(Box({(i % 30 - 15) * 3.0f, 0, (i / 30) * 9.0f - 40}));
+  DrawList list;
+  auto frame = [&](int f) {
+    // Some boxes move back and forth across cells and in and out of view.
+    for (int i = 0; i < 300; i += 7)
+      boxes[i]->transform()->SetPosition({(i % 30 - 15) * 3.0f, 0, (f % 2 ? 60.0f : -60.0f) + i * 0.1f});
+    auto& grid = CullingGrid::Get();
+    grid.Refresh();
+    grid.ClearVisible();
+    list.Clear();
+    grid.Query(camera->CalculateFrustumPlanes(), [&](Renderer* r, const Bounds&) {
+      grid.MarkVisible(r);
+      r->Collect(*camera, list);
+    });
+  };
+  for (int f = 0; f < 4; ++f) frame(f);
+  allocations = 0;
+  counting = true;
+  for (int f = 0; f < 20; ++f) frame(f);
+  counting = false;
+  EXPECT_EQ(allocations, 0);
+  EXPECT_GT(list.items.size(), 0u);
+}
+
+}  // namespace
