@@ -1,8 +1,8 @@
 #include "combat/Defence.h"
 
-#include "engine/reflect/Registry.h"
-
 #include <algorithm>
+
+#include "engine/reflect/Registry.h"
 
 ENGINE_ENUM(DamageType, {"Instant", DamageType::Instant}, {"MeleeHit", DamageType::MeleeHit},
             {"Bullet", DamageType::Bullet}, {"Explosion", DamageType::Explosion}, {"Water", DamageType::Water},
@@ -73,6 +73,7 @@ Defence Defence::operator-(const Defence& b) const {
 Defence Defence::operator*(float k) const {
   Defence r;
   r.Set(*this);
-  for (auto& p : r.defencePrimitives) p.DefenceMultiplier = std::max(MinLimit, std::min(p.DefenceMultiplier * k, MaxLimit));
+  for (auto& p : r.defencePrimitives)
+    p.DefenceMultiplier = std::max(MinLimit, std::min(p.DefenceMultiplier * k, MaxLimit));
   return r;
 }
