@@ -144,8 +144,11 @@ void Canvas::ForceUpdateCanvases() {
   const float w = static_cast<float>(overrideWidth > 0 ? overrideWidth : app::Application::ScreenWidth());
   const float h = static_cast<float>(overrideHeight > 0 ? overrideHeight : app::Application::ScreenHeight());
   const float dpi = app::Application::Dpi();
-  const std::vector<Canvas*> canvases = Live();
-  std::vector<Canvas*> batches;
+  // Kept between frames, so a frame's layout allocates nothing once warm; the
+  // copy of the live list lets layout create or remove canvases safely.
+  static std::vector<Canvas*> canvases, batches;
+  canvases.assign(Live().begin(), Live().end());
+  batches.clear();
   for (Canvas* c : canvases) {
     if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
     c->LayoutRoot(w, h, dpi);
@@ -154,9 +157,11 @@ void Canvas::ForceUpdateCanvases() {
     LayoutWalker::State s{c, {}, false, {}};
     walker.Walk(c->transform(), nullptr, glm::mat3(1.f), s);
   }
-  std::stable_sort(batches.begin(), batches.end(),
-                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  sorted = std::move(batches);
+  // Stable by sorting order without the temporary buffer std::stable_sort takes: there are few canvases.
+  for (size_t i = 1; i < batches.size(); ++i)
+    for (size_t j = i; j > 0 && batches[j]->sortingOrder < batches[j - 1]->sortingOrder; --j)
+      std::swap(batches[j], batches[j - 1]);
+  sorted.assign(batches.begin(), batches.end());
 }
 
 const std::vector<Canvas*>& Canvas::SortedBatchCanvases() { return sorted; }
@@ -220,7 +225,8 @@ void Canvas::FillBatch() {
       if (items_[i].bounds.Overlaps(items_[j].bounds))
         items_[i].depth = std::max(items_[i].depth, items_[j].depth + (sameCall(items_[i], items_[j]) ? 0 : 1));
   for (auto& it : items_) order_.push_back(&it);
-  std::stable_sort(order_.begin(), order_.end(), [](const BatchItem* a, const BatchItem* b) {
+  // The order breaks every tie, so a plain sort (which takes no buffer) is as stable.
+  std::sort(order_.begin(), order_.end(), [](const BatchItem* a, const BatchItem* b) {
     if (a->depth != b->depth) return a->depth < b->depth;
     if (a->mesh->texture != b->mesh->texture) return a->mesh->texture.get() < b->mesh->texture.get();
     if (a->material != b->material) return a->material < b->material;
