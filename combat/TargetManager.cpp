@@ -44,6 +44,15 @@ AimedWeapon* HeroWeaponInHand() {
 }
 
 Vector3 ToScreen3(engine::Vector2 v) { return Vector3(v.x, v.y, 0); }
+
+// Where the element's pivot sits in its parent as its values stand now, within the parent's rect of the
+// last layout (a stretched parent knows its size only from there).
+engine::Vector2 PivotInParent(const engine::ui::RectTransform& r, const engine::ui::RectTransform& parent) {
+  const engine::ui::Rect p = parent.cachedRect();
+  const engine::Vector2 aMin = p.min() + p.size() * r.anchorMin;
+  const engine::Vector2 aMax = p.min() + p.size() * r.anchorMax;
+  return aMin + (aMax - aMin) * r.pivot + r.anchoredPosition;
+}
 }  // namespace
 
 int TargetManager::chatacterLayerNumber_ = -1;
@@ -76,12 +85,16 @@ void TargetManager::OnEnable() {
                        gameObject()->name, aimingUpdateRate);
     aimingUpdateRate = 0.5f;
   }
-  // The home point is read from the layout, which may not have run yet this early.
+  engine::InvokeRepeating(this, "SlowUpdate", 0, aimingUpdateRate);
+  LoadAutoAim();
+}
+
+void TargetManager::Start() {
+  if (!crosshairReady_) return;
+  // The home point is read from the layout: when enabled, the HUD around it may not have been built yet.
   engine::ui::Canvas::ForceUpdateCanvases();
   crosshairImagePosition = HomePoint();
   ropeAimPosition = crosshairImagePosition;
-  engine::InvokeRepeating(this, "SlowUpdate", 0, aimingUpdateRate);
-  LoadAutoAim();
 }
 
 engine::Camera* TargetManager::ShotCamera() const {
@@ -109,7 +122,7 @@ Vector3 TargetManager::CurrCrosshairPosition() const {
   if (!rt) return HomePoint();
   // Read from the values as they stand, so a move made this frame counts before the next layout.
   if (engine::ui::RectTransform* parent = rt->parentRect())
-    return ToScreen3(parent->LocalToScreen(rt->localPositionInParent()));
+    return ToScreen3(parent->LocalToScreen(PivotInParent(*rt, *parent)));
   return ToScreen3(rt->screenPosition());
 }
 
@@ -120,7 +133,7 @@ void TargetManager::PlaceCrosshair(const Vector3& screen) {
   engine::ui::RectTransform* parent = rt->parentRect();
   if (!parent) return;
   const engine::Vector2 want = parent->ScreenToLocal(engine::Vector2(screen.x, screen.y));
-  rt->anchoredPosition += want - rt->localPositionInParent();
+  rt->anchoredPosition += want - PivotInParent(*rt, *parent);
 }
 
 Vector3 TargetManager::TargetLocalOffset() const {

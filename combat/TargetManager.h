@@ -59,6 +59,7 @@ class TargetManager : public engine::Behaviour, public IAutoAimSource {
 
   void Awake() override;
   void OnEnable() override;
+  void Start() override;
   void OnDestroy() override;
   void Update() override;
 
