@@ -41,3 +41,13 @@ class VehicleShell {
  public:
   virtual ~VehicleShell() = default;
 };
+
+// What repeated fire during a shooting animation needs of the weapon
+// controller on the shooter's object.
+class RepeatingShooter {
+ public:
+  virtual ~RepeatingShooter() = default;
+  // Seconds between two attacks of the current weapon.
+  virtual float CurrentAttackDelay() const = 0;
+  virtual void AttackWithWeapon() = 0;
+};
