@@ -90,6 +90,8 @@ void TargetManager::OnEnable() {
 }
 
 void TargetManager::Start() {
+  // A HUD created before the camera rig finds the rig's camera here.
+  if (!Camera) Camera.Reset(ShotCamera());
   if (!crosshairReady_) return;
   // The home point is read from the layout: when enabled, the HUD around it may not have been built yet.
   engine::ui::Canvas::ForceUpdateCanvases();
