@@ -89,6 +89,29 @@ constexpr double StepTolerance = 1e-9;
 // Static colliders whose fields are looked at per step: in a small world all of
 // them, in a city a slice that comes round every few seconds.
 constexpr size_t StaticFieldChecksPerStep = 128;
+
+// What a body without a compound must keep to: discrete collision (so that only
+// the world's own sweep moves it, not Bullet's convex one as well) and no
+// rotation locks (a locked slab held upright on the compound leans over on the
+// bare shape, the contacts Bullet makes for the two differ).
+bool CanStayDirect(const BodySlot* bs) {
+  return bs->rb->collisionDetectionMode == CollisionDetectionMode::Discrete &&
+         (bs->rb->constraints & RigidbodyConstraints::FreezeRotation) == 0;
+}
+
+// Whether a body's one collider can be its shape without a compound around it:
+// a convex primitive sitting exactly at the body's frame. Capsules keep the
+// compound, since the locomotion controller resizes and re-centres them every
+// step in place.
+bool CanCarryDirectly(const BodySlot* bs, const btTransform& invFrame) {
+  if (bs->children.size() != 1 || !CanStayDirect(bs)) return false;
+  const ColliderSlot* cs = bs->children[0];
+  if (!cs->shapeConvex || cs->collider->shapeKind() == ColliderShape::Capsule) return false;
+  const btTransform rel = invFrame * PoseOf(cs->localPos, cs->localRot);
+  const btQuaternion q = rel.getRotation();
+  return rel.getOrigin().length2() < 1e-12f && std::abs(q.getW()) > 1 - 1e-7f;
+}
+
 }  // namespace
 
 PhysicsWorld* PhysicsWorld::Current() { return current; }
@@ -522,9 +545,17 @@ void PhysicsWorld::RebuildBody(BodySlot* bs) {
 
   const btTransform P = PoseOf(com, principal);
   const btTransform invP = P.inverse();
+  bs->direct = false;
   if (bs->children.empty()) {
     if (!bs->empty) bs->empty = std::make_unique<btEmptyShape>();
     bs->compound.reset();
+  } else if (CanCarryDirectly(bs, invP)) {
+    // A lone primitive at the body's frame is the body's shape itself: a
+    // compound of one child would cost a compound algorithm per contact and
+    // a compound walk per ray for nothing.
+    bs->compound.reset();
+    bs->direct = true;
+    bs->children[0]->childIndex = 0;
   } else {
     bs->compound = std::make_unique<btCompoundShape>(true, static_cast<int>(bs->children.size()));
     for (size_t i = 0; i < bs->children.size(); ++i) {
@@ -533,7 +564,9 @@ void PhysicsWorld::RebuildBody(BodySlot* bs) {
       cs->childIndex = static_cast<int>(i);
     }
   }
-  btCollisionShape* shape = bs->compound ? static_cast<btCollisionShape*>(bs->compound.get()) : bs->empty.get();
+  btCollisionShape* shape = bs->direct     ? bs->children[0]->shape.get()
+                            : bs->compound ? static_cast<btCollisionShape*>(bs->compound.get())
+                                           : bs->empty.get();
   const btTransform world = PoseOf(objPos, objRot) * P;
   if (!bs->body) {
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, shape, btVector3(1, 1, 1));
@@ -566,7 +599,7 @@ void PhysicsWorld::RefreshMassProps(BodySlot* bs) {
   Rigidbody* rb = bs->rb;
   btRigidBody* b = bs->body.get();
   if (!b) return;
-  if (rb->isKinematic != bs->builtKinematic) {
+  if (rb->isKinematic != bs->builtKinematic || (bs->direct && !CanStayDirect(bs))) {
     MarkBodyDirty(bs);
     return;
   }
@@ -841,6 +874,12 @@ void PhysicsWorld::RefitChild(BodySlot* bs, ColliderSlot* cs) {
   cs->builtCenter = c->center;
   cs->stamp = c->transform()->ChangeStamp();
   btRigidBody* b = bs->body.get();
+  if (bs->direct && b) {
+    // The lone collider left the body's frame: the body takes a compound now.
+    MarkBodyDirty(bs);
+    Flush();
+    return;
+  }
   if (!bs->compound || cs->childIndex < 0 || !b) return;
   // The body's frame (centre of mass, principal axes) stays where it was built:
   // the contact points Bullet keeps are in that frame, and moving it under them
@@ -908,7 +947,8 @@ void PhysicsWorld::SyncIn(float dt) {
     pollCursor_ = colliders_.empty() ? 0 : (pollCursor_ + count) % colliders_.size();
   }
   for (BodySlot* bs : bodyList_)
-    if (bs->body && bs->rb->isKinematic != bs->builtKinematic) MarkBodyDirty(bs);
+    if (bs->body && (bs->rb->isKinematic != bs->builtKinematic || (bs->direct && !CanStayDirect(bs))))
+      MarkBodyDirty(bs);
   for (auto& j : joints_)
     if (j->dirty) dirty_ = true;
   Flush();
