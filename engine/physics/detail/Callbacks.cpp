@@ -186,10 +186,37 @@ bool RayCallback::needsCollision(btBroadphaseProxy* proxy) const { return Passes
 btScalar RayCallback::addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) {
   const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
   Collider* c = ResolveCollider(r.m_collisionObject, child);
-  if (!QueryAccepts(c, filter_.mask, filter_.triggers)) return m_closestHitFraction;
+  const Vector3 normal = normalInWorldSpace
+                             ? FromBt(r.m_hitNormalLocal)
+                             : FromBt(r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal);
+  Offer(c, r.m_collisionObject, r.m_hitFraction, normal);
+  return m_closestHitFraction;
+}
+
+bool RayCallback::AnswerExactly(const btCollisionObject* o) {
+  switch (o->getUserIndex()) {
+    case OwnerCollider: {
+      Collider* c = static_cast<const ColliderSlot*>(o->getUserPointer())->collider;
+      if (c->shapeKind() == ColliderShape::Mesh) return false;
+      Offer(c, o, 1, Vector3(0));
+      return true;
+    }
+    case OwnerBody: {
+      const auto* bs = static_cast<const BodySlot*>(o->getUserPointer());
+      for (const ColliderSlot* cs : bs->children)
+        if (cs->collider->shapeKind() == ColliderShape::Mesh) return false;
+      for (const ColliderSlot* cs : bs->children) Offer(cs->collider, o, 1, Vector3(0));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void RayCallback::Offer(Collider* c, const btCollisionObject* o, float fraction, const Vector3& normal) {
+  if (!QueryAccepts(c, filter_.mask, filter_.triggers)) return;
   const Vector3 from = FromBt(from_);
   RaycastHit h;
-  float fraction = r.m_hitFraction;
   const Vector3 span = FromBt(to_ - from_);
   const float length = glm::length(span);
   float t = 0;
@@ -198,29 +225,25 @@ btScalar RayCallback::addSingleResult(btCollisionWorld::LocalRayResult& r, bool 
   const RayAnswer exact = length > 0              ? ExactRay(c, from, span / length, t, n)
                           : StartsInside(c, from) ? Inside
                                                   : NotPrimitive;
-  if (exact == Miss || exact == Inside || (exact == Hit && t > length)) return m_closestHitFraction;
+  if (exact == Miss || exact == Inside || (exact == Hit && t > length)) return;
   if (exact == Hit) {
     fraction = t / length;
     h.normal = n;
   } else {
-    h.normal = normalInWorldSpace ? FromBt(r.m_hitNormalLocal)
-                                  : FromBt(r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal);
+    h.normal = normal;
   }
+  if (!all_ && fraction > m_closestHitFraction) return;
   h.point = FromBt(from_.lerp(to_, fraction));
   if (glm::length(h.normal) > 1e-6f) h.normal = glm::normalize(h.normal);
   h.collider = c;
+  m_collisionObject = o;
   if (all_) {
     h.distance = fraction;  // scaled to metres by the caller
     all_->push_back(h);
-    m_collisionObject = r.m_collisionObject;
-    return m_closestHitFraction;
+    return;
   }
-  if (fraction <= m_closestHitFraction) {
-    m_closestHitFraction = fraction;
-    m_collisionObject = r.m_collisionObject;
-    closest = h;
-  }
-  return m_closestHitFraction;
+  m_closestHitFraction = fraction;
+  closest = h;
 }
 
 bool SweepCallback::needsCollision(btBroadphaseProxy* proxy) const { return PassesProxy(proxy, filter_); }

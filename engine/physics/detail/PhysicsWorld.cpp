@@ -1299,12 +1299,49 @@ void PhysicsWorld::Dispatch() {
 
 // ---------------------------------------------------------------- queries
 
+namespace {
+// Bullet's own walk of a ray through the broadphase, except that objects of
+// primitives are answered by the exact tests straight away.
+class RayWalk : public btBroadphaseRayCallback {
+ public:
+  RayWalk(const btVector3& from, const btVector3& to, RayCallback& cb) : cb_(cb) {
+    from_.setIdentity();
+    from_.setOrigin(from);
+    to_.setIdentity();
+    to_.setOrigin(to);
+    btVector3 dir = to - from;
+    dir.normalize();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (cb_.m_closestHitFraction == 0) return false;  // nothing can be nearer
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!cb_.needsCollision(o->getBroadphaseHandle()) || cb_.AnswerExactly(o)) return true;
+    btCollisionWorld::rayTestSingle(from_, to_, o, o->getCollisionShape(), o->getWorldTransform(), cb_);
+    return true;
+  }
+
+ private:
+  btTransform from_, to_;
+  RayCallback& cb_;
+};
+}  // namespace
+
+void PhysicsWorld::RayTest(const btVector3& from, const btVector3& to, RayCallback& cb) {
+  RayWalk walk(from, to, cb);
+  broadphase_->rayTest(from, to, walk);
+}
+
 bool PhysicsWorld::RayClosest(const Vector3& from, const Vector3& dir, float length, const QueryFilter& f,
                               RaycastHit& hit) {
   Flush();
   const btVector3 a = ToBt(from), b = ToBt(from + dir * length);
   RayCallback cb(a, b, f, nullptr);
-  world_->rayTest(a, b, cb);
+  RayTest(a, b, cb);
   if (!cb.hasHit()) return false;
   hit = cb.closest;
   hit.distance = cb.m_closestHitFraction * length;
@@ -1317,7 +1354,7 @@ int PhysicsWorld::RayAll(const Vector3& from, const Vector3& dir, float length, 
   hits.clear();
   const btVector3 a = ToBt(from), b = ToBt(from + dir * length);
   RayCallback cb(a, b, f, &hits);
-  world_->rayTest(a, b, cb);
+  RayTest(a, b, cb);
   for (auto& h : hits) h.distance *= length;
   return static_cast<int>(hits.size());
 }

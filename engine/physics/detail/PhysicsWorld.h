@@ -64,6 +64,8 @@ class PhysicsWorld : public Service, public TransformWatcher {
              const QueryFilter& f, RaycastHit* closest, std::vector<RaycastHit>* all);
   int Overlap(btCollisionShape& shape, const Vector3& pos, const Quaternion& rot, const QueryFilter& f,
               std::vector<Collider*>& out);
+  // A ray through the world into the callback.
+  void RayTest(const btVector3& from, const btVector3& to, RayCallback& cb);
   btSphereShape& QuerySphere(float r);
   btBoxShape& QueryBox(const Vector3& halfExtents);
   btCapsuleShape& QueryCapsule(float r, float height);
