@@ -1,5 +1,6 @@
 #include "engine/physics/detail/PhysicsWorld.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 
 #include <algorithm>
@@ -89,6 +90,9 @@ constexpr double StepTolerance = 1e-9;
 // Static colliders whose fields are looked at per step: in a small world all of
 // them, in a city a slice that comes round every few seconds.
 constexpr size_t StaticFieldChecksPerStep = 128;
+
+// Below this many colliders come or gone the tree of fixed ones is left as it is.
+constexpr int MinTreeChange = 64;
 
 // What a body without a compound must keep to: discrete collision (so that only
 // the world's own sweep moves it, not Bullet's convex one as well) and no
@@ -1121,9 +1125,24 @@ void PhysicsWorld::Step(float dt) {
   SyncIn(dt);
   StepWheels(dt);
   world_->stepSimulation(dt, 0);
+  BalanceStaticTree();
   SyncOut();
   GatherContacts();
   Dispatch();
+}
+
+void PhysicsWorld::BalanceStaticTree() {
+  // Bullet moves a collider that has kept still into its tree of fixed ones a
+  // step or two after it came, one insertion at a time; a city loaded that way
+  // is a lopsided tree, and every moving body's bounds are looked up in it each
+  // step. Built again from the top whenever it has grown or shrunk by an
+  // eighth, the lookup stays as cheap among 20,000 colliders as among 50.
+  btDbvt& fixed = broadphase_->m_sets[1];
+  const int leaves = fixed.m_leaves;
+  const int change = std::abs(leaves - balancedLeaves_);
+  if (change == 0 || change < std::max(MinTreeChange, balancedLeaves_ / 8)) return;
+  fixed.optimizeTopDown();
+  balancedLeaves_ = leaves;
 }
 
 // ---------------------------------------------------------------- contacts
