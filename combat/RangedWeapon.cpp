@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "camera/CameraManager.h"
 #include "combat/AmmoManager.h"
 #include "combat/HitEntity.h"
 #include "combat/HitEntityRegistry.h"
 #include "combat/WeaponController.h"
+#include "combat/WeaponManager.h"
 #include "engine/log/Log.h"
 #include "engine/math/Math.h"
 #include "engine/math/Random.h"
@@ -43,61 +43,6 @@ ENGINE_REFLECT(RangedWeapon, Weapon) {
   t.Field("ammoInCartridgeCount", &RangedWeapon::ammoInCartridgeCount);
   t.Field("EnergyCost", &RangedWeapon::EnergyCost);
   t.Method("RechargeCall", &RangedWeapon::RechargeCall);
-}
-
-// ---------------------------------------------------------------- aiming
-
-namespace {
-// The gun fires through the middle of what the player sees.
-class CameraCentreAiming : public ShotAiming {
- public:
-  ShotResult ShootFromCamera(HitEntity* owner, const Vector3& scatter, float distance, Weapon*) override {
-    Vector3 origin, direction;
-    if (!CrosshairRay(origin, direction)) {
-      ShotResult none;
-      return none;
-    }
-    return CastShot(owner, origin, engine::math::Normalize(direction + scatter), distance);
-  }
-  bool CrosshairRay(Vector3& origin, Vector3& direction) override {
-    auto* cameras = Game::Character::CameraManager::Instance();
-    engine::Camera* camera = cameras ? cameras->RigCamera.Get() : nullptr;
-    if (!camera) return false;
-    origin = camera->transform()->position();
-    direction = camera->transform()->forward();
-    return true;
-  }
-};
-CameraCentreAiming cameraCentre;
-ShotAiming* installedAiming = nullptr;
-}  // namespace
-
-ShotAiming& ShotAiming::Current() { return installedAiming ? *installedAiming : cameraCentre; }
-void ShotAiming::Install(ShotAiming* aiming) { installedAiming = aiming; }
-
-ShotResult CastShot(HitEntity* owner, const Vector3& origin, const Vector3& direction, float distance) {
-  static engine::RaycastHit hits[16];
-  ShotResult result;
-  result.direction = direction;
-  result.point = origin + direction * distance;
-  const int n = engine::Physics::RaycastNonAlloc(origin, direction, hits, 16, distance, engine::DefaultRaycastLayers,
-                                                 engine::QueryTriggerInteraction::Ignore);
-  const engine::RaycastHit* nearest = nullptr;
-  for (int i = 0; i < n; ++i) {
-    const engine::RaycastHit& h = hits[i];
-    // The shooter's own body never stops his shot.
-    if (owner && h.collider && h.collider->GetComponentInParent<HitEntity>() == owner) continue;
-    if (!nearest || h.distance < nearest->distance) nearest = &h;
-  }
-  if (!nearest) return result;
-  result.hit = true;
-  result.point = nearest->point;
-  result.entity = nearest->collider ? nearest->collider->GetComponentInParent<HitEntity>() : nullptr;
-  if (result.entity) {
-    const ::Faction mine = owner ? owner->Faction : ::Faction::NoneFaction;
-    result.enemy = FactionsManager::Instance().GetRelations(mine, result.entity->Faction) != Relations::Friendly;
-  }
-  return result;
 }
 
 // ---------------------------------------------------------------- set-up
@@ -251,7 +196,11 @@ bool RangedWeapon::FriendlyInSight() {
   if (!owner) return false;
   Vector3 origin, direction;
   if (OwnerIsHero()) {
-    if (!ShotAiming::Current().CrosshairRay(origin, direction)) return false;
+    ShotAiming* aiming = ShotAiming::Installed();
+    engine::Ray ray;
+    if (!aiming || !aiming->CrosshairRay(ray)) return false;
+    origin = ray.origin;
+    direction = ray.direction;
   } else {
     origin = Muzzle ? MuzzleTransform()->position() : transform()->position();
     direction = owner->transform()->forward();
@@ -295,19 +244,23 @@ Vector3 RangedWeapon::GetScatterVector() {
   return axes->up() * (radius * std::sin(a)) + axes->right() * (radius * std::cos(a));
 }
 
-void RangedWeapon::ShootRay(HitEntity* owner, const ShotResult& result) {
-  if (result.enemy && result.entity) {
+void RangedWeapon::ShootRay(HitEntity* owner, const ShotAiming::CastResult& result, const Vector3& direction) {
+  using Game::Character::CharacterController::TargetType;
+  if (result.TargetType == TargetType::Enemy && result.HitEntity) {
     if (InflictDamageEvent)
-      InflictDamageEvent(this, owner, result.entity, result.point, result.direction, DefenceIgnorence);
-    PlayHitSound(result.point);
+      InflictDamageEvent(this, owner, result.HitEntity, result.HitPosition, result.HitVector, DefenceIgnorence);
+    PlayHitSound(result.HitPosition);
   }
-  LastHitDirectionVector = result.direction;
-  LastHitPosition = result.point;
-  for (auto& listener : AfterAttackEvent)
-    if (listener) listener(this);
+  engine::Transform* muzzle = MuzzleTransform();
+  if (Tracer && muzzle)
+    if (auto* effects = Game::Weapons::WeaponManager::Instance())
+      effects->StartTraceSfx(muzzle, Tracer.Get(), direction, result.RayLength);
+  LastHitDirectionVector = direction;
+  LastHitPosition = result.HitPosition;
+  AfterAttackEvent();
   if (owner && HeroOf(owner) && ShootAlarmRange > 0)
     if (HitEntityRegistry* registry = HitEntityRegistry::Installed())
-      registry->OverallAlarm(owner, result.entity, Muzzle ? MuzzleTransform()->position() : transform()->position(),
+      registry->OverallAlarm(owner, result.HitEntity, muzzle ? muzzle->position() : transform()->position(),
                              ShootAlarmRange);
 }
 
@@ -321,22 +274,26 @@ int RaysOf(const RangedWeapon& w) {
 
 void RangedWeapon::Attack(HitEntity* owner) {
   if (!PrepareAttack()) return;
+  ShotAiming* aiming = ShotAiming::Installed();
+  if (!aiming) return;
   const int rays = RaysOf(*this);
-  for (int i = 0; i < rays; ++i)
-    ShootRay(owner, ShotAiming::Current().ShootFromCamera(owner, GetScatterVector(), AttackDistance, this));
+  for (int i = 0; i < rays; ++i) {
+    Vector3 direction;
+    const auto& result = aiming->ShootFromCamera(owner, GetScatterVector(), direction, AttackDistance, this, true);
+    ShootRay(owner, result, direction);
+  }
 }
 
 void RangedWeapon::Attack(HitEntity* owner, const Vector3& direction) {
   if (!PrepareAttack()) return;
+  ShotAiming* aiming = ShotAiming::Installed();
+  if (!aiming) return;
   const int rays = RaysOf(*this);
   for (int i = 0; i < rays; ++i) {
     const Vector3 d = engine::math::Normalize(direction + GetScatterVector());
-    Vector3 from;
-    if (Muzzle)
-      from = MuzzleTransform()->position();
-    else
-      from = owner ? owner->transform()->position() + owner->NPCShootVectorOffset() : transform()->position();
-    ShootRay(owner, CastShot(owner, from, d, AttackDistance));
+    const auto& result = Muzzle ? aiming->ShootFromAt(owner, MuzzleTransform()->position(), d, AttackDistance)
+                                : aiming->ShootAt(owner, d, AttackDistance);
+    ShootRay(owner, result, d);
   }
 }
 

@@ -4,7 +4,10 @@
 // against shooting friends, and a shot alarm for the hero's shots.
 #include <functional>
 
+#include "combat/AimedWeapon.h"
+#include "combat/Multicast.h"
 #include "combat/ShotAiming.h"
+#include "combat/ShotSFXType.h"
 #include "combat/Weapon.h"
 #include "engine/physics/Physics.h"
 #include "engine/routine/Routine.h"
@@ -14,7 +17,7 @@ class Transform;
 }
 class JointAmmoContainer;
 
-class RangedWeapon : public Weapon {
+class RangedWeapon : public Weapon, public AimedWeapon {
  public:
   static constexpr const char* MuzzleName = "Muzzle";
   // Rays of a shotgun are bounded so a shot allocates nothing.
@@ -49,7 +52,7 @@ class RangedWeapon : public Weapon {
   AttackEvent AmmoChangedEvent;
   AttackEvent RechargeStartedEvent;
   AttackEvent RechargeSuccessfullEvent;
-  std::vector<AttackEvent> AfterAttackEvent;  // beams add themselves
+  Multicast<> AfterAttackEvent;  // beams add themselves
 
   void Init() override;
   void DeInit() override;
@@ -78,7 +81,13 @@ class RangedWeapon : public Weapon {
   engine::Vector3 GetScatterVector();
   void PlayRechargeSound(engine::AudioSource* source) const { PlaySound(source, RechargeSound); }
   void SetScatterCalculateFromMuzzle() {}
-  engine::Transform* MuzzleTransform() const;
+  // AimedWeapon: what the aiming and the beams read of the gun.
+  engine::Transform* MuzzleTransform() const override;
+  float ShotDistance() const override { return AttackDistance; }
+  bool IgnoresMuzzleDirection() const override { return IgnoreMuzzleDirection; }
+  engine::Vector3 LastShotPosition() const override { return LastHitPosition; }
+  engine::Vector3 LastShotDirection() const override { return LastHitDirectionVector; }
+  Multicast<>& AfterShotEvent() override { return AfterAttackEvent; }
 
   static int CharacterLayerMask();
 
@@ -88,7 +97,8 @@ class RangedWeapon : public Weapon {
   void RaiseAmmoChanged() {
     if (AmmoChangedEvent) AmmoChangedEvent(this);
   }
-  void ShootRay(HitEntity* owner, const ShotResult& result);
+  // What follows each ray: the hit, the record of the ray, the beams, the trace and the alarm.
+  void ShootRay(HitEntity* owner, const ShotAiming::CastResult& result, const engine::Vector3& direction);
   bool FriendlyInSight();
   bool SavesAmmo() const;
   void SetReserve(int count);

@@ -1,35 +1,36 @@
 #pragma once
-// Where the hero's shots go. The aiming side (crosshair, auto-target) installs
-// itself here; a gun only asks it for the result of one ray. Without one, the
-// gun fires through the centre of the rig camera's view.
+// Where the hero's shots go. The scene's aiming component (the crosshair and
+// its casts) installs itself here; a gun asks it for the result of each ray,
+// so every hit-scan shot of the scene is resolved by the one cast it owns.
+// Without an installed aiming there is no crosshair to shoot through, and a
+// gun spends its bullet without a ray.
+#include "combat/CastResult.h"
+#include "engine/math/Ray.h"
 #include "engine/math/Types.h"
 
+class AimedWeapon;
 class HitEntity;
-class Weapon;
-
-struct ShotResult {
-  bool hit = false;
-  engine::Vector3 point{0, 0, 0};      // the end of the ray: the hit, else its full length
-  engine::Vector3 direction{0, 0, 1};  // the final shot direction
-  HitEntity* entity = nullptr;         // the hit entity, when any
-  bool enemy = false;                  // the entity may be shot (not friendly to the shooter)
-};
 
 class ShotAiming {
  public:
+  using CastResult = Game::Character::CharacterController::CastResult;
+
   virtual ~ShotAiming() = default;
-  // The hero's shot: from the camera through the crosshair, the scatter added
-  // to the unit direction, at most distance long.
-  virtual ShotResult ShootFromCamera(HitEntity* owner, const engine::Vector3& scatter, float distance,
-                                     Weapon* weapon) = 0;
-  // The ray of the crosshair's home point, for the friendly-fire guard.
-  virtual bool CrosshairRay(engine::Vector3& origin, engine::Vector3& direction) = 0;
+  // The hero's shot: from the weapon towards what the crosshair covers, the scatter
+  // added to the unit direction; shotDirection receives the final direction.
+  virtual const CastResult& ShootFromCamera(HitEntity* owner, const engine::Vector3& scatter,
+                                            engine::Vector3& shotDirection, float maxShotDistance,
+                                            AimedWeapon* customWeapon, bool humanoidShoot) = 0;
+  // A shot from a point along a direction (a muzzle), and from the owner's hold point.
+  virtual const CastResult& ShootFromAt(HitEntity* owner, const engine::Vector3& fromPos,
+                                        const engine::Vector3& direction, float maxShootDistance) = 0;
+  virtual const CastResult& ShootAt(HitEntity* owner, const engine::Vector3& direction, float maxShootDistance) = 0;
+  // The camera's ray through the crosshair's home point, for the friendly-fire guard.
+  virtual bool CrosshairRay(engine::Ray& ray) const = 0;
 
-  // The installed aiming; the camera-centre aiming when none is.
-  static ShotAiming& Current();
+  // The installed aiming, or null.
+  static ShotAiming* Installed();
   static void Install(ShotAiming* aiming);
+  // Only the aiming that is installed takes itself out.
+  static void Uninstall(const ShotAiming* aiming);
 };
-
-// A plain ray through the world: the first collider along it, its hit entity
-// and whether the shooter may shoot it. Shared by the aiming side and the guns.
-ShotResult CastShot(HitEntity* owner, const engine::Vector3& origin, const engine::Vector3& direction, float distance);

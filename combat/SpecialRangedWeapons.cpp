@@ -13,12 +13,19 @@ ENGINE_REFLECT(EnergyAmmoRangedWeapon, RangedWeapon) {
   t.Field("EnergyPerShot", &EnergyAmmoRangedWeapon::EnergyPerShot);
 }
 
+ENGINE_REFLECT(FireEyes, RangedWeapon) { t.Field("SecondMuzzle", &FireEyes::SecondMuzzle); }
+
 ENGINE_REFLECT(MinigunRangedWeapon, RangedWeapon) {
   t.Field("RotatedObject", &MinigunRangedWeapon::RotatedObject);
   t.Field("RotationAxisY", &MinigunRangedWeapon::RotationAxisY);
   t.Field("RotateToShooting", &MinigunRangedWeapon::RotateToShooting);
   t.Field("CrankingCounter", &MinigunRangedWeapon::CrankingCounter);
   t.Field("currentRotateSpeed", &MinigunRangedWeapon::currentRotateSpeed);
+}
+
+engine::Transform* FireEyes::SecondMuzzleTransform() const {
+  engine::SceneObject* m = SecondMuzzle.Get();
+  return m ? m->transform() : nullptr;
 }
 
 // ---------------------------------------------------------------- energy

@@ -39,3 +39,12 @@ class MinigunRangedWeapon : public RangedWeapon {
   void FixedUpdate() override;
   void DeInit() override;
 };
+
+// The twin-beam weapon: one damaging ray from its muzzle, and a second beam
+// from the other eye drawn by its tracer.
+class FireEyes : public RangedWeapon {
+ public:
+  engine::Ref<engine::SceneObject> SecondMuzzle;
+
+  engine::Transform* SecondMuzzleTransform() const override;
+};

@@ -57,6 +57,7 @@ ENGINE_REFLECT(Weapon, engine::Behaviour) {
   t.Field("AttackDelay", &Weapon::AttackDelay);
   t.Field("SoundAttack", &Weapon::SoundAttack);
   t.Field("SoundHit", &Weapon::SoundHit);
+  t.Field("image", &Weapon::image);
   t.Field("Unique", &Weapon::Unique);
   t.Field("WeaponObjects", &Weapon::WeaponObjects);
   t.Field("AimOffset", &Weapon::AimOffset);

@@ -16,6 +16,7 @@
 #include "engine/math/Types.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/Object.h"
+#include "engine/ui/Sprite.h"
 
 namespace engine {
 class AudioSource;
@@ -43,6 +44,7 @@ class Weapon : public engine::Behaviour {
   float AttackDelay = 0;
   engine::AudioClipRef SoundAttack;
   engine::AudioClipRef SoundHit;
+  engine::ui::SpritePtr image;  // shown on the HUD while the weapon is in hand
   bool Unique = false;
   std::vector<engine::Ref<engine::SceneObject>> WeaponObjects;
   engine::Vector2 AimOffset{0, 0};

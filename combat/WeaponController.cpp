@@ -3,6 +3,7 @@
 #include "combat/HitEntity.h"
 #include "combat/MeleeWeapon.h"
 #include "combat/RangedWeapon.h"
+#include "combat/WeaponManager.h"
 #include "core/ExitToMenu.h"
 #include "core/PoolManager.h"
 #include "economy/GameItemWeapon.h"
@@ -15,6 +16,7 @@
 #include "engine/object/Transform.h"
 #include "engine/object/World.h"
 #include "engine/reflect/Registry.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "player/PlayerCharacter.h"
 #include "player/PlayerInteractionsManager.h"
@@ -41,6 +43,7 @@ ENGINE_REFLECT(WeaponController, engine::Behaviour) {
   t.Field("AudioSource", &WeaponController::AudioSource);
   t.Field("Owner", &WeaponController::Owner);
   t.Field("AmmoText", &WeaponController::AmmoText);
+  t.Field("WeaponImage", &WeaponController::WeaponImage);
   t.Field("Weapons", &WeaponController::Weapons);
   t.Field("WeaponSet", &WeaponController::WeaponSet);
   t.Field("currentSlotIndex", &WeaponController::currentSlotIndex);
@@ -110,8 +113,7 @@ void WeaponController::Initialization() {
   ActivateFists();
   if (!Owner) Owner = GetComponent<HitEntity>();
   if (!Owner) engine::log::Error("Can't find owner!");
-  // Until the HUD gives the hero his ammunition text, the guns simply show none.
-  if (OwnerIsHero() && !AmmoText) engine::log::Warning("AmmoText is not set");
+  if (OwnerIsHero() && !AmmoText) engine::log::Error("AmmoText is not set");
   attackTargetParameters.AttackMethod = AttackMethod::None;
   if (!exitListening_) {
     ExitToMenu::Add(ExitToMenu::Listener(this, &WeaponController::OnExitToMenu));
@@ -151,6 +153,11 @@ void WeaponController::TakeInHand(::Weapon* weapon) {
 void WeaponController::InitWeapon() {
   ::Weapon* weapon = currentWeapon.Get();
   if (!weapon) return;
+  if (engine::ui::Image* hud = WeaponImage.Get()) {
+    hud->sprite = weapon->image;
+    // A weapon without a picture leaves an empty frame rather than a white box.
+    hud->SetEnabled(weapon->image != nullptr);
+  }
   weapon->gameObject()->SetActive(true);
   weapon->EnsureSetUp();
   weapon->Init();
@@ -384,9 +391,19 @@ bool WeaponController::CurrentWeaponIsRanged() const {
   return dynamic_cast<const RangedWeapon*>(currentWeapon.Get()) != nullptr;
 }
 
+float WeaponController::CurrentAttackDelay() const {
+  const ::Weapon* w = currentWeapon.Get();
+  return w ? w->AttackDelay : 0;
+}
+
+AimedWeapon* WeaponController::CurrentAimedWeapon() const { return dynamic_cast<RangedWeapon*>(currentWeapon.Get()); }
+
 void WeaponController::OnPerformAttack(::Weapon* weapon) {
   weapon->PlayAttackSound(AudioSource.Get());
-  // Muzzle flashes and the camera's kick belong to the shot effects.
+  auto* ranged = dynamic_cast<RangedWeapon*>(weapon);
+  if (!ranged) return;
+  if (engine::Transform* muzzle = ranged->MuzzleTransform())
+    if (auto* effects = Game::Weapons::WeaponManager::Instance()) effects->StartShootSFX(muzzle, ranged->ShotSfx);
 }
 
 void WeaponController::OnInflictDamage(::Weapon* weapon, HitEntity* owner, HitEntity* victim,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/AimedWeapon.h"
 #include "combat/Weapon.h"
 #include "combat/WeaponHolder.h"
 #include "combat/WeaponTypes.h"
@@ -18,8 +19,9 @@ namespace engine {
 class AudioSource;
 class SceneObject;
 namespace ui {
+class Image;
 class Text;
-}
+}  // namespace ui
 }  // namespace engine
 class GameItem;
 class GameItemWeapon;
@@ -63,7 +65,10 @@ struct WeaponSet {
   static void Reflect(engine::reflect::FieldList<WeaponSet>& t);
 };
 
-class WeaponController : public engine::Behaviour, public WeaponHolder {
+class WeaponController : public engine::Behaviour,
+                         public WeaponHolder,
+                         public AimedWeaponHolder,
+                         public RepeatingShooter {
  public:
   // The fists are the weapon whose object has this name.
   static constexpr const char* FistsName = "Fists";
@@ -78,6 +83,7 @@ class WeaponController : public engine::Behaviour, public WeaponHolder {
   engine::Ref<engine::AudioSource> AudioSource;
   engine::Ref<HitEntity> Owner;
   engine::Ref<engine::ui::Text> AmmoText;
+  engine::Ref<engine::ui::Image> WeaponImage;
   std::vector<engine::Ref<::Weapon>> Weapons;
   ::WeaponSet WeaponSet;
 
@@ -119,7 +125,10 @@ class WeaponController : public engine::Behaviour, public WeaponHolder {
   void Attack() override;
   void Attack(HitEntity* victim);
   void Attack(const engine::Vector3& direction);
-  void AttackWithWeapon();
+  void AttackWithWeapon() override;
+  // RepeatingShooter and AimedWeaponHolder: what the shooting state and the aiming read.
+  float CurrentAttackDelay() const override;
+  AimedWeapon* CurrentAimedWeapon() const override;
   void MeleeWeaponAttack(int attackState);
   void Aim() {}
   void Hold() override {}

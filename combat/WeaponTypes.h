@@ -1,6 +1,7 @@
 #pragma once
 // The kinds that weapons, their holders and the locomotion controller share.
 // The numbering is the animator's and the saved data's: keep it.
+#include "combat/ShotSFXType.h"
 
 enum class WeaponArchetype : int { Ranged = 0, Grenade = 1, Melee = 2 };
 
@@ -23,8 +24,6 @@ enum class RangedWeaponType : int {
   Minigun = 8,
   FireEyes = 9
 };
-
-enum class ShotSFXType : int { None = -1, Gun = 0, Laser = 1, AlternativeLaser = 2 };
 
 enum class MeleeWeaponType : int { Hand = 0, Knife = 1, DoubleHand = 2, BattleAxe = 3 };
 

@@ -4,6 +4,7 @@
 
 #include "camera/CameraManager.h"
 #include "camera/CameraMode.h"
+#include "combat/TargetManager.h"
 #include "combat/WeaponController.h"
 #include "combat/WeaponHolder.h"
 #include "engine/log/Log.h"
@@ -145,6 +146,13 @@ void Player::FixedUpdate() {
   const bool attack = fireHeld && !dead && controller->CanShootInCurrentState();
   const bool aim = aimHeld && !dead && !inputs.shootRope && (controller->AnimOnGround() || IsFlying()) && weapon &&
                    weapon->CurrentWeaponIsRanged();
+
+  // Firing holds the crosshair where it is: it slides onto a target (and reddens) only between shots.
+  if (auto* aimManager = Game::Character::CharacterController::TargetManager::Instance())
+    if (aimManager->UseAutoAim()) {
+      aimManager->MoveCrosshair = !attack && aimManager->AutoAimTarget() != nullptr;
+      aimManager->ColorCrosshair = aimManager->MoveCrosshair;
+    }
 
   AttackState& record = UpdateAttackState(attack);
   if (record.CanAttack && weapon) weapon->Attack();

@@ -20,17 +20,29 @@ class FakeAiming : public ShotAiming {
  public:
   HitEntity* victim = nullptr;
   std::vector<Vector3> scatters;
-  ShotResult ShootFromCamera(HitEntity*, const Vector3& scatter, float, Weapon*) override {
+  CastResult result;
+  const CastResult& ShootFromCamera(HitEntity*, const Vector3& scatter, Vector3& direction, float, AimedWeapon*,
+                                    bool) override {
     scatters.push_back(scatter);
-    ShotResult r;
-    r.hit = victim != nullptr;
-    r.entity = victim;
-    r.enemy = victim != nullptr;
-    r.point = Vector3(0, 1, 5);
-    r.direction = Vector3(0, 0, 1);
-    return r;
+    direction = Vector3(0, 0, 1);
+    return Answer(direction);
   }
-  bool CrosshairRay(Vector3&, Vector3&) override { return false; }
+  const CastResult& ShootFromAt(HitEntity*, const Vector3&, const Vector3& direction, float) override {
+    return Answer(direction);
+  }
+  const CastResult& ShootAt(HitEntity*, const Vector3& direction, float) override { return Answer(direction); }
+  bool CrosshairRay(engine::Ray&) const override { return false; }
+
+ private:
+  const CastResult& Answer(const Vector3& direction) {
+    using Game::Character::CharacterController::TargetType;
+    result = CastResult{};
+    result.TargetType = victim ? TargetType::Enemy : TargetType::None;
+    result.HitEntity = victim;
+    result.HitPosition = Vector3(0, 1, 5);
+    result.HitVector = direction;
+    return result;
+  }
 };
 
 class GunTest : public WeaponsFixture {
