@@ -3,13 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "combat/AmmoManager.h"
+#include "combat/GunSFX.h"
 #include "combat/HitEntity.h"
 #include "combat/RangedWeapon.h"
+#include "combat/ShotAiming.h"
+#include "combat/TargetManager.h"
+#include "combat/TraceSFX.h"
 #include "combat/WeaponController.h"
+#include "combat/WeaponManager.h"
 #include "engine/input/Input.h"
 #include "engine/object/World.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "tests/testing/Testing.h"
 
 namespace {
@@ -64,9 +72,40 @@ TEST_F(WeaponsOnTheGameScene, TabToThePistolAndItsShotsHurtTheDummyAhead) {
   ASSERT_NE(pistol, nullptr);
   EXPECT_EQ(pistol->ammoInCartridgeCount, pistol->AmmoCartridgeCapacity) << "loaded when taken in hand";
   EXPECT_LT(reserve->ammoCount, reserveBefore) << "the cartridge was filled from the shared reserve";
+  using Game::Character::CharacterController::TargetManager;
+  TargetManager* aim = TargetManager::Instance();
+  ASSERT_NE(aim, nullptr);
+  EXPECT_EQ(ShotAiming::Installed(), aim) << "the HUD's aiming resolves the hero's shots";
+  engine::ui::Text* ammo = weapons->AmmoText.Get();
+  ASSERT_NE(ammo, nullptr) << "the hero's ammunition text is the HUD's";
+  EXPECT_EQ(ammo, rt.world().Find("UI/Canvas/Game/AmmoText")->GetComponent<engine::ui::Text>());
+  EXPECT_EQ(weapons->WeaponImage.Get(),
+            rt.world().Find("UI/Canvas/Game/WeaponImage")->GetComponent<engine::ui::Image>());
+  EXPECT_TRUE(ammo->enabled());
+  EXPECT_EQ(ammo->text, pistol->AmmoCountText());
+  const std::string fullText = ammo->text;
+
+  auto* effects = Game::Weapons::WeaponManager::Instance();
+  ASSERT_NE(effects, nullptr);
+  auto* trace = Game::Weapons::TraceSFX::Instance();
+  ASSERT_NE(trace, nullptr);
+  ASSERT_FALSE(trace->emmiters.empty());
   engine::Input::InjectKey("R", true);
   rt.StepFrames(10);
   engine::Input::InjectKey("F", true);
+  // The first shot: the flash lights on the pistol's muzzle and the trace leaves it.
+  bool flashed = false, traced = false;
+  for (int i = 0; i < 200 && pistol->ammoInCartridgeCount == pistol->AmmoCartridgeCapacity; ++i) rt.StepFrames(1);
+  ASSERT_LT(pistol->ammoInCartridgeCount, pistol->AmmoCartridgeCapacity) << "holding fire shoots";
+  flashed = effects->isFlashing;
+  traced = trace->emmiters[0]->particleCount() > 0;
+  EXPECT_TRUE(flashed);
+  EXPECT_TRUE(traced);
+  EXPECT_NE(ammo->text, fullText) << "the ammunition text counts down";
+  EXPECT_EQ(ammo->text, pistol->AmmoCountText());
+  EXPECT_EQ(aim->castResult.TargetObject, rt.world().Find("Dummies/Dummy Ahead"))
+      << "the shot was cast through the crosshair onto the dummy ahead";
+  EXPECT_NEAR(pistol->LastHitPosition.z, aim->castResult.HitPosition.z, 1e-4f);
   rt.StepSeconds(3.0f);
   engine::Input::InjectKey("F", false);
   engine::Input::InjectKey("R", false);
@@ -74,6 +113,7 @@ TEST_F(WeaponsOnTheGameScene, TabToThePistolAndItsShotsHurtTheDummyAhead) {
   EXPECT_LT(Health("Dummy Ahead"), 100);
   EXPECT_FLOAT_EQ(Health("Punching Bag"), 100);
   EXPECT_LT(pistol->ammoInCartridgeCount, pistol->AmmoCartridgeCapacity);
+  EXPECT_EQ(ammo->text, pistol->AmmoCountText());
   EXPECT_EQ(log.Count(engine::log::Level::Error), 0);
 }
 
