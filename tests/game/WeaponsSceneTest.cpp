@@ -53,9 +53,22 @@ TEST_F(WeaponsOnTheGameScene, PunchesHurtTheBagBesideTheHero) {
   ASSERT_NE(weapons->CurrentWeapon(), nullptr);
   EXPECT_EQ(weapons->CurrentWeapon()->gameObject()->name, WeaponController::FistsName);
   EXPECT_FLOAT_EQ(Health("Punching Bag"), 100);
+  using Game::Character::CharacterController::TargetManager;
+  TargetManager* aim = TargetManager::Instance();
+  ASSERT_NE(aim, nullptr);
+  engine::ui::Image* crosshair = aim->CrosshairImage.Get();
+  ASSERT_NE(crosshair, nullptr);
+  bool hiddenDuringSwing = false;
   engine::Input::InjectKey("F", true);
-  rt.StepSeconds(3.0f);
+  for (int i = 0; i < 180; ++i) {
+    rt.StepFrames(1);
+    hiddenDuringSwing = hiddenDuringSwing || (aim->HideCrosshair && !crosshair->enabled());
+  }
   engine::Input::InjectKey("F", false);
+  rt.StepSeconds(2.0f);
+  EXPECT_TRUE(hiddenDuringSwing) << "a swing hides the crosshair";
+  EXPECT_FALSE(aim->HideCrosshair) << "and it shows again once the fists rest";
+  EXPECT_TRUE(crosshair->enabled());
   EXPECT_LT(Health("Punching Bag"), 100);
   EXPECT_FLOAT_EQ(Health("Dummy Ahead"), 100);
 }
@@ -106,6 +119,7 @@ TEST_F(WeaponsOnTheGameScene, TabToThePistolAndItsShotsHurtTheDummyAhead) {
   EXPECT_EQ(aim->castResult.TargetObject, rt.world().Find("Dummies/Dummy Ahead"))
       << "the shot was cast through the crosshair onto the dummy ahead";
   EXPECT_NEAR(pistol->LastHitPosition.z, aim->castResult.HitPosition.z, 1e-4f);
+  if (aim->UseAutoAim()) EXPECT_FALSE(aim->MoveCrosshair) << "firing holds the crosshair where it is";
   rt.StepSeconds(3.0f);
   engine::Input::InjectKey("F", false);
   engine::Input::InjectKey("R", false);
