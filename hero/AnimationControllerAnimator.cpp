@@ -139,13 +139,14 @@ void AnimationController::UpdateMelee(const AttackState& attack) {
     if (meleePerformed) {
       anim->SetBool(hash.DoMelee, false);
       meleePerformed = false;
-    } else {
+    } else if (isPlayer) {
       HideCrosshair(false);
     }
     anim->SetInteger(hash.MeleeWeaponType, attack.MeleeWeaponType);
     return;
   }
-  HideCrosshair(true);
+  // The crosshair is the hero's: somebody else's swing leaves it alone.
+  if (isPlayer) HideCrosshair(true);
   bool normalMelee = !smashPrefab;
   if (!normalMelee) {
     // Someone standing in front takes the blow; with nobody there the fist goes into the ground.

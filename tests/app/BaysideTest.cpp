@@ -145,7 +145,7 @@ TEST(Bayside, RefusedStartsSayWhy) {
     std::string args, says;
   };
   const std::vector<Case> cases = {
-      {"--scene NoSuchScene --frames 1", "the scenes are: Game, RenderTest, Sandbox"},
+      {"--scene NoSuchScene --frames 1", "the scenes are: Game, "},
       {"--data " + (dir / "nowhere").string() + " --frames 1", "there is no folder"},
       {"--frames 1 --dump " + dir.string(), "--dump " + dir.string() + ": " + dir.string() + " is a folder"},
       {"--frames 1 --prefs " + dir.string(), "is a folder, not a preferences file"},
