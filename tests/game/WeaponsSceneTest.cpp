@@ -119,7 +119,9 @@ TEST_F(WeaponsOnTheGameScene, TabToThePistolAndItsShotsHurtTheDummyAhead) {
   EXPECT_EQ(aim->castResult.TargetObject, rt.world().Find("Dummies/Dummy Ahead"))
       << "the shot was cast through the crosshair onto the dummy ahead";
   EXPECT_NEAR(pistol->LastHitPosition.z, aim->castResult.HitPosition.z, 1e-4f);
-  if (aim->UseAutoAim()) EXPECT_FALSE(aim->MoveCrosshair) << "firing holds the crosshair where it is";
+  if (aim->UseAutoAim()) {
+    EXPECT_FALSE(aim->MoveCrosshair) << "firing holds the crosshair where it is";
+  }
   rt.StepSeconds(3.0f);
   engine::Input::InjectKey("F", false);
   engine::Input::InjectKey("R", false);
