@@ -127,8 +127,8 @@ void Register() {
     }
   for (int y = 0; y < 16; ++y)
     for (int x = 64; x < 128; ++x) {
-      put(x, y, 0.15f, 0.15f, 0.18f, 0.85f);       // background, y 0..15
-      put(x, y + 16, 0.35f, 0.75f, 1.0f, 1.0f);    // fill, y 16..31
+      put(x, y, 0.15f, 0.15f, 0.18f, 0.85f);     // background, y 0..15
+      put(x, y + 16, 0.35f, 0.75f, 1.0f, 1.0f);  // fill, y 16..31
     }
   auto sheet = engine::render::Texture::Create(W, H, px.data(), engine::render::FilterMode::Bilinear, "ui:Loading");
   auto region = [&](const char* name, float x, float y, float w, float h) {

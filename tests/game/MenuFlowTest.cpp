@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-#include <array>
 
 #include "core/AppPreferences.h"
 #include "core/BaseProfile.h"
@@ -130,7 +130,8 @@ class MenuScript : public ::testing::Test {
 };
 
 TEST_F(MenuScript, NewGameLoadsTheGameBehindTheLoadingScreenAndTheNextStartContinues) {
-  if (!std::filesystem::exists(std::string(BAYSIDE_BINARY_DIR) + "/app/bayside")) GTEST_SKIP() << "bayside is not built";
+  if (!std::filesystem::exists(std::string(BAYSIDE_BINARY_DIR) + "/app/bayside"))
+    GTEST_SKIP() << "bayside is not built";
   BaseProfile::StoreValue(true, "SkipTraining");  // progress of an earlier game: the new game clears it
   const std::vector<std::array<int, 3>> newGame = {{20, NewGameX, NewGameY}, {30, YesX, YesY}};
 

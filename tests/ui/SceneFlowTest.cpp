@@ -44,13 +44,18 @@ TEST_P(LoadingScreenLayout, BarAtTheBottomSpinnerSquareByTheWidth) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, LoadingScreenLayout,
-    ::testing::Values(LayoutCase{"FullHdHalfWay", 1920, 1080, 0.5f, {192, 864, 1536, 54}, {192, 864, 768, 54},
-                                 {864, 180, 192, 192}},
-                      LayoutCase{"NothingLoadedYetHasNoFill", 1280, 720, 0, {128, 576, 1024, 36}, {128, 576, 0, 36},
-                                 {576, 120, 128, 128}},
-                      // Integer division: 1001 / 2 - 1001 / 20 = 500 - 50, 1001 / 10 = 100.
-                      LayoutCase{"OddWidthRoundsDown", 1001, 601, 1, {100.1f, 480.8f, 800.8f, 30.05f},
-                                 {100.1f, 480.8f, 800.8f, 30.05f}, {450, 100, 100, 100}}),
+    ::testing::Values(
+        LayoutCase{"FullHdHalfWay", 1920, 1080, 0.5f, {192, 864, 1536, 54}, {192, 864, 768, 54}, {864, 180, 192, 192}},
+        LayoutCase{
+            "NothingLoadedYetHasNoFill", 1280, 720, 0, {128, 576, 1024, 36}, {128, 576, 0, 36}, {576, 120, 128, 128}},
+        // Integer division: 1001 / 2 - 1001 / 20 = 500 - 50, 1001 / 10 = 100.
+        LayoutCase{"OddWidthRoundsDown",
+                   1001,
+                   601,
+                   1,
+                   {100.1f, 480.8f, 800.8f, 30.05f},
+                   {100.1f, 480.8f, 800.8f, 30.05f},
+                   {450, 100, 100, 100}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 engine::Json OneObjectScene(const char* object) {
@@ -64,9 +69,10 @@ class SceneFlow : public ::testing::Test {
     SceneManager::RegisterScene("FlowFrom", OneObjectScene("Left"));
     // The plain path loads by the scenes' own names; this one stands in for the benchmark's.
     SceneManager::RegisterScene("PerformanceDetecting", OneObjectScene("Benchmark"));
-    SceneManager::RegisterScene("FlowTo", engine::Json{{"objects", engine::Json::array({engine::Json{{"name", "A"}},
-                                                                                         engine::Json{{"name", "B"}},
-                                                                                         engine::Json{{"name", "C"}}})}});
+    SceneManager::RegisterScene(
+        "FlowTo",
+        engine::Json{{"objects", engine::Json::array({engine::Json{{"name", "A"}}, engine::Json{{"name", "B"}},
+                                                      engine::Json{{"name", "C"}}})}});
     SceneManager::LoadNow("FlowFrom");
     auto* o = rt.world().CreateObject("Loader");
     loader = o->AddComponent<AsyncSceneLoader>();
