@@ -9,11 +9,15 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
+#include "engine/ui/PanelAnimator.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "tests/player/TempPrefs.h"
 #include "ui/AsyncSceneLoader.h"
 #include "ui/LoadSceneController.h"
 #include "ui/MApplication.h"
+#include "ui/MenuPanelManager.h"
+#include "ui/UIMenu.h"
 
 namespace {
 
@@ -181,6 +185,37 @@ TEST_F(SceneFlow, PlainLoadCarriesTheMenuStateTheLoaderPathLeavesIt) {
   MApplication::SetMenuState(Constants::MenuState::None);
   EXPECT_EQ(engine::app::Application::SleepTimeout(), engine::app::Application::NeverSleep)
       << "the screen stays on once the application state is used";
+}
+
+TEST_F(SceneFlow, MenuStateLevelsOpensTheNextMenuOnTheLevelSelectOnce) {
+  auto panel = [&](const char* name) {
+    auto* o = rt.world().CreateObject(name);
+    o->AddComponent<engine::ui::RectTransform>();
+    auto* p = o->AddComponent<engine::ui::PanelAnimator>();
+    o->SetActive(false);
+    return p;
+  };
+  auto* main = panel("Main");
+  auto* levels = panel("Levels");
+  auto openMenu = [&] {
+    auto* o = rt.world().CreateObject("Menu");
+    o->SetActive(false);
+    auto* presetter = o->AddComponent<MenuPreSetter>();
+    auto* switcher = o->AddComponent<MenuPanelManager>();
+    switcher->FirstOpen.Reset(main);
+    presetter->PanelManager.Reset(switcher);
+    presetter->LevelsPanel.Reset(levels);
+    o->SetActive(true);
+    rt.Step();
+    return switcher;
+  };
+  MApplication::SetMenuState(Constants::MenuState::Levels);
+  MenuPanelManager* first = openMenu();
+  EXPECT_EQ(first->GetCurrentPanel(), levels);
+  EXPECT_EQ(MApplication::MenuState(), Constants::MenuState::None) << "used once";
+  engine::World::Destroy(first->gameObject());
+  rt.Step();
+  EXPECT_EQ(openMenu()->GetCurrentPanel(), main) << "the menu after that opens as usual";
 }
 
 }  // namespace
