@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/log/Log.h"
+#include "engine/object/SceneObject.h"
 #include "engine/reflect/Registry.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/SceneManager.h"
@@ -25,6 +27,11 @@ void LoadSceneController::DelayLoad() {
   if (AsyncSceneLoader* loader = Loader.Get()) {
     // The loading screen's own path: the menu's sub-state stays as it is.
     loader->LoadScene(scene);
+    return;
+  }
+  if (!engine::SceneManager::Exists(scene)) {
+    // A build without the scene plays on where it is.
+    engine::log::Error("LoadSceneController on \"{}\": no scene named \"{}\" to load", gameObject()->name, scene);
     return;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(PlainLoadPauseMs));

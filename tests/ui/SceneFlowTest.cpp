@@ -183,6 +183,16 @@ TEST_F(SceneFlow, PlainLoadCarriesTheMenuStateTheLoaderPathLeavesIt) {
   rt.StepFrames(3);
   EXPECT_TRUE(SceneManager::IsLoaded("PerformanceDetecting"));
   MApplication::SetMenuState(Constants::MenuState::None);
+
+  // A build without the scene: the load is refused with a message, and play goes on.
+  const std::string data = engine::app::Application::DataPath();
+  engine::app::Application::SetDataPath(testing::TempDir());
+  auto* missing = rt.world().CreateObject("Plain3")->AddComponent<LoadSceneController>();
+  missing->SceneToLoad = Constants::Scenes::Menu;
+  missing->DelayLoad();
+  engine::app::Application::SetDataPath(data);
+  rt.StepFrames(2);
+  EXPECT_TRUE(SceneManager::IsLoaded("PerformanceDetecting"));
   EXPECT_EQ(engine::app::Application::SleepTimeout(), engine::app::Application::NeverSleep)
       << "the screen stays on once the application state is used";
 }
