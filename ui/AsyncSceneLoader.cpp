@@ -1,5 +1,6 @@
 #include "ui/AsyncSceneLoader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
