@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "bench/common/AllocationCounter.h"
 #include "combat/AimedWeapon.h"
 #include "combat/HitEntity.h"
 #include "combat/TargetManager.h"

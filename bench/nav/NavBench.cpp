@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "bench/nav/Allocations.h"
+#include "bench/common/AllocationCounter.h"
 #include "engine/app/Application.h"
 #include "engine/math/Random.h"
 #include "engine/nav/NavMesh.h"
@@ -21,7 +21,7 @@
 #include "engine/runtime/Runtime.h"
 
 namespace {
-using nav_bench::allocations;
+using bench_support::allocations;
 void* DetourAlloc(size_t n, dtAllocHint) {
   allocations.fetch_add(1, std::memory_order_relaxed);
   return std::malloc(n);

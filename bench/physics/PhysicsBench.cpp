@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "bench/common/AllocationCounter.h"
 #include "engine/app/Application.h"
 #include "engine/physics/Physics.h"
 #include "engine/runtime/Runtime.h"

@@ -1,14 +1,14 @@
-#include "bench/nav/Allocations.h"
+#include "bench/common/AllocationCounter.h"
 
 #include <cstdlib>
 #include <new>
 
-namespace nav_bench {
+namespace bench_support {
 std::atomic<std::uint64_t> allocations{0};
 }
 
 void* operator new(std::size_t n) {
-  nav_bench::allocations.fetch_add(1, std::memory_order_relaxed);
+  bench_support::allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
