@@ -137,6 +137,10 @@ void WeaponController::OnExitToMenu() {
   if (OwnerIsHero()) Deinitialization();
 }
 
+void WeaponController::OnApplicationQuit() {
+  if (OwnerIsHero()) Deinitialization();
+}
+
 void WeaponController::Deinitialization() {
   if (::Weapon* w = currentWeapon.Get()) w->DeInit();
 }

@@ -92,6 +92,8 @@ class WeaponController : public engine::Behaviour,
 
   void Update() override;
   void OnDestroy() override;
+  // The hero's weapon is put away when the game quits, so a gun's cartridge goes back to its saved reserve.
+  void OnApplicationQuit() override;
 
   // Set-up, once per hero set-up, after the locomotion controller.
   void Initialization();

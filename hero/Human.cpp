@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "camera/CameraManager.h"
+#include "combat/HitEntityRegistry.h"
 #include "combat/MeleeWeapon.h"
 #include "combat/RangedWeapon.h"
 #include "combat/WeaponController.h"
@@ -129,6 +130,14 @@ engine::Rigidbody* Human::MainRigidbody() {
 }
 
 // ---------------------------------------------------------------- damage
+
+void Human::OnHit(DamageType damageType, HitEntity* owner, float damage, const engine::Vector3& hitPos,
+                  const engine::Vector3& hitVector, float defenceReduction) {
+  HitEntity::OnHit(damageType, owner, damage, hitPos, hitVector, defenceReduction);
+  if (!owner) return;
+  if (HitEntityRegistry* registry = HitEntityRegistry::Installed())
+    registry->OverallAlarm(owner, this, transform()->position(), AlarmShoutRange);
+}
 
 void Human::Drowning(float, float drowningDamageMult) {
   if (Dead) return;

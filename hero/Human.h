@@ -84,6 +84,9 @@ class Human : public HitEntity, public IInitable {
   void DeInit() override;
 
   // Damage.
+  // The hit entity's damage, then an alarm among the NPCs around against whoever hit.
+  void OnHit(DamageType damageType, HitEntity* owner, float damage, const engine::Vector3& hitPos,
+             const engine::Vector3& hitVector, float defenceReduction) override;
   void Drowning(float waterHight, float drowningDamageMult) override;
   void OnDie() override;
   virtual void OnDieSpecific();

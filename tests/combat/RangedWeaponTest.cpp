@@ -138,6 +138,14 @@ TEST_F(GunTest, SwitchingGunsIsAnInstantReload) {
   EXPECT_EQ(gun->AmmoOutOfCartridgeCount, 3);
 }
 
+TEST_F(GunTest, QuittingPutsTheHerosGunAwayWithItsCartridgeBackInTheReserve) {
+  RangedWeapon* gun = Gun(3);
+  ASSERT_EQ(gun->ammoInCartridgeCount, 3);
+  holder->OnApplicationQuit();
+  EXPECT_EQ(gun->ammoInCartridgeCount, 0);
+  EXPECT_EQ(gun->AmmoOutOfCartridgeCount, 3);
+}
+
 TEST_F(GunTest, AShotgunSpendsOneBulletForItsEightRays) {
   aiming.victim = MakeDummy("Victim", Vector3(0, 0, 5));
   RangedWeapon* gun = Gun(0);

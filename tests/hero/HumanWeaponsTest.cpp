@@ -1,4 +1,5 @@
 #include "combat/AmmoManager.h"
+#include "combat/HitEntityRegistry.h"
 #include "combat/MeleeWeapon.h"
 #include "combat/RangedWeapon.h"
 #include "combat/WeaponController.h"
@@ -103,6 +104,35 @@ TEST_F(HumanWeapons, AGunWithoutAmmunitionHasNoneToAttackWith) {
   EXPECT_FALSE(human->CheckWeaponAmmoExist());
   weapons->ActivateFists();
   EXPECT_TRUE(human->CheckWeaponAmmoExist()) << "fists never run out";
+}
+
+// Records the alarms a hit raises.
+class Alarms : public HitEntityRegistry {
+ public:
+  struct Raised {
+    HitEntity* disturber;
+    HitEntity* victim;
+    float range;
+  };
+  std::vector<Raised> raised;
+  void Register(HitEntity*) override {}
+  void OnDeath(HitEntity*) override {}
+  void OverallAlarm(HitEntity* d, HitEntity* v, const Vector3&, float r) override { raised.push_back({d, v, r}); }
+};
+
+TEST_F(HumanWeapons, AHitBySomebodyAlarmsTheStreetAndAnAccidentDoesNot) {
+  Alarms alarms;
+  HitEntityRegistry::Install(&alarms);
+  auto* attacker = rt.world().CreateObject("Attacker")->AddComponent<HitEntity>();
+  const float before = human->Health.Current;
+  human->OnHit(DamageType::Instant, attacker, 5, Position(), Vector3(0, 0, 1), 0);
+  human->OnHit(DamageType::Collision, nullptr, 5, Position(), Vector3(0, 0, 1), 0);
+  HitEntityRegistry::Install(nullptr);
+  EXPECT_LT(human->Health.Current, before) << "the damage is dealt first";
+  ASSERT_EQ(alarms.raised.size(), 1u);
+  EXPECT_EQ(alarms.raised[0].disturber, attacker);
+  EXPECT_EQ(alarms.raised[0].victim, human);
+  EXPECT_FLOAT_EQ(alarms.raised[0].range, Human::AlarmShoutRange);
 }
 
 }  // namespace
