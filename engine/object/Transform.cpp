@@ -35,6 +35,12 @@ void Transform::Invalidate() {
   if (dirty_) return;
   dirty_ = true;
   if (watcher_) watcher_->OnTransformChanged(*this);
+  for (TransformWatchLink* l = links_; l;) {
+    // Taken first: a watcher may let its own link go while told.
+    TransformWatchLink* next = l->next_;
+    l->OnTransformChanged(*this);
+    l = next;
+  }
   for (Transform* c : children_) c->Invalidate();
 }
 
@@ -81,6 +87,41 @@ void Transform::SetWatcher(TransformWatcher* w, void* data) {
   watcherData_ = data;
   // A clean pose is what lets the next change be heard.
   Refresh();
+}
+
+void Transform::AddWatch(TransformWatchLink& link) {
+  if (link.on_ != this) {
+    if (link.on_) link.on_->RemoveWatch(link);
+    link.on_ = this;
+    link.next_ = links_;
+    links_ = &link;
+  }
+  Refresh();
+}
+
+void Transform::RemoveWatch(TransformWatchLink& link) {
+  if (link.on_ != this) return;
+  for (TransformWatchLink** at = &links_; *at; at = &(*at)->next_) {
+    if (*at == &link) {
+      *at = link.next_;
+      break;
+    }
+  }
+  link.on_ = nullptr;
+  link.next_ = nullptr;
+}
+
+Transform::~Transform() {
+  for (TransformWatchLink* l = links_; l;) {
+    TransformWatchLink* next = l->next_;
+    l->on_ = nullptr;
+    l->next_ = nullptr;
+    l = next;
+  }
+}
+
+TransformWatchLink::~TransformWatchLink() {
+  if (on_) on_->RemoveWatch(*this);
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {

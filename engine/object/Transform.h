@@ -24,9 +24,36 @@ class TransformWatcher {
   ~TransformWatcher() = default;
 };
 
+// A watcher of one transform that sits beside the watcher slot, so a second
+// facility can hear a transform another already watches (the renderer beside a
+// static collider's physics). It is told as a slot watcher is. The link lives
+// in the watcher's own memory, so watching allocates nothing, and it leaves its
+// transform when destroyed; a transform going first lets its links go.
+class TransformWatchLink {
+ public:
+  TransformWatchLink() = default;
+  TransformWatchLink(const TransformWatchLink&) = delete;
+  TransformWatchLink& operator=(const TransformWatchLink&) = delete;
+
+  virtual void OnTransformChanged(Transform& t) = 0;
+  // The transform it is linked to, or null.
+  Transform* watched() const { return on_; }
+
+ protected:
+  ~TransformWatchLink();
+
+ private:
+  friend class Transform;
+  Transform* on_ = nullptr;
+  TransformWatchLink* next_ = nullptr;
+};
+
 class Transform {
  public:
   explicit Transform(SceneObject* owner) : owner_(owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+  ~Transform();
 
   SceneObject* gameObject() const { return owner_; }
 
@@ -114,6 +141,10 @@ class Transform {
   void SetWatcher(TransformWatcher* w, void* data = nullptr);
   TransformWatcher* watcher() const { return watcher_; }
   void* watcherData() const { return watcherData_; }
+  // Further watchers, each a link of its own: added once (a link on another
+  // transform moves here), told after the slot's watcher.
+  void AddWatch(TransformWatchLink& link);
+  void RemoveWatch(TransformWatchLink& link);
 
  private:
   friend class SceneObject;
@@ -135,6 +166,7 @@ class Transform {
   std::uint64_t stamp_ = 0;
   TransformWatcher* watcher_ = nullptr;
   void* watcherData_ = nullptr;
+  TransformWatchLink* links_ = nullptr;
   // A dirty transform's children are all dirty too, so marking stops at the
   // first one that already is.
   mutable bool dirty_ = true;

@@ -32,22 +32,34 @@ void CullingGrid::Add(Renderer* r) {
   e.bounds = r->bounds();
   r->cullEntry_ = static_cast<int>(entries_.size());
   entries_.push_back(e);
-  // Checked again at the next refresh: code often gives the mesh after the
-  // renderer was switched on.
-  polls_.push_back({e.followsTransform ? r->transform() : nullptr, 0});
+  if (moved_.capacity() < entries_.size()) moved_.reserve(entries_.capacity());
   Place(r->cullEntry_);
+  if (e.followsTransform) {
+    r->transform()->AddWatch(r->moveWatch_);
+    // Checked again at the next refresh: code often gives the mesh after the
+    // renderer was switched on.
+    Moved(r);
+  }
 }
 
 void CullingGrid::Remove(Renderer* r) {
   const int i = r->cullEntry_;
   if (i < 0) return;
+  if (Transform* t = r->moveWatch_.watched()) t->RemoveWatch(r->moveWatch_);
+  if (const int k = r->cullMoved_; k >= 0) {
+    // Many may leave at once (a scene unloaded before its first frame).
+    Renderer* last = moved_.back();
+    moved_[k] = last;
+    last->cullMoved_ = k;
+    moved_.pop_back();
+    r->cullMoved_ = -1;
+  }
   Unplace(i);
   if (!entries_[i].followsTransform) std::erase(selfChanging_, r);
   const int last = static_cast<int>(entries_.size()) - 1;
   if (i != last) {
     // The last entry takes the freed index; whoever lists it learns the new one.
     entries_[i] = entries_[last];
-    polls_[i] = polls_[last];
     Entry& moved = entries_[i];
     moved.renderer->cullEntry_ = i;
     if (moved.cell >= 0)
@@ -56,8 +68,13 @@ void CullingGrid::Remove(Renderer* r) {
       loose_[moved.slot] = i;
   }
   entries_.pop_back();
-  polls_.pop_back();
   r->cullEntry_ = -1;
+}
+
+void CullingGrid::Moved(Renderer* r) {
+  if (r->cullEntry_ < 0 || r->cullMoved_ >= 0) return;
+  r->cullMoved_ = static_cast<int>(moved_.size());
+  moved_.push_back(r);
 }
 
 void CullingGrid::Place(int i) {
@@ -113,23 +130,23 @@ void CullingGrid::FitCell(Cell& c) {
 }
 
 void CullingGrid::Refresh() {
-  const size_t n = entries_.size();
-  // Transforms lie all over the heap: asking for the ones a few entries ahead
-  // lets their loads overlap instead of waiting on each in turn.
-  constexpr size_t Ahead = 24;
-  for (size_t i = 0; i < n; ++i) {
-    if (i + Ahead < n) __builtin_prefetch(polls_[i + Ahead].transform);
-    Poll& p = polls_[i];
-    if (!p.transform) continue;
-    const std::uint64_t stamp = p.transform->ChangeStamp();
-    if (stamp == p.stamp) continue;
-    p.stamp = stamp;
-    Refit(static_cast<int>(i));
+  counts_ = {};
+  // By index: whatever a refit reads could in principle be heard as a move too.
+  for (size_t k = 0; k < moved_.size(); ++k) {
+    Renderer* r = moved_[k];
+    r->cullMoved_ = -1;
+    ++counts_.moved;
+    // Reading the pose here is also what lets the transform's next change be heard.
+    Refit(r->cullEntry_);
   }
+  moved_.clear();
+  const size_t n = entries_.size();
   const size_t sweep = std::min<size_t>(n, SweepPerFrame);
   for (size_t k = 0; k < sweep; ++k) {
     if (++sweep_ >= n) sweep_ = 0;
-    if (polls_[sweep_].transform) Refit(static_cast<int>(sweep_));
+    if (!entries_[sweep_].followsTransform) continue;
+    ++counts_.swept;
+    Refit(static_cast<int>(sweep_));
   }
 }
 
@@ -149,6 +166,7 @@ void CullingGrid::Refit(int i) {
       return;
     }
   }
+  ++counts_.recelled;
   Unplace(i);
   Place(i);
 }

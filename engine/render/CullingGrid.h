@@ -3,10 +3,11 @@
 // every renderer in the world. Renderers whose bounds follow their transform
 // (meshes) sit in square cells over x and z; a cell keeps the box around its
 // members, so a cell out of view costs one box test however full it is. A
-// renderer is moved to its new cell when its bounds key changes (its
-// transform was written or its mesh edited). Renderers whose bounds change by
-// themselves (particles, trails, lines, sprites) and renderers larger than a
-// cell are kept apart and tested one by one, as they are few.
+// renderer hears its transform move (its own write or a parent's) and is then
+// refitted, so renderers standing still cost nothing a frame however many
+// there are. Renderers whose bounds change by themselves (particles, trails,
+// lines, sprites) and renderers larger than a cell are kept apart and tested
+// one by one, as they are few.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -39,10 +40,23 @@ class CullingGrid {
   void Remove(Renderer* r);
   // Brings moved renderers up to date; once a frame, before the cameras. A
   // renderer whose transform was written is refitted at once; a mesh swapped
-  // or edited on an object that stays put is noticed by a rolling check of
-  // SweepPerFrame renderers a frame.
+  // or edited on an object that stays put tells nobody (the filter's mesh is
+  // a plain field), so it is noticed by a rolling check of SweepPerFrame
+  // renderers a frame.
   void Refresh();
   static constexpr int SweepPerFrame = 256;
+  // Told by a renderer's transform that it moved: refitted at the next refresh.
+  void Moved(Renderer* r);
+
+  // What the last refresh did: renderers heard to move, renderers the rolling
+  // check read, and renderers that changed cell (or went in or out of the
+  // ones kept apart).
+  struct RefreshCounts {
+    int moved = 0;
+    int swept = 0;
+    int recelled = 0;
+  };
+  const RefreshCounts& lastRefresh() const { return counts_; }
 
   // Calls visit(renderer, worldBounds) for every renderer whose bounds meet the
   // frustum. The bounds passed are the ones the test used.
@@ -94,15 +108,12 @@ class CullingGrid {
   void Unplace(int entry);
   void FitCell(Cell& c);
   void Refit(int entry);
-  // The transform stamps apart from the entries: the per-frame check over every
-  // tracked renderer reads only this array and each transform's stamp.
-  struct Poll {
-    const Transform* transform = nullptr;
-    std::uint64_t stamp = 0;
-  };
   std::vector<Entry> entries_;
-  std::vector<Poll> polls_;
+  // Renderers heard to move since the last refresh, each once. Kept as large
+  // as the entries, so hearing a move never allocates.
+  std::vector<Renderer*> moved_;
   size_t sweep_ = 0;
+  RefreshCounts counts_;
   std::vector<Cell> cells_;
   std::unordered_map<std::int64_t, int> cellByCoord_;
   std::vector<int> loose_;

@@ -2,13 +2,14 @@
 // The base of everything drawn in the world: materials, world bounds and
 // visibility. Shared materials are what the data names; material() and
 // materials() hand out this renderer's own copies, made on first use.
+#include <vector>
+
 #include "engine/object/Component.h"
+#include "engine/object/Transform.h"
 #include "engine/render/CullingGrid.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Geometry.h"
 #include "engine/render/Material.h"
-
-#include <vector>
 
 namespace engine {
 
@@ -60,8 +61,20 @@ class Renderer : public Component {
 
  private:
   friend class render::CullingGrid;
+  // Hears the transform move for the culling grid, beside any other watcher
+  // of the same transform (physics, for a static collider on this object).
+  class MoveWatch final : public TransformWatchLink {
+   public:
+    explicit MoveWatch(Renderer* owner) : owner_(owner) {}
+    void OnTransformChanged(Transform&) override { render::CullingGrid::Get().Moved(owner_); }
+
+   private:
+    Renderer* owner_;
+  };
   bool visible_ = false;
+  int cullMoved_ = -1;  // place in the grid's list of moved renderers, if waiting there
   int cullEntry_ = -1;
+  MoveWatch moveWatch_{this};
   std::vector<const render::Material*> ownMaterials_;  // copies made by material()
 };
 

@@ -5,6 +5,8 @@
 #include <atomic>
 
 #include "engine/object/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CullingGrid.h"
 #include "engine/render/Light.h"
@@ -139,6 +141,106 @@ TEST_F(Culling, RenderersSwitchedOffOrDestroyedLeaveTheGrid) {
   EXPECT_TRUE(Seen(a));
   EXPECT_FALSE(Seen(c));
   EXPECT_EQ(render::RenderService::Instance()->lastFrame().drawItems, 1);
+}
+
+// Small scenes hide a missed move: the rolling check reaches every renderer in
+// a frame. Here the still boxes outnumber it, and the counts tell what the
+// refresh looked at.
+TEST_F(Culling, AMovedRendererIsReCelledAndStillOnesAreLeftAlone) {
+  auto& grid = CullingGrid::Get();
+  const int still = 3 * CullingGrid::SweepPerFrame;
+  for (int i = 0; i < still; ++i) Box({(i % 40 - 20) * 4.0f, 0, -40.0f - (i / 40) * 4.0f});
+  SceneObject* crossing = Box({0, 0, -10});
+  SceneObject* shuffling = Box({4, 0, 10});
+  SceneObject* car = rt.world().CreateObject("Car");
+  car->transform()->SetPosition({-8, 0, -20});
+  SceneObject* rider = CreatePrimitive(PrimitiveType::Cube, Color::White(), car->transform());
+  rt.Step();
+  rt.Step();
+  EXPECT_EQ(grid.lastRefresh().moved, 0);
+  EXPECT_EQ(grid.lastRefresh().recelled, 0);
+  EXPECT_LE(grid.lastRefresh().swept, CullingGrid::SweepPerFrame);
+
+  crossing->transform()->SetPosition({0, 0, 12});   // into another cell, ahead
+  shuffling->transform()->SetPosition({5, 0, 11});  // within its cell
+  car->transform()->SetPosition({-8, 0, 20});       // only the parent is written
+  rt.Step();
+  EXPECT_EQ(grid.lastRefresh().moved, 3);
+  EXPECT_EQ(grid.lastRefresh().recelled, 2);
+  EXPECT_TRUE(Seen(crossing));
+  EXPECT_TRUE(Seen(shuffling));
+  EXPECT_TRUE(Seen(rider));
+
+  // Written twice before a frame, then back and forth in one: heard once each.
+  crossing->transform()->SetPosition({0, 0, -10});
+  crossing->transform()->SetPosition({0, 0, -12});
+  (void)crossing->transform()->position();
+  crossing->transform()->SetPosition({0, 0, 14});
+  rt.Step();
+  EXPECT_EQ(grid.lastRefresh().moved, 1);
+  EXPECT_TRUE(Seen(crossing));
+
+  // Switched off, it is heard no more; back on, it is heard again.
+  crossing->SetActive(false);
+  crossing->transform()->SetPosition({0, 0, -10});
+  rt.Step();
+  EXPECT_EQ(grid.lastRefresh().moved, 0);
+  crossing->SetActive(true);
+  rt.Step();
+  crossing->transform()->SetPosition({0, 0, 16});
+  rt.Step();
+  EXPECT_EQ(grid.lastRefresh().moved, 1);
+  EXPECT_TRUE(Seen(crossing));
+
+  // Gone while waiting to be refitted: the others waiting still are.
+  SceneObject* first = Box({-4, 0, -10});
+  SceneObject* gone = Box({-2, 0, -10});
+  SceneObject* last = Box({2, 0, -10});
+  first->transform()->SetPosition({-4, 0, 18});
+  last->transform()->SetPosition({2, 0, 18});
+  rt.world().DestroyImmediate(gone);
+  rt.Step();
+  EXPECT_EQ(grid.lastRefresh().moved, 2);
+  EXPECT_TRUE(Seen(first));
+  EXPECT_TRUE(Seen(last));
+}
+
+// A box with a static collider: the physics side already watches its transform,
+// and both sides must keep hearing its moves, whichever of them lets go first.
+TEST_F(Culling, ABoxWithAStaticColliderIsFollowedByCullingAndPhysicsAlike) {
+  auto& grid = CullingGrid::Get();
+  for (int i = 0; i < 3 * CullingGrid::SweepPerFrame; ++i) Box({(i % 40 - 20) * 4.0f, 0, -40.0f - (i / 40) * 4.0f});
+  SceneObject* crate = Box({0, 0, -10});
+  crate->AddComponent<BoxCollider>();
+  rt.Step();
+  rt.Step();
+  auto hitZ = [] {
+    RaycastHit hit;
+    return Physics::Raycast(Vector3(0, 0, 0), Vector3(0, 0, 1), hit, 100) ? hit.point.z : -1.0f;
+  };
+  EXPECT_FALSE(Seen(crate));
+  crate->transform()->SetPosition({0, 0, 20});
+  rt.Step();
+  EXPECT_EQ(grid.lastRefresh().moved, 1);
+  EXPECT_TRUE(Seen(crate));
+  EXPECT_NEAR(hitZ(), 19.5f, 1e-3f);
+
+  // The renderer goes: physics still hears.
+  crate->GetComponent<MeshRenderer>()->SetEnabled(false);
+  crate->transform()->SetPosition({0, 0, 30});
+  rt.Step();
+  EXPECT_NEAR(hitZ(), 29.5f, 1e-3f);
+  crate->GetComponent<MeshRenderer>()->SetEnabled(true);
+  rt.Step();
+
+  // The collider goes: culling still hears.
+  World::Destroy(crate->GetComponent<BoxCollider>());
+  rt.Step();
+  crate->transform()->SetPosition({0, 0, -10});
+  rt.Step();
+  EXPECT_EQ(grid.lastRefresh().moved, 1);
+  EXPECT_FALSE(Seen(crate));
+  EXPECT_LT(hitZ(), 0.0f);
 }
 
 }  // namespace

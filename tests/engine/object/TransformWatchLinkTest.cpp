@@ -1,0 +1,87 @@
+// Watchers beside the slot: several facilities hear the same transform, each
+// as the slot's watcher would, and any of them may leave first.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/object/World.h"
+#include "engine/runtime/Runtime.h"
+
+using namespace engine;
+
+namespace {
+
+struct SlotWatcher : TransformWatcher {
+  int calls = 0;
+  void OnTransformChanged(Transform&) override { ++calls; }
+};
+
+struct Link final : TransformWatchLink {
+  int calls = 0;
+  bool readOnCall = false;
+  void OnTransformChanged(Transform& t) override {
+    ++calls;
+    if (readOnCall) (void)t.position();
+  }
+};
+
+struct WatchLinks : ::testing::Test {
+  Runtime rt;
+  Transform* parent = rt.world().CreateObject("Parent")->transform();
+  Transform* child = rt.world().CreateObject("Child", parent)->transform();
+};
+
+TEST_F(WatchLinks, SlotAndLinksAllHearEachChangeOnceBetweenReads) {
+  SlotWatcher slot;
+  Link a, b;
+  child->SetWatcher(&slot);
+  child->AddWatch(a);
+  child->AddWatch(b);
+  child->AddWatch(a);  // twice is once
+  parent->SetLocalPosition(Vector3(1, 0, 0));
+  child->SetLocalPosition(Vector3(0, 1, 0));
+  EXPECT_EQ(slot.calls, 1);
+  EXPECT_EQ(a.calls, 1);
+  EXPECT_EQ(b.calls, 1);
+  // Whoever reads, all hear the next change.
+  (void)child->position();
+  parent->SetLocalScale(Vector3(2));
+  EXPECT_EQ(slot.calls, 2);
+  EXPECT_EQ(a.calls, 2);
+  EXPECT_EQ(b.calls, 2);
+
+  // The slot let go (as physics does when its collider goes): the links stay.
+  child->SetWatcher(nullptr);
+  child->RemoveWatch(b);
+  EXPECT_EQ(b.watched(), nullptr);
+  child->SetLocalPosition(Vector3(0, 2, 0));
+  EXPECT_EQ(slot.calls, 2);
+  EXPECT_EQ(a.calls, 3);
+  EXPECT_EQ(b.calls, 2);
+}
+
+TEST_F(WatchLinks, ALinkMovesBetweenTransformsAndLeavesWhenEitherSideGoes) {
+  Link a;
+  a.readOnCall = true;
+  child->AddWatch(a);
+  parent->AddWatch(a);
+  EXPECT_EQ(a.watched(), parent);
+  child->SetLocalPosition(Vector3(3, 0, 0));
+  EXPECT_EQ(a.calls, 0);
+  parent->SetLocalPosition(Vector3(3, 0, 0));
+  parent->SetLocalPosition(Vector3(4, 0, 0));
+  EXPECT_EQ(a.calls, 2);  // this one reads on each call
+
+  {
+    auto gone = std::make_unique<Link>();
+    child->AddWatch(*gone);
+    child->AddWatch(a);
+  }  // the destroyed link took itself off the list
+  child->SetLocalPosition(Vector3(5, 0, 0));
+  EXPECT_EQ(a.calls, 3);
+
+  rt.world().DestroyImmediate(child->gameObject());
+  EXPECT_EQ(a.watched(), nullptr);
+}
+
+}  // namespace
