@@ -1,9 +1,9 @@
 #include "combat/Defence.h"
 
+#include <algorithm>
+
 #include "engine/json/Serializer.h"
 #include "engine/reflect/Registry.h"
-
-#include <algorithm>
 
 ENGINE_ENUM(DamageType, {"Instant", DamageType::Instant}, {"MeleeHit", DamageType::MeleeHit},
             {"Bullet", DamageType::Bullet}, {"Explosion", DamageType::Explosion}, {"Water", DamageType::Water},
@@ -76,6 +76,7 @@ Defence Defence::operator-(const Defence& b) const {
 Defence Defence::operator*(float k) const {
   Defence r;
   r.Set(*this);
-  for (auto& p : r.defencePrimitives) p.DefenceMultiplier = std::max(MinLimit, std::min(p.DefenceMultiplier * k, MaxLimit));
+  for (auto& p : r.defencePrimitives)
+    p.DefenceMultiplier = std::max(MinLimit, std::min(p.DefenceMultiplier * k, MaxLimit));
   return r;
 }

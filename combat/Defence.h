@@ -2,10 +2,10 @@
 // The share of damage removed per damage type (0 none, 1 all). Each value
 // written is clamped to the table's own limits; adding two tables adds their
 // limits too, so a combined table may hold values above 1.
+#include <vector>
+
 #include "combat/DamageType.h"
 #include "engine/reflect/Codec.h"
-
-#include <vector>
 
 struct DefencePrimitive {
   ::DamageType DamageType = ::DamageType::Instant;

@@ -1,5 +1,7 @@
 #include "combat/HitEntity.h"
 
+#include <algorithm>
+
 #include "combat/HitEntityRegistry.h"
 #include "economy/BodyArmorManager.h"
 #include "economy/PickUpManager.h"
@@ -10,8 +12,6 @@
 #include "engine/reflect/Registry.h"
 #include "player/PlayerInteractionsManager.h"
 #include "quests/GameEventManager.h"
-
-#include <algorithm>
 
 ENGINE_REFLECT(HitEntity, engine::Behaviour) {
   t.Field("Faction", &HitEntity::Faction);
@@ -126,8 +126,7 @@ void HitEntity::OnDie() {
 
 engine::Vector3 HitEntity::NPCShootVectorOffset() const {
   const engine::Transform* t = transform();
-  return t->right() * NpcShootVectorOffset.x + t->up() * NpcShootVectorOffset.y +
-         t->forward() * NpcShootVectorOffset.z;
+  return t->right() * NpcShootVectorOffset.x + t->up() * NpcShootVectorOffset.y + t->forward() * NpcShootVectorOffset.z;
 }
 
 bool HitEntity::IsCurrentHero() const {

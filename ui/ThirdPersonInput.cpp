@@ -1,10 +1,11 @@
 #include "ui/ThirdPersonInput.h"
 
-#include "devtools/CursorLocking.h"
-#include "engine/reflect/Registry.h"
-#include "ui/Controls.h"
-
 #include <limits>
+
+#include "engine/reflect/Registry.h"
+#include "engine/time/Time.h"
+#include "ui/Controls.h"
+#include "ui/GameCursor.h"
 
 namespace Game::Character::Input {
 
@@ -13,11 +14,16 @@ using Game::GlobalComponent::Controls;
 void ThirdPersonInput::UpdateInput(InputSlots& slots) {
   const engine::Vector2 look(Controls::GetAxis(HorizontalRName), Controls::GetAxis(VerticalRName));
   SetInput(slots, InputType::Rotate, look);
-  // The pointer turns the camera only on a desktop with the cursor locked, and
-  // only while the look pad is exactly at rest.
+  // The desktop turns the camera only while the look pad is exactly at rest: the
+  // look keys by time held, the mouse by its travel and only with the cursor locked.
   const float lengthSq = look.x * look.x + look.y * look.y;
-  if (lengthSq < std::numeric_limits<float>::denorm_min() && CursorLocking::IsLocked)
-    SetInput(slots, InputType::Rotate, engine::Vector2(Controls::GetAxis(MouseXName), Controls::GetAxis(MouseYName)));
+  if (lengthSq < std::numeric_limits<float>::denorm_min()) {
+    const float dt = engine::Time::unscaledDeltaTime();
+    engine::Vector2 desktop(Controls::GetAxis(LookKeysXName) * dt, Controls::GetAxis(LookKeysYName) * dt);
+    if (GameCursor::IsLocked())
+      desktop += engine::Vector2(Controls::GetAxis(MouseXName), Controls::GetAxis(MouseYName));
+    SetInput(slots, InputType::Rotate, desktop);
+  }
   SetInput(slots, InputType::Reset, Controls::GetButton(ResetName));
   padFilter.AddSample({Controls::GetAxis(HorizontalName), Controls::GetAxis(VerticalName)});
   SetInput(slots, InputType::Move, padFilter.GetValue());

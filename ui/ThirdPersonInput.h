@@ -11,6 +11,9 @@ class ThirdPersonInput : public GameInput {
   static constexpr const char* VerticalRName = "Vertical_R";
   static constexpr const char* MouseXName = "Mouse X";
   static constexpr const char* MouseYName = "Mouse Y";
+  // The desktop's look keys: held, they turn at their bindings' sensitivity per second.
+  static constexpr const char* LookKeysXName = "Look X";
+  static constexpr const char* LookKeysYName = "Look Y";
   static constexpr const char* ResetName = "Reset";
   static constexpr const char* HorizontalName = "Horizontal";
   static constexpr const char* VerticalName = "Vertical";

@@ -1,6 +1,6 @@
-#include "combat/Defence.h"
-
 #include <gtest/gtest.h>
+
+#include "combat/Defence.h"
 
 namespace {
 

@@ -1,3 +1,8 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
 #include "combat/HitEntity.h"
 #include "combat/HitEntityRegistry.h"
 #include "economy/BodyArmorManager.h"
@@ -8,15 +13,9 @@
 #include "engine/reflect/Codec.h"
 #include "player/FactionsManager.h"
 #include "player/PlayerInteractionsManager.h"
+#include "player/StatsManager.h"
 #include "quests/GameEventManager.h"
 #include "tests/player/TempPrefs.h"
-
-#include "player/StatsManager.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -115,14 +114,14 @@ TEST_P(DefenceShare, RemovesTheShareLessThePiercing) {
   EXPECT_FLOAT_EQ(d->LastDamage, c.expectedLoss);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DefenceShare,
-    ::testing::Values(DefenceCase{"HalfDefence", 0.5f, DamageType::Bullet, 0, 20},
-                      DefenceCase{"PiercingTakesOffTheShare", 0.5f, DamageType::Bullet, 0.2f, 28},
-                      DefenceCase{"PiercingAboveTheShareGivesFullDamage", 0.5f, DamageType::Bullet, 0.6f, 40},
-                      DefenceCase{"OtherTypeTakesFullDamage", 0.5f, DamageType::Explosion, 0, 40},
-                      DefenceCase{"EmptyTableTakesFullDamage", 0, DamageType::Bullet, 0, 40}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DefenceShare,
+                         ::testing::Values(DefenceCase{"HalfDefence", 0.5f, DamageType::Bullet, 0, 20},
+                                           DefenceCase{"PiercingTakesOffTheShare", 0.5f, DamageType::Bullet, 0.2f, 28},
+                                           DefenceCase{"PiercingAboveTheShareGivesFullDamage", 0.5f, DamageType::Bullet,
+                                                       0.6f, 40},
+                                           DefenceCase{"OtherTypeTakesFullDamage", 0.5f, DamageType::Explosion, 0, 40},
+                                           DefenceCase{"EmptyTableTakesFullDamage", 0, DamageType::Bullet, 0, 40}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HitEntityTest, DefenceIsClampedToOneSoCombinedTablesNeverHeal) {
   Dummy* d = MakeDummy();

@@ -1,13 +1,11 @@
+#include <gtest/gtest.h>
+
 #include "engine/input/CrossPlatformInput.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Templates.h"
 #include "ui/InputManager.h"
 #include "ui/ThirdPersonInput.h"
-
-#include "devtools/CursorLocking.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -36,7 +34,7 @@ class InputManagerTest : public ::testing::Test {
     lookX = CrossPlatformInput::RegisterAxis("Horizontal_R");
     lookY = CrossPlatformInput::RegisterAxis("Vertical_R");
   }
-  void TearDown() override { CursorLocking::IsLocked = false; }
+  void TearDown() override { engine::Input::SetCursorLockState(engine::CursorLockMode::None); }
 
   void Frame() {
     rt.Step();
@@ -57,7 +55,8 @@ TEST_F(InputManagerTest, SlotsReadTheirDefaultsUntilThePresetWritesThem) {
   Frame();
   EXPECT_FALSE(hub->GetInput<bool>(InputType::Jump, true)) << "written false, not left at the default";
   EXPECT_EQ(hub->GetInput<Vector2>(InputType::Move, {5, 5}), Vector2(0, 0));
-  for (InputType never : {InputType::Pan, InputType::Zoom, InputType::Die, InputType::WaypointPos, InputType::InputLast})
+  for (InputType never :
+       {InputType::Pan, InputType::Zoom, InputType::Die, InputType::WaypointPos, InputType::InputLast})
     EXPECT_FALSE(hub->GetInput(never).Valid) << static_cast<int>(never);
   // A reader must ask for the type the preset wrote.
   EXPECT_FLOAT_EQ(hub->GetInput<float>(InputType::Jump, 3.f), 3.f);
@@ -106,7 +105,7 @@ TEST_F(InputManagerTest, PointerTurnsTheCameraOnlyUnderTheCursorLockWithTheLookP
   Frame();
   EXPECT_EQ(hub->GetInput<Vector2>(InputType::Rotate, {9, 9}), Vector2(0, 0));
 
-  CursorLocking::IsLocked = true;
+  engine::Input::SetCursorLockState(engine::CursorLockMode::Locked);
   engine::Input::InjectMouseDelta({20, 0});
   Frame();
   EXPECT_GT(hub->GetInput<Vector2>(InputType::Rotate, {}).x, 0);
