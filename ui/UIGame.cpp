@@ -25,7 +25,7 @@
 #include "ui/MenuPanelManager.h"
 #include "ui/UniversalYesNoPanel.h"
 
-ENGINE_REFLECT(Game::UI::UIGame, engine::Behaviour) {
+ENGINE_REFLECT_AS(Game::UI::UIGame, engine::Behaviour, "UIGame") {
   using G = Game::UI::UIGame;
   t.Field("ScreenshotKey", &G::ScreenshotKey);
   t.Field("PauseKey", &G::PauseKey);
