@@ -1,6 +1,5 @@
 #include "ui/UIGame.h"
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "core/HudEvents.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/channel/SdkInterface.h"
+#include "engine/gui/Gui.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/Registry.h"
@@ -38,7 +38,6 @@ ENGINE_REFLECT_AS(Game::UI::UIGame, engine::Behaviour, "UIGame") {
   t.Field("WinPanel", &G::WinPanel);
   t.Field("achievmentUI", &G::achievmentUI);
   t.Field("PauseButton", &G::PauseButton);
-  t.Field("FrameTimeText", &G::FrameTimeText);
   t.Field("Timer", &G::Timer);
   t.Field("Score", &G::Score);
   t.Field("ProgeressBar", &G::ProgeressBar);
@@ -72,7 +71,7 @@ void UIGame::Awake() {
   current.Reset(this);
   ChannelSdk::Sdk().ShowBanner("0");
   timer = 0;
-  if (engine::SceneObject* o = FrameTimeText.Get()) o->SetActive(ShowFrameTime);
+  engine::gui::ShowFrameTime(ShowFrameTime);
 }
 
 void UIGame::OnDestroy() {
@@ -84,27 +83,11 @@ void UIGame::Update() {
   timer += engine::Time::deltaTime();
   if (timer > InterstitialPeriod) {
     ChannelSdk::Sdk().ShowInters();
-    ++interstitialsShown;
     timer = 0;
   }
   if (engine::Input::GetKeyDown(ScreenshotKey)) GameplayUtils::PerformScreenshot(HDScreenshots ? 2 : 1);
   // The editor's pause has no counterpart outside an editor.
   if (engine::Input::GetKeyDown(PauseKey)) engine::log::Info("UIGame: the editor pause key has no effect here");
-  if (ShowFrameTime) UpdateFrameTime();
-}
-
-void UIGame::UpdateFrameTime() {
-  engine::SceneObject* o = FrameTimeText.Get();
-  if (!o) return;
-  if (!o->activeSelf()) o->SetActive(true);
-  auto* text = o->GetComponent<engine::ui::Text>();
-  if (!text) return;
-  const int tenths = static_cast<int>(std::lround(engine::Time::unscaledDeltaTime() * 10000.f));
-  if (tenths == frameTimeShown_) return;
-  frameTimeShown_ = tenths;
-  char buf[32];
-  const int n = std::snprintf(buf, sizeof buf, "%d.%d ms", tenths / 10, tenths % 10);
-  text->text.assign(buf, static_cast<size_t>(n > 0 ? n : 0));
 }
 
 void UIGame::Pause(bool /*isFromRewardBtn*/) {

@@ -34,7 +34,7 @@ class UIGame : public engine::Behaviour {
   engine::KeyCode ScreenshotKey = engine::KeyCode::Keypad0;
   engine::KeyCode PauseKey = engine::KeyCode::KeypadPeriod;
   bool HDScreenshots = false;
-  // The developer's frame-time overlay.
+  // The developer's frame-time overlay; off in play.
   bool ShowFrameTime = false;
 
   engine::Ref<MenuPanelManager> PanelManager;
@@ -43,7 +43,6 @@ class UIGame : public engine::Behaviour {
   // Hidden while the pause panel shows, so one back-key press never pauses and
   // resumes at once.
   engine::Ref<engine::SceneObject> PauseButton;
-  engine::Ref<engine::SceneObject> FrameTimeText;
   engine::Ref<engine::ui::Text> Timer, Score;
   engine::Ref<engine::ui::Slider> ProgeressBar, HpBar;
 
@@ -68,13 +67,6 @@ class UIGame : public engine::Behaviour {
   void ExitInMenu();
   // The confirmed exit: listeners put things away, then the menu loads.
   void ExitToMenuNow();
-
-  // How many interstitials were asked for since start (the developer overlay shows it).
-  int interstitialsShown = 0;
-
- private:
-  void UpdateFrameTime();
-  int frameTimeShown_ = -1;
 };
 
 }  // namespace Game::UI
