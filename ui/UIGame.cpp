@@ -167,7 +167,12 @@ void UIGame::ExitToMenuNow() {
   // The channel's exit advert needs the moment; the frame stalls for it.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   engine::log::Info("返回主页");
-  engine::SceneManager::LoadScene("Menu");
+  // A build without the menu scene stays in the game rather than stop.
+  if (!engine::SceneManager::Exists(MenuScene)) {
+    engine::log::Error("UIGame: there is no scene \"{}\" to go back to", MenuScene);
+    return;
+  }
+  engine::SceneManager::LoadScene(MenuScene);
 }
 
 }  // namespace Game::UI

@@ -24,6 +24,7 @@ class UIGame : public engine::Behaviour {
   static constexpr float InterstitialPeriod = 40;
   static constexpr const char* ExitHeader = "退出游戏";
   static constexpr const char* ExitMessage = "你确定吗?";
+  static constexpr const char* MenuScene = "Menu";
 
   static inline bool isCompleted = false;
   static bool IsCompleted() { return isCompleted; }
