@@ -21,6 +21,7 @@
 #include "tests/testing/Testing.h"
 #include "ui/DangerIndicator.h"
 #include "ui/MenuPanelManager.h"
+#include "ui/MyDead.h"
 #include "ui/PlayerInfoDisplay.h"
 #include "ui/UIDescriptor.h"
 #include "ui/UIGame.h"
@@ -173,6 +174,23 @@ TEST_F(Hud, ExperienceTextWithoutALevelRequirementEndsAtTheSlash) {
   o->SetActive(true);
   d->OnChangeValue(250);
   EXPECT_EQ(text->text, "250/");
+}
+
+TEST_F(Hud, DeathBlinkShowsAfterThreeSecondsOfGameTimeForThree) {
+  auto* screen = Child("Dead", nullptr);
+  screen->SetActive(false);
+  auto* obj = Child("Hint", nullptr);
+  screen->AddComponent<MyDead>()->Obj.Reset(obj);
+  screen->SetActive(true);
+  EXPECT_FALSE(obj->activeSelf());
+  GameplayUtils::PauseGame();
+  rt.StepSeconds(4);
+  EXPECT_FALSE(obj->activeSelf()) << "game time";
+  GameplayUtils::ResumeGame();
+  rt.StepSeconds(3.1f);
+  EXPECT_TRUE(obj->activeSelf());
+  rt.StepSeconds(3);
+  EXPECT_FALSE(obj->activeSelf());
 }
 
 // The tooltip: a canvas the size of the screen, the tooltip at home under it,
