@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "bench/physics/AllocationCounter.h"
+#include "core/EventManager.h"
 #include "engine/object/World.h"
 #include "engine/reflect/Json.h"
 #include "engine/runtime/Runtime.h"
@@ -16,7 +17,9 @@
 
 namespace {
 
-void BM_GameHudFrameWithMoneyChanging(benchmark::State& state) {
+// Through the store (clamps, save steps, listeners, RefeshCoin), or with the
+// store's value set in place and only RefeshCoin raised: the HUD's own share.
+void RunHud(benchmark::State& state, bool throughStore) {
   setenv("BAYSIDE_DATA", BAYSIDE_DATA_DIR, 0);
   setenv("XDG_DATA_HOME", "/tmp/bayside-bench-hud", 0);
   engine::Runtime rt;
@@ -27,15 +30,24 @@ void BM_GameHudFrameWithMoneyChanging(benchmark::State& state) {
   engine::SceneManager::LoadNow("HudBench");
   auto* money = rt.world().Find("UI/Canvas/Game/GamePanel/Money")->GetComponent<engine::ui::Text>();
   int value = 100000;
+  auto change = [&] {
+    ++value;
+    if (throughStore) {
+      PlayerInfoManager::SetMoney(value);
+    } else {
+      PlayerInfoManager::Instance()->InfoItems[PlayerInfoType::Money].currentValue = value;
+      EventManager::Instance()->DispatchClientEvent(ClientEventType::RefeshCoin);
+    }
+  };
   // Warm up: every text and buffer at its working size.
   for (int i = 0; i < 120; ++i) {
-    PlayerInfoManager::SetMoney(++value);
+    change();
     rt.Step();
   }
   const auto before = bench_support::allocations.load();
   std::int64_t frames = 0;
   for (auto _ : state) {
-    PlayerInfoManager::SetMoney(++value);
+    change();
     rt.Step();
     ++frames;
   }
@@ -43,6 +55,9 @@ void BM_GameHudFrameWithMoneyChanging(benchmark::State& state) {
       static_cast<double>(bench_support::allocations.load() - before) / static_cast<double>(frames ? frames : 1);
   benchmark::DoNotOptimize(money->text.size());
 }
+void BM_GameHudFrameWithMoneyChanging(benchmark::State& state) { RunHud(state, true); }
+void BM_GameHudFrameWithCoinRefresh(benchmark::State& state) { RunHud(state, false); }
 BENCHMARK(BM_GameHudFrameWithMoneyChanging)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameHudFrameWithCoinRefresh)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
