@@ -67,9 +67,9 @@ Options ParseOptions(int argc, char** argv) {
   return o;
 }
 
-// The city once it is there; until then the grey-box render scene, then the engine's sandbox.
+// The menu, as the game starts; without it the city, the grey-box render scene, then the engine's sandbox.
 std::string DefaultScene() {
-  for (const char* s : {"Game", "RenderTest"})
+  for (const char* s : {"Menu", "Game", "RenderTest"})
     if (engine::SceneManager::Exists(s)) return s;
   return "Sandbox";
 }

@@ -13,18 +13,18 @@ class AimedWeapon {
  public:
   virtual ~AimedWeapon() = default;
   // Where shots leave the weapon; null when the weapon has none.
-  virtual engine::Transform* Muzzle() const = 0;
+  virtual engine::Transform* MuzzleTransform() const = 0;
   // The second barrel of a two-muzzle weapon (the fire eyes), else null.
-  virtual engine::Transform* SecondMuzzle() const { return nullptr; }
+  virtual engine::Transform* SecondMuzzleTransform() const { return nullptr; }
   // How far a shot reaches; 0 or less: as far as the camera sees.
-  virtual float AttackDistance() const = 0;
+  virtual float ShotDistance() const = 0;
   // True: a shot may leave backwards (a turret, a weapon without a facing).
-  virtual bool IgnoreMuzzleDirection() const = 0;
+  virtual bool IgnoresMuzzleDirection() const = 0;
   // The last ray's end point (the cast's end when it hit nothing; zero before any shot).
-  virtual engine::Vector3 LastHitPosition() const = 0;
-  virtual engine::Vector3 LastHitDirectionVector() const = 0;
+  virtual engine::Vector3 LastShotPosition() const = 0;
+  virtual engine::Vector3 LastShotDirection() const = 0;
   // Raised after each ray the weapon casts.
-  virtual Multicast<>& AfterAttackEvent() = 0;
+  virtual Multicast<>& AfterShotEvent() = 0;
 };
 
 // Found among the components of the hero's object.

@@ -18,7 +18,7 @@ using engine::Vector3;
 void LaserTracer::Awake() {
   if (auto* weapon = gameObject()->GetComponent<AimedWeapon>()) {
     currentRangedWeapon_ = engine::InterfaceRef<AimedWeapon>(weapon, dynamic_cast<engine::Object*>(weapon));
-    afterAttackHandler_ = weapon->AfterAttackEvent().Add([this] {
+    afterAttackHandler_ = weapon->AfterShotEvent().Add([this] {
       if (isActiveAndEnabled()) ShootLaser();
     });
   } else {
@@ -29,7 +29,7 @@ void LaserTracer::Awake() {
 
 void LaserTracer::OnDestroy() {
   if (AimedWeapon* weapon = currentRangedWeapon_.Get(); weapon && afterAttackHandler_ >= 0)
-    weapon->AfterAttackEvent().Remove(afterAttackHandler_);
+    weapon->AfterShotEvent().Remove(afterAttackHandler_);
   afterAttackHandler_ = -1;
 }
 
@@ -54,7 +54,7 @@ void LaserTracer::ShootLaser() {
   if (!isActiveAndEnabled()) return;
   AimedWeapon* weapon = CurrentRangedWeapon();
   if (!weapon) return;
-  LineFromMuzzle(weapon->Muzzle(), currentLaser);
+  LineFromMuzzle(weapon->MuzzleTransform(), currentLaser);
   lastLaserTime = static_cast<float>(engine::Time::time());
 }
 
@@ -72,8 +72,8 @@ void LaserTracer::LineFromMuzzle(engine::Transform* muzzle, engine::Ref<engine::
     if (!line) return;
   }
   const Vector3 from = muzzle->position();
-  const Vector3 direction = engine::math::Normalize(weapon->LastHitDirectionVector());
-  const Vector3 end = weapon->LastHitPosition();
+  const Vector3 direction = engine::math::Normalize(weapon->LastShotDirection());
+  const Vector3 end = weapon->LastShotPosition();
   const bool noEnd = end.x == 0 && end.y == 0 && end.z == 0;
   const float length = noEnd ? NoHitLength : engine::math::Distance(from, end);
   const Vector3 right = muzzle->right(), up = muzzle->up();
@@ -112,8 +112,8 @@ void FireEyesTracer::ShootLaser() {
   if (!isActiveAndEnabled()) return;
   AimedWeapon* weapon = CurrentRangedWeapon();
   if (!weapon) return;
-  LineFromMuzzle(weapon->Muzzle(), currentLaser);
-  LineFromMuzzle(weapon->SecondMuzzle(), secondLaser);
+  LineFromMuzzle(weapon->MuzzleTransform(), currentLaser);
+  LineFromMuzzle(weapon->SecondMuzzleTransform(), secondLaser);
   lastLaserTime = static_cast<float>(engine::Time::time());
 }
 

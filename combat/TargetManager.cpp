@@ -61,15 +61,19 @@ TargetManager* TargetManager::Instance() { return instance.Get(); }
 
 void TargetManager::Awake() {
   instance.Reset(this);
+  ShotAiming::Install(this);
   chatacterLayerNumber_ = engine::Layers::NameToLayer("Character");
 }
 
 void TargetManager::OnDestroy() {
+  ShotAiming::Uninstall(this);
   if (IAutoAimSource::Current() == this) IAutoAimSource::Unregister();
   if (instance.Get() == this) instance.Reset();
 }
 
 void TargetManager::OnEnable() {
+  // A second aiming created later and then destroyed leaves the scene without one: enabling takes the post back.
+  ShotAiming::Install(this);
   if (setUp_) return;
   setUp_ = true;
   IAutoAimSource::Register(this, this);
@@ -151,6 +155,12 @@ engine::Ray TargetManager::GetCameraScreenPointToRay() const {
   return c->ScreenPointToRay(HomePoint());
 }
 
+bool TargetManager::CrosshairRay(engine::Ray& ray) const {
+  if (!ShotCamera()) return false;
+  ray = GetCameraScreenPointToRay();
+  return true;
+}
+
 void TargetManager::SlowUpdate() {
   AutoAimTargetObject.Reset();
   if (!isActiveAndEnabled() || !ShotCamera()) return;
@@ -196,7 +206,7 @@ void TargetManager::UpdateCrosshair() {
 
 const CastResult& TargetManager::ShootFromCamera(HitEntity* owner, const Vector3& scatter, AimedWeapon* customWeapon) {
   Vector3 direction;
-  return ShootFromCamera(owner, scatter, direction, customWeapon ? customWeapon->AttackDistance() : 0, customWeapon,
+  return ShootFromCamera(owner, scatter, direction, customWeapon ? customWeapon->ShotDistance() : 0, customWeapon,
                          false);
 }
 
@@ -206,7 +216,7 @@ const CastResult& TargetManager::ShootFromCamera(HitEntity* owner, const Vector3
   const float far = FarClip();
   if (maxShotDistance <= 0) maxShotDistance = far;
   AimedWeapon* weapon = customWeapon ? customWeapon : HeroWeaponInHand();
-  engine::Transform* muzzle = weapon ? weapon->Muzzle() : nullptr;
+  engine::Transform* muzzle = weapon ? weapon->MuzzleTransform() : nullptr;
 
   engine::Ray aimRay = cam ? cam->ScreenPointToRay(CurrCrosshairPosition()) : engine::Ray();
   if (!cam && muzzle) aimRay = engine::Ray(muzzle->position(), muzzle->forward());
@@ -227,7 +237,7 @@ const CastResult& TargetManager::ShootFromCamera(HitEntity* owner, const Vector3
       origin = body->TransformPoint(Vector3(local.x, HumanoidWeaponHoldPosition.y, 0));
     }
     direction = engine::math::Normalize(aimPoint - origin);
-    if (!weapon->IgnoreMuzzleDirection() && engine::math::Dot(direction, muzzle->forward()) < 0)
+    if (!weapon->IgnoresMuzzleDirection() && engine::math::Dot(direction, muzzle->forward()) < 0)
       direction = cam ? cam->transform()->forward() : muzzle->forward();
   }
   direction = engine::math::Normalize(direction + scatter);

@@ -5,6 +5,7 @@
 // the hero, the vehicle guns and the NPCs into one shared CastResult.
 #include "camera/IAutoAimSource.h"
 #include "combat/CastResult.h"
+#include "combat/ShotAiming.h"
 #include "engine/math/Color.h"
 #include "engine/math/Ray.h"
 #include "engine/object/Behaviour.h"
@@ -26,7 +27,7 @@ class HitEntity;
 
 namespace Game::Character::CharacterController {
 
-class TargetManager : public engine::Behaviour, public IAutoAimSource {
+class TargetManager : public engine::Behaviour, public IAutoAimSource, public ShotAiming {
  public:
   static constexpr float VehiclePierceRange = 4.0f;
   static constexpr const char* AutoAimKey = "AutoAim";
@@ -76,12 +77,13 @@ class TargetManager : public engine::Behaviour, public IAutoAimSource {
 
   const CastResult& ShootFromCamera(HitEntity* owner, const engine::Vector3& scatter, AimedWeapon* customWeapon);
   const CastResult& ShootFromCamera(HitEntity* owner, const engine::Vector3& scatter, engine::Vector3& shotDirection,
-                                    float maxShotDistance, AimedWeapon* customWeapon, bool humanoidShoot);
+                                    float maxShotDistance, AimedWeapon* customWeapon, bool humanoidShoot) override;
   const CastResult& CastWithRay(HitEntity* owner, const engine::Ray& ray, float maxDistance);
-  const CastResult& ShootAt(HitEntity* owner, const engine::Vector3& direction, float maxShootDistance);
+  const CastResult& ShootAt(HitEntity* owner, const engine::Vector3& direction, float maxShootDistance) override;
   const CastResult& ShootFromAt(HitEntity* owner, const engine::Vector3& fromPos, const engine::Vector3& direction,
-                                float maxShootDistance);
+                                float maxShootDistance) override;
   engine::Ray GetCameraScreenPointToRay() const;
+  bool CrosshairRay(engine::Ray& ray) const override;
 
   void LoadAutoAim();
   void SaveAutoAim();

@@ -3,6 +3,8 @@
 // animation events the clips call.
 #include <cmath>
 
+#include "combat/TargetManager.h"
+#include "combat/WeaponController.h"
 #include "core/PoolManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/math/Math.h"
@@ -17,6 +19,14 @@
 
 using engine::Animator;
 using engine::Vector3;
+using Game::Character::CharacterController::TargetManager;
+
+namespace {
+// A swing covers the crosshair: it is hidden while a blow is under way.
+void HideCrosshair(bool hide) {
+  if (TargetManager* aim = TargetManager::Instance()) aim->HideCrosshair = hide;
+}
+}  // namespace
 
 void AnimationController::HashAnimatorParameters() {
   auto h = [](const char* name) { return Animator::StringToHash(name); };
@@ -129,10 +139,14 @@ void AnimationController::UpdateMelee(const AttackState& attack) {
     if (meleePerformed) {
       anim->SetBool(hash.DoMelee, false);
       meleePerformed = false;
+    } else if (isPlayer) {
+      HideCrosshair(false);
     }
     anim->SetInteger(hash.MeleeWeaponType, attack.MeleeWeaponType);
     return;
   }
+  // The crosshair is the hero's: somebody else's swing leaves it alone.
+  if (isPlayer) HideCrosshair(true);
   bool normalMelee = !smashPrefab;
   if (!normalMelee) {
     // Someone standing in front takes the blow; with nobody there the fist goes into the ground.
@@ -166,7 +180,10 @@ void AnimationController::OnAnimatorIK(int) {
       aiming ? (isSuperFlying ? advancedSettings.FlyAimlookAtWeights : advancedSettings.AimlookAtWeights)
              : advancedSettings.IdlelookAtWeights;
   // Guns bring their own aim offset; bare hands look straight at the point.
-  const engine::Vector2 offset(0, 0);
+  engine::Vector2 offset(0, 0);
+  if (aiming && human)
+    if (::WeaponController* weapons = human->GetWeaponController())
+      if (const Weapon* w = weapons->CurrentWeapon()) offset = w->AimOffset;
   if (engine::Transform* target = LookTarget()) lookPos = target->position();
   const float d = engine::math::Distance(transform()->position(), lookPos);
   const Vector3 p = lookPos + transform()->right() * (offset.x * d) + transform()->up() * (offset.y * d);

@@ -26,6 +26,8 @@ class CharacterWaterSensor : public WaterSensor {
 
   void Awake() override;
   void FixedUpdate() override;
+  // The sensor's own set-up stays callable beside the one that names the entity.
+  using WaterSensor::Init;
   void Init(HitEntity* hitEntity);
 
  private:

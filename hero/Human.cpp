@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "camera/CameraManager.h"
+#include "combat/MeleeWeapon.h"
+#include "combat/RangedWeapon.h"
+#include "combat/WeaponController.h"
 #include "core/PoolManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/log/Log.h"
@@ -87,7 +90,10 @@ void Human::Initialization(bool setUpHealth) {
 
 void Human::InitializationWithoutHPAndAnimator() { ScriptsInitialization(); }
 
-void Human::ScriptsInitialization() { animController = GetComponent<AnimationController>(); }
+void Human::ScriptsInitialization() {
+  animController = GetComponent<AnimationController>();
+  weaponController = GetComponent<::WeaponController>();
+}
 
 void Human::AudioInitialize() {
   if (!AudioSource) AudioSource = GetComponent<engine::AudioSource>();
@@ -142,10 +148,88 @@ void Human::OnDieSpecific() {
   PoolManager::Instance()->ReturnToPool(gameObject());
 }
 
-AttackState& Human::UpdateAttackState(bool) {
-  // Without a weapon holder the humanoid fights with bare hands and nothing to aim.
+AttackState& Human::UpdateAttackState(bool attack) {
   attackState = AttackState{};
+  ::WeaponController* weapons = GetWeaponController();
+  Weapon* weapon = weapons ? weapons->CurrentWeapon() : nullptr;
+  auto* ranged = dynamic_cast<RangedWeapon*>(weapon);
+  if (ranged) attackState.RangedWeaponType = static_cast<int>(ranged->RangedWeaponType);
+  if (!attack) return attackState;
+  if (ranged) {
+    attackState.Aim = true;
+    attackState.RangedAttackState = ranged->GetRangedAttackState();
+    attackState.CanAttack = attackState.RangedAttackState == RangedAttackState::Shoot;
+  } else if (auto* melee = dynamic_cast<MeleeWeapon*>(weapon)) {
+    attackState.MeleeWeaponType = static_cast<int>(melee->MeleeType);
+    if (melee->IsOnCooldown()) {
+      attackState.MeleeAttackState = MeleeAttackState::Idle;
+    } else {
+      attackState.MeleeAttackState = static_cast<MeleeAttackState>(melee->GetMeleeAttackState());
+      // Nothing to swing: the character does not even raise his fists.
+      if (attackState.MeleeAttackState == MeleeAttackState::None ||
+          attackState.MeleeAttackState == MeleeAttackState::Idle)
+        return attackState;
+      attackState.CanAttack = true;
+    }
+    attackState.Aim = true;
+  }
   return attackState;
+}
+
+// ---------------------------------------------------------------- weapons
+
+::WeaponController* Human::GetWeaponController() {
+  if (!weaponController) weaponController = GetComponent<::WeaponController>();
+  return weaponController.Get();
+}
+
+WeaponArchetype Human::GetWeaponType() {
+  ::WeaponController* weapons = GetWeaponController();
+  if (!weapons) return WeaponArchetype::Melee;
+  Weapon* w = weapons->CurrentWeapon();
+  return w ? w->Archetype : WeaponArchetype::Melee;
+}
+
+::RangedWeaponType Human::GetRangedWeaponType() {
+  ::WeaponController* weapons = GetWeaponController();
+  auto* ranged = weapons ? dynamic_cast<RangedWeapon*>(weapons->CurrentWeapon()) : nullptr;
+  return ranged ? ranged->RangedWeaponType : ::RangedWeaponType::None;
+}
+
+bool Human::ChangeTypeOfWeapon(WeaponArchetype archetype) {
+  ::WeaponController* weapons = GetWeaponController();
+  return weapons && weapons->ActivateWeaponByType(archetype);
+}
+
+bool Human::CheckWeaponAmmoExist() {
+  ::WeaponController* weapons = GetWeaponController();
+  auto* ranged = weapons ? dynamic_cast<RangedWeapon*>(weapons->CurrentWeapon()) : nullptr;
+  return !(ranged && ranged->AmmoCount() <= 0);
+}
+
+void Human::CheckReloadOnWakeUp() {
+  if (::WeaponController* weapons = GetWeaponController()) weapons->CheckReloadOnWakeUp();
+}
+
+void Human::Aim(bool status) {
+  if (::WeaponController* weapons = GetWeaponController()) {
+    if (status)
+      weapons->Aim();
+    else
+      weapons->Hold();
+  }
+}
+
+void Human::Attack() {
+  if (::WeaponController* weapons = GetWeaponController()) weapons->Attack();
+}
+
+void Human::Attack(HitEntity* target) {
+  if (::WeaponController* weapons = GetWeaponController()) weapons->Attack(target);
+}
+
+void Human::Attack(const Vector3& direction) {
+  if (::WeaponController* weapons = GetWeaponController()) weapons->Attack(direction);
 }
 
 // ---------------------------------------------------------------- body
@@ -187,6 +271,11 @@ void Human::Swim() {
     rb->SetPosition(to);
   else
     transform()->SetPosition(to);
+  // Nothing but bare hands in the water.
+  if (::WeaponController* weapons = GetWeaponController()) {
+    const Weapon* w = weapons->CurrentWeapon();
+    if (w && w->gameObject()->name != ::WeaponController::FistsName) weapons->ActivateFists();
+  }
 }
 
 void Human::OnCollisionEnter(const engine::Collision& collision) {

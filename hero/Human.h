@@ -24,6 +24,7 @@ class Transform;
 }  // namespace engine
 class AnimationController;
 class RagdollWakeUper;
+class WeaponController;
 
 class Human : public HitEntity, public IInitable {
  public:
@@ -98,6 +99,20 @@ class Human : public HitEntity, public IInitable {
   // The record for this step: reset, then filled from the current weapon when attacking.
   AttackState& UpdateAttackState(bool attack);
 
+  // Weapons, through the weapon controller on the same object.
+  ::WeaponController* GetWeaponController();
+  // The archetype of the weapon in hand; Melee without a weapon controller.
+  WeaponArchetype GetWeaponType();
+  ::RangedWeaponType GetRangedWeaponType();
+  bool ChangeTypeOfWeapon(WeaponArchetype archetype);
+  // False only for a gun in hand with no ammunition left.
+  bool CheckWeaponAmmoExist();
+  void CheckReloadOnWakeUp();
+  void Aim(bool status);
+  void Attack();
+  void Attack(HitEntity* target);
+  void Attack(const engine::Vector3& direction);
+
   // Ragdolls.
   virtual void ReplaceOnRagdoll(bool canWakeUp, bool isDrowning);
   virtual void ReplaceOnRagdoll(bool canWakeUp, const engine::Vector3& forceVector, bool isDrowning);
@@ -126,6 +141,7 @@ class Human : public HitEntity, public IInitable {
 
  protected:
   engine::Ref<AnimationController> animController;
+  engine::Ref<::WeaponController> weaponController;
   AttackState attackState;
   engine::Ref<engine::SceneObject> currentRagdoll;
 

@@ -4,6 +4,9 @@
 
 #include "camera/CameraManager.h"
 #include "camera/CameraMode.h"
+#include "combat/TargetManager.h"
+#include "combat/WeaponController.h"
+#include "combat/WeaponHolder.h"
 #include "engine/log/Log.h"
 #include "engine/math/Math.h"
 #include "engine/object/Layers.h"
@@ -15,7 +18,6 @@
 #include "hero/AnimationController.h"
 #include "hero/DontGoThroughThings.h"
 #include "hero/SurfaceSensor.h"
-#include "hero/WeaponHolder.h"
 #include "player/PlayerInteractionsManager.h"
 #include "ui/InputManager.h"
 
@@ -63,15 +65,22 @@ void Player::Start() {
 
 void Player::SetUpHero() {
   if (AnimationController* controller = GetComponent<AnimationController>()) controller->Initialization();
+  // The weapons ask the facade whether their holder is the hero while they are set up.
+  if (PlayerInteractionsManager* facade = PlayerInteractionsManager::Instance()) facade->SetPlayer(this, this);
+  if (auto* weapons = GetComponent<::WeaponController>()) {
+    weapons->InstantiateSlots();
+    weapons->Initialization();
+  }
   Initialization(true);
   if (AnimationController* controller = animController.Get())
     if (SurfaceSensor* sensor = controller->GetSurfaceSensor()) sensor->Init();
   if (CameraManager* cameras = CameraManager::Instance()) cameras->SetCameraTarget(transform());
-  if (PlayerInteractionsManager* facade = PlayerInteractionsManager::Instance()) facade->SetPlayer(this, this);
 }
 
 void Player::Initialization(bool setUpHealth) {
   Human::Initialization(setUpHealth);
+  stats.Init();
+  UpdateStats();
   dontGoThroughThings = GetComponent<DontGoThroughThings>();
   if (!rigidbody) rigidbody = GetComponent<engine::Rigidbody>();
   if (!collider) collider = GetComponent<engine::Collider>();
@@ -137,6 +146,13 @@ void Player::FixedUpdate() {
   const bool attack = fireHeld && !dead && controller->CanShootInCurrentState();
   const bool aim = aimHeld && !dead && !inputs.shootRope && (controller->AnimOnGround() || IsFlying()) && weapon &&
                    weapon->CurrentWeaponIsRanged();
+
+  // Firing holds the crosshair where it is: it slides onto a target (and reddens) only between shots.
+  if (auto* aimManager = Game::Character::CharacterController::TargetManager::Instance())
+    if (aimManager->UseAutoAim()) {
+      aimManager->MoveCrosshair = !attack && aimManager->AutoAimTarget() != nullptr;
+      aimManager->ColorCrosshair = aimManager->MoveCrosshair;
+    }
 
   AttackState& record = UpdateAttackState(attack);
   if (record.CanAttack && weapon) weapon->Attack();
@@ -307,6 +323,8 @@ void Player::UpdateStats() {
   Defence.SetValue(DamageType::Energy, stats.GetPlayerStat(StatsList::EnergyDefence));
   Defence.SetValue(DamageType::Explosion, stats.GetPlayerStat(StatsList::ExplosionsDefence));
   stats.UpdateStats();
+  if (::WeaponController* weapons = GetWeaponController())
+    if (!IsTransformer) weapons->UpdatePlayerStats();
 }
 
 void Player::ResetRotation() {

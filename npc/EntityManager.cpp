@@ -1,6 +1,7 @@
 #include "npc/EntityManager.h"
 
 #include "combat/HitEntityRegistry.h"
+#include "engine/time/Time.h"
 #include "player/FactionsManager.h"
 #include "player/LevelManager.h"
 #include "player/PlayerInteractionsManager.h"
@@ -11,6 +12,9 @@ class Forwarder : public HitEntityRegistry {
  public:
   void Register(HitEntity* e) override { EntityManager::Instance().Register(e); }
   void OnDeath(HitEntity* e) override { EntityManager::Instance().OnDeath(e); }
+  void OverallAlarm(HitEntity* disturber, HitEntity* victim, const engine::Vector3& position, float range) override {
+    EntityManager::Instance().OverallAlarm(disturber, victim, position, range);
+  }
 };
 Forwarder forwarder;
 [[maybe_unused]] const bool installed = (HitEntityRegistry::Install(&forwarder), true);
@@ -57,3 +61,14 @@ void EntityManager::OnDeath(HitEntity* enemy) {
 bool EntityManager::EntityWasKilled(HitEntity* entity) const { return Contains(killedEntities_, entity); }
 
 bool EntityManager::IsLiving(HitEntity* entity) const { return Contains(enemies_, entity); }
+
+void EntityManager::OverallAlarm(HitEntity* disturber, HitEntity* victim, const engine::Vector3& position,
+                                 float range) {
+  if (!disturber) return;
+  const double now = engine::Time::time();
+  auto it = overallCallers_.find(disturber->GetInstanceID());
+  // A disturber raises at most one area alarm per reload time.
+  if (it != overallCallers_.end() && it->second + CallOverallReloadTime > now) return;
+  overallCallers_[disturber->GetInstanceID()] = now;
+  if (AlarmEvent.HasSubscribers()) AlarmEvent(disturber, victim, position, range);
+}

@@ -7,12 +7,15 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 #include "engine/ui/PanelAnimator.h"
+#include "ui/LoadSceneController.h"
+#include "ui/MApplication.h"
 #include "ui/MenuPanelManager.h"
 #include "ui/UniversalYesNoPanel.h"
 
 ENGINE_REFLECT(UIMenu, engine::Behaviour) {
   t.Field("ObjClearPrefs", &UIMenu::ObjClearPrefs);
   t.Field("PanelManager", &UIMenu::PanelManager);
+  t.Field("SceneController", &UIMenu::SceneController);
   t.Field("LoadingPanel", &UIMenu::LoadingPanel);
   t.Field("Background1", &UIMenu::Background1);
   t.Method("StartNewGame", &UIMenu::StartNewGame);
@@ -64,7 +67,9 @@ void UIMenu::StartNewGame() {
           return;
         }
         // The load takes effect at the end of the frame, after the dialog has closed.
-        if (LoadGameScene)
+        if (LoadSceneController* c = menu->SceneController.Get())
+          c->Load();
+        else if (LoadGameScene)
           LoadGameScene();
         else
           engine::SceneManager::LoadScene("Game");
@@ -86,4 +91,8 @@ void UIMenu::CloseApplication() {
 void MenuPreSetter::Awake() {
   // A game left while paused runs again in the menu.
   engine::Time::SetTimeScale(1);
+  if (MApplication::MenuState() == Constants::MenuState::Levels) {
+    if (MenuPanelManager* panels = PanelManager.Get()) panels->FirstOpen = LevelsPanel;
+    MApplication::SetMenuState(Constants::MenuState::None);
+  }
 }

@@ -12,6 +12,7 @@ namespace engine::ui {
 class PanelAnimator;
 }
 class MenuPanelManager;
+class LoadSceneController;
 
 class UIMenu : public engine::Behaviour {
  public:
@@ -20,14 +21,14 @@ class UIMenu : public engine::Behaviour {
   static constexpr const char* NewGameMessage = "是否开始新的游戏? 所有进度都将丢失.";
   static constexpr const char* QuitMessage = "Are you sure you want to quit?";
 
-  // Starts loading the game scene behind the loading panel. The scene flow's
-  // load controller puts its own in place; until then the game scene is loaded
-  // at the end of the frame.
+  // Without a SceneController, what starts loading the game scene (tests watch
+  // it); unset too, the game scene is loaded at the end of the frame.
   static inline std::function<void()> LoadGameScene;
 
   engine::Ref<engine::SceneObject> ObjClearPrefs;
   int appLaunchCount = 0;
   engine::Ref<MenuPanelManager> PanelManager;
+  engine::Ref<LoadSceneController> SceneController;
   engine::Ref<engine::ui::PanelAnimator> LoadingPanel;
   engine::Ref<engine::SceneObject> Background1;
 

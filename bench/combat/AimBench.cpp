@@ -32,12 +32,12 @@ class Gun : public engine::Behaviour, public AimedWeapon {
  public:
   engine::Transform* muzzle = nullptr;
   Multicast<> after;
-  engine::Transform* Muzzle() const override { return muzzle; }
-  float AttackDistance() const override { return 60; }
-  bool IgnoreMuzzleDirection() const override { return false; }
-  Vector3 LastHitPosition() const override { return {0, 0, 0}; }
-  Vector3 LastHitDirectionVector() const override { return {0, 0, 1}; }
-  Multicast<>& AfterAttackEvent() override { return after; }
+  engine::Transform* MuzzleTransform() const override { return muzzle; }
+  float ShotDistance() const override { return 60; }
+  bool IgnoresMuzzleDirection() const override { return false; }
+  Vector3 LastShotPosition() const override { return {0, 0, 0}; }
+  Vector3 LastShotDirection() const override { return {0, 0, 1}; }
+  Multicast<>& AfterShotEvent() override { return after; }
 };
 
 struct Street {

@@ -39,11 +39,23 @@ void Transform::Invalidate() {
 }
 
 void Transform::Rebuild() const {
-  const Matrix4x4 local = glm::translate(Matrix4x4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                          glm::scale(Matrix4x4(1), localScale_);
+  // Translation * rotation * scale, written out: the rotation's columns scaled,
+  // the position in the last column.
+  const Matrix3x3 r = glm::mat3_cast(localRotation_);
+  Matrix4x4 local(1);
+  local[0] = Vector4(r[0] * localScale_.x, 0);
+  local[1] = Vector4(r[1] * localScale_.y, 0);
+  local[2] = Vector4(r[2] * localScale_.z, 0);
+  local[3] = Vector4(localPosition_, 1);
   if (parent_) {
     parent_->Refresh();
-    localToWorld_ = parent_->localToWorld_ * local;
+    // Both are affine: the bottom row stays 0 0 0 1.
+    const Matrix4x4& p = parent_->localToWorld_;
+    const Matrix3x3 p3(p);
+    localToWorld_[0] = Vector4(p3 * Vector3(local[0]), 0);
+    localToWorld_[1] = Vector4(p3 * Vector3(local[1]), 0);
+    localToWorld_[2] = Vector4(p3 * Vector3(local[2]), 0);
+    localToWorld_[3] = Vector4(p3 * localPosition_ + Vector3(p[3]), 1);
     worldPosition_ = Vector3(localToWorld_[3]);
     worldRotation_ = parent_->worldRotation_ * localRotation_;
     worldScale_ = parent_->worldScale_ * localScale_;

@@ -80,6 +80,7 @@ class WheelCollider : public Component {
   bool registered_ = false;
   bool grounded_ = false;
   WheelHit hit_;
+  Vector3 origin_{0, 0, 0};  // where this step's ground ray started
   float extension_ = 0;
   float angularVelocity_ = 0;  // radians per second
   float spinAngle_ = 0;        // radians

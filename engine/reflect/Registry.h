@@ -149,8 +149,18 @@ class TypeBuilder : public FieldList<T> {
     requires std::is_base_of_v<Object, O>
   TypeBuilder& Method(std::string name, R (T::*m)(O*)) {
     Add(std::move(name), ArgKind::Object,
-        [m](T* s, const Arg& a) { return Wrap([&] { return (s->*m)(dynamic_cast<O*>(AsObject(a))); }); });
+        [m](T* s, const Arg& a) { return Wrap([&] { return (s->*m)(ObjectArg<O>(AsObject(a))); }); });
     return *this;
+  }
+
+  // Data names objects by path: a method that takes a component gets that
+  // object's component of the type, as a bound button expects.
+  template <class O> static O* ObjectArg(Object* o) {
+    if (auto* exact = dynamic_cast<O*>(o)) return exact;
+    if constexpr (std::is_base_of_v<Component, O>) {
+      if (auto* so = dynamic_cast<SceneObject*>(o)) return so->GetComponent<O>();
+    }
+    return nullptr;
   }
 
   static int AsInt(const Arg& a);

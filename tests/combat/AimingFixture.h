@@ -37,13 +37,15 @@ class FakeGun : public engine::Behaviour, public AimedWeapon {
   Vector3 lastHit{0, 0, 0}, lastDirection{0, 0, 1};
   Multicast<> afterAttack;
 
-  engine::Transform* Muzzle() const override { return muzzle ? muzzle->transform() : nullptr; }
-  engine::Transform* SecondMuzzle() const override { return secondMuzzle ? secondMuzzle->transform() : nullptr; }
-  float AttackDistance() const override { return distance; }
-  bool IgnoreMuzzleDirection() const override { return ignoreMuzzleDirection; }
-  Vector3 LastHitPosition() const override { return lastHit; }
-  Vector3 LastHitDirectionVector() const override { return lastDirection; }
-  Multicast<>& AfterAttackEvent() override { return afterAttack; }
+  engine::Transform* MuzzleTransform() const override { return muzzle ? muzzle->transform() : nullptr; }
+  engine::Transform* SecondMuzzleTransform() const override {
+    return secondMuzzle ? secondMuzzle->transform() : nullptr;
+  }
+  float ShotDistance() const override { return distance; }
+  bool IgnoresMuzzleDirection() const override { return ignoreMuzzleDirection; }
+  Vector3 LastShotPosition() const override { return lastHit; }
+  Vector3 LastShotDirection() const override { return lastDirection; }
+  Multicast<>& AfterShotEvent() override { return afterAttack; }
 };
 
 class Car : public HitEntity, public VehicleShell {};

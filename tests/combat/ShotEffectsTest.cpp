@@ -77,11 +77,11 @@ TEST_F(ShotEffectsTest, ASecondShotKeepsTheFlashOnForAFullDurationAfterIt) {
   gunObject->SetActive(true);
   EXPECT_EQ(light->intensity, 0) << "dark from creation";
   manager->FlashDuration = 0.1f;
-  manager->StartShootSFX(gun->Muzzle(), ShotSFXType::Gun);
-  EXPECT_EQ(light->transform()->parent(), gun->Muzzle()) << "the light sits on the muzzle that fired";
+  manager->StartShootSFX(gun->MuzzleTransform(), ShotSFXType::Gun);
+  EXPECT_EQ(light->transform()->parent(), gun->MuzzleTransform()) << "the light sits on the muzzle that fired";
   EXPECT_EQ(light->intensity, 1);
   Frames(3);  // 0.05 s
-  manager->StartShootSFX(gun->Muzzle(), ShotSFXType::Gun);
+  manager->StartShootSFX(gun->MuzzleTransform(), ShotSFXType::Gun);
   Frames(5);  // 0.083 s after the second, 0.133 s after the first
   EXPECT_EQ(light->intensity, 1);
   EXPECT_TRUE(manager->isFlashing);
@@ -94,8 +94,8 @@ TEST_F(ShotEffectsTest, ASecondShotKeepsTheFlashOnForAFullDurationAfterIt) {
 
 TEST_F(ShotEffectsTest, EachShotTypePlaysItsOwnMuzzleEffectAtTheMuzzle) {
   gunObject->SetActive(true);
-  gun->Muzzle()->SetForward(Vector3(1, 0, 0));
-  manager->StartShootSFX(gun->Muzzle(), ShotSFXType::Laser);
+  gun->MuzzleTransform()->SetForward(Vector3(1, 0, 0));
+  manager->StartShootSFX(gun->MuzzleTransform(), ShotSFXType::Laser);
   EXPECT_EQ(Particles(manager->LaserShotSfx.Get()), 4);
   EXPECT_EQ(Particles(manager->GunShotSfx.Get()), 0);
   EXPECT_NEAR(engine::math::Distance(manager->LaserShotSfx->transform()->position(), Vector3(0, 1, 0)), 0, 1e-5f);
@@ -108,7 +108,7 @@ TEST_F(ShotEffectsTest, TheTraceIsTheScenesOneTraceTurnedAlongTheShot) {
   auto* trace = Effect<TraceSFX>("Trace");
   gunObject->SetActive(true);
   ASSERT_EQ(TraceSFX::Instance(), trace);
-  manager->StartTraceSfx(gun->Muzzle(), nullptr, Vector3(0, 0, -1), 30);
+  manager->StartTraceSfx(gun->MuzzleTransform(), nullptr, Vector3(0, 0, -1), 30);
   EXPECT_EQ(Particles(trace), 4);
   EXPECT_NEAR(trace->transform()->forward().z, -1, 1e-5f);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/render/Image.h"
@@ -20,13 +21,44 @@ TEST(GameScreenshot, ShowsTheHeroOnTheStreetFromBehind) {
   if (!testing_support::OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
   auto shot = testing_support::CaptureGame("Game", 20);
   ASSERT_TRUE(shot);
+  testing_support::ExpectPixels(
+      *shot,
+      {
+          {"the hero's light grey left leg, centre-bottom", 618, 560, [](Rgb c) { return Greyish(c) && c.r > 120; }},
+          {"the hero's back, at the centre", 640, 400, [](Rgb c) { return Greyish(c) && c.r > 120; }},
+          {"the dark street beside him", 400, 620, [](Rgb c) { return Greyish(c) && c.r < 90; }},
+          {"the dark street on the other side", 880, 620, [](Rgb c) { return Greyish(c) && c.r < 90; }},
+          {"sky, blue above the street", 800, 100, [](Rgb c) { return c.b > 180 && c.b > c.r + 40; }},
+      });
+}
+
+// A few pistol shots while aiming: the crosshair stays over the point aimed at
+// and the ammunition text in the lower right corner shows what is left.
+TEST(GameScreenshot, AfterAFewPistolShotsTheCrosshairAndAmmunitionShow) {
+  if (!testing_support::OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  const std::filesystem::path replay =
+      std::filesystem::temp_directory_path() / ("bayside-pistol-" + std::to_string(::getpid()) + ".json");
+  std::ofstream(replay) << R"({ "events": [
+      { "frame": 20, "key": "Tab", "down": true }, { "frame": 22, "key": "Tab", "down": false },
+      { "frame": 26, "key": "Tab", "down": true }, { "frame": 28, "key": "Tab", "down": false },
+      { "frame": 40, "key": "R", "down": true },
+      { "frame": 55, "key": "F", "down": true }, { "frame": 170, "key": "F", "down": false } ] })";
+  testing_support::CaptureOptions with;
+  with.replayFile = replay.string();
+  auto shot = testing_support::CaptureGame("Game", 180, with);
+  std::filesystem::remove(replay);
+  ASSERT_TRUE(shot);
   testing_support::ExpectPixels(*shot, {
-      {"the hero's light grey left leg, centre-bottom", 618, 560, [](Rgb c) { return Greyish(c) && c.r > 120; }},
-      {"the hero's back, at the centre", 640, 400, [](Rgb c) { return Greyish(c) && c.r > 120; }},
-      {"the dark street beside him", 400, 620, [](Rgb c) { return Greyish(c) && c.r < 90; }},
-      {"the dark street on the other side", 880, 620, [](Rgb c) { return Greyish(c) && c.r < 90; }},
-      {"sky, blue above the street", 800, 100, [](Rgb c) { return c.b > 180 && c.b > c.r + 40; }},
-  });
+                                           {"the white crosshair above the screen's centre", 640, 320,
+                                            [](Rgb c) { return c.r > 215 && c.g > 215 && c.b > 215; }},
+                                       });
+  int bright = 0;
+  for (int y = 655; y < 700; ++y)
+    for (int x = 1150; x < 1270; ++x) {
+      const Rgb c = testing_support::PixelAt(*shot, x, y);
+      if (c.r > 200 && c.g > 200 && c.b > 200) ++bright;
+    }
+  EXPECT_GT(bright, 20) << "the ammunition text is drawn in the lower right corner";
 }
 
 }  // namespace

@@ -3,12 +3,13 @@
 
 #include "camera/CameraManager.h"
 #include "camera/CameraMode.h"
+#include "combat/WeaponController.h"
+#include "combat/WeaponHolder.h"
 #include "engine/input/CrossPlatformInput.h"
 #include "engine/input/Input.h"
 #include "engine/math/Math.h"
 #include "engine/object/World.h"
 #include "hero/Player.h"
-#include "hero/WeaponHolder.h"
 #include "tests/hero/HeroFixture.h"
 
 namespace hero_test {
@@ -48,6 +49,8 @@ class PlayerFixture : public HeroFixture {
     cameras = CameraManager::Instance();
     hero = engine::Instantiate(engine::Templates::Get("Hero"), Vector3(0), engine::math::Euler(0, 0, 0));
     if (withWeapon) {
+      // The fake stands in for the template's own weapon controller.
+      if (auto* real = hero->GetComponent<WeaponController>()) engine::World::Get().DestroyImmediate(real);
       weapon = hero->AddComponent<FakeWeapon>();
       weapon->ranged = rangedWeapon;
     }

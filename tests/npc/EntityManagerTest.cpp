@@ -1,18 +1,18 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
 #include "combat/HitEntity.h"
 #include "engine/object/World.h"
+#include "engine/time/Time.h"
 #include "npc/EntityManager.h"
 #include "player/FactionsManager.h"
 #include "player/LevelManager.h"
 #include "player/PlayerInfoManager.h"
 #include "player/PlayerInteractionsManager.h"
+#include "player/StatsManager.h"
 #include "quests/GameEventManager.h"
 #include "tests/player/TempPrefs.h"
-
-#include "player/StatsManager.h"
-
-#include <gtest/gtest.h>
-
-#include <vector>
 
 namespace {
 
@@ -101,6 +101,33 @@ TEST_F(EntityManagerTest, KillsByOthersPayNothingAndRaiseNothing) {
   EXPECT_EQ(values->GetInfoValue(PlayerInfoType::Experience), 0);
   EXPECT_TRUE(kills.empty());
   EXPECT_TRUE(EntityManager::Instance().EntityWasKilled(npc));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EntityManagerTest, ADisturberRaisesOneAreaAlarmPerTwoSeconds) {
+  engine::Time::Driver::Reset();
+  engine::Time::Driver::BeginFrame(0.5f);
+  EntityManager& registry = EntityManager::Instance();
+  HitEntity* victim = w.CreateObject("Victim")->AddComponent<HitEntity>();
+  std::vector<float> ranges;
+  const int id = registry.AlarmEvent.Add(
+      [&](HitEntity*, HitEntity*, const engine::Vector3&, float range) { ranges.push_back(range); });
+  registry.OverallAlarm(nullptr, victim, engine::Vector3(0), 20);
+  EXPECT_TRUE(ranges.empty()) << "no alarm without a disturber";
+  registry.OverallAlarm(hero, victim, engine::Vector3(0), 20);
+  registry.OverallAlarm(hero, nullptr, engine::Vector3(0), 5);
+  EXPECT_EQ(ranges, std::vector<float>{20});
+  engine::Time::Driver::BeginFrame(1.9f);
+  registry.OverallAlarm(hero, nullptr, engine::Vector3(0), 5);
+  EXPECT_EQ(ranges.size(), 1u);
+  engine::Time::Driver::BeginFrame(0.2f);
+  registry.OverallAlarm(hero, nullptr, engine::Vector3(0), 5);
+  EXPECT_EQ(ranges, (std::vector<float>{20, 5}));
+  registry.AlarmEvent.Remove(id);
+  engine::Time::Driver::Reset();
 }
 
 }  // namespace

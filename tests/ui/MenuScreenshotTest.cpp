@@ -1,6 +1,10 @@
-// The main menu under a virtual display: the panel opened first shows, with its
-// Chinese title and button labels drawn in the CJK font.
+// The main menu under a virtual display, as the game starts on a fresh store:
+// back from the benchmark's stand-in, the first panel shows with its Chinese
+// title and button labels drawn in the CJK font.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
 
 #include "tests/testing/GameScreenshot.h"
 
@@ -9,6 +13,7 @@ namespace {
 using testing_support::Rgb;
 
 bool Backdrop(Rgb c) { return c.b > 40 && c.b < 80 && c.r < 30 && c.g < 40; }
+bool Green(Rgb c) { return c.g > 130 && c.r < 80 && c.b < 120; }
 bool Blue(Rgb c) { return c.b > 180 && c.r < 80 && c.g > 100 && c.g < 160; }
 bool Red(Rgb c) { return c.r > 110 && c.g < 80 && c.b < 80; }
 bool Yellow(Rgb c) { return c.r > 200 && c.g > 160 && c.b < 120; }
@@ -21,24 +26,30 @@ int Count(const engine::render::Texture& t, int x0, int y0, int x1, int y1, bool
   return n;
 }
 
-TEST(MenuScreenshot, MainPanelShowsItsChineseTitleAndButtons) {
+TEST(MenuScreenshot, FirstStartShowsTheMainPanelWithItsChineseTitleAndButtons) {
   if (!testing_support::OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-  auto shot = testing_support::CaptureGame("ShellMenu", 30);
+  const std::string prefs =
+      (std::filesystem::temp_directory_path() / ("bayside-menu-shot-" + std::to_string(::getpid()) + ".db")).string();
+  std::filesystem::remove(prefs);
+  auto shot = testing_support::CaptureGame("Menu", 30, {prefs, ""});
+  for (const char* ext : {"", "-wal", "-shm"}) std::filesystem::remove(prefs + ext);
   ASSERT_TRUE(shot);
   testing_support::ExpectPixels(*shot, {
                                            {"backdrop", 100, 600, Backdrop},
-                                           {"new game button, left of its label", 460, 300, Blue},
-                                           {"quit button, left of its label", 460, 440, Red},
-                                           {"between the buttons", 640, 390, Backdrop},
+                                           {"continue button, left of its label", 460, 270, Green},
+                                           {"new game button, left of its label", 460, 400, Blue},
+                                           {"quit button, left of its label", 460, 530, Red},
+                                           {"between the buttons", 640, 335, Backdrop},
                                        });
   // Glyphs, not boxes: the strokes cover part of the text's area, never all of it.
-  const int title = Count(*shot, 420, 100, 860, 175, Yellow);
+  const int title = Count(*shot, 420, 95, 860, 170, Yellow);
   EXPECT_GT(title, 2000) << "the title 海湾城超级英雄 is drawn";
   EXPECT_LT(title, 440 * 75 / 2);
-  const int newGame = Count(*shot, 580, 295, 700, 345, White);
+  const int newGame = Count(*shot, 580, 375, 700, 425, White);
   EXPECT_GT(newGame, 300) << "the label 新游戏 is drawn";
   EXPECT_LT(newGame, 120 * 50 / 2);
-  EXPECT_GT(Count(*shot, 570, 435, 710, 485, White), 300) << "the label 退出游戏 is drawn";
+  EXPECT_GT(Count(*shot, 570, 245, 710, 295, White), 300) << "the label 继续游戏 is drawn";
+  EXPECT_GT(Count(*shot, 570, 505, 710, 555, White), 300) << "the label 退出游戏 is drawn";
 }
 
 }  // namespace

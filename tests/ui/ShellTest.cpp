@@ -311,6 +311,7 @@ namespace {
 
 // The menu and the dialog as the data builds them.
 TEST_F(Shell, MenuPanelsFromDataConfirmANewGameInChinese) {
+  BaseProfile::StoreValue(true, "PerformanceDetected");  // not the first run: the menu shows at once
   auto* canvas = rt.world().CreateObject("Root");
   auto* menuObject = engine::ui::Panels::Instantiate("MainMenu", canvas->transform());
   auto* dialogObject = engine::ui::Panels::Instantiate("YesNoPanel", canvas->transform());

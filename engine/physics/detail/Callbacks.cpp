@@ -48,19 +48,27 @@ bool StartsInside(const Collider* c, const Vector3& p) {
 namespace {
 // Exact ray tests for the primitive shapes: Bullet's convex ray cast is a few
 // millimetres off on large boxes, which a wheel's damper would feel as noise.
-bool RayBox(const BoxCollider* b, const Vector3& from, const Vector3& dir, float& t, Vector3& n) {
+// Each answers a miss, a hit at t, or a start inside the shape (or on it),
+// which a ray does not count as a hit.
+enum RayAnswer { NotPrimitive = -1, Miss = 0, Hit = 1, Inside = 2 };
+
+// How near the surface a start counts as inside, as StartsInside has it.
+constexpr float InsideTolerance = 1e-5f;
+
+RayAnswer RayBox(const BoxCollider* b, const Vector3& from, const Vector3& dir, float& t, Vector3& n) {
   const Transform* tr = b->transform();
   const Quaternion q = tr->rotation();
   const Quaternion inv = glm::inverse(q);
   const Vector3 h = glm::abs(b->size) * glm::abs(tr->lossyScale()) * 0.5f;
   const Vector3 o = inv * (from - b->worldCenter());
+  if (glm::length(glm::max(glm::abs(o) - h, Vector3(0))) < InsideTolerance) return Inside;
   const Vector3 d = inv * dir;
   float tmin = -1e30f, tmax = 1e30f;
   int axis = -1;
   float sign = 1;
   for (int i = 0; i < 3; ++i) {
     if (std::abs(d[i]) < 1e-12f) {
-      if (o[i] < -h[i] || o[i] > h[i]) return false;
+      if (o[i] < -h[i] || o[i] > h[i]) return Miss;
       continue;
     }
     float t1 = (-h[i] - o[i]) / d[i], t2 = (h[i] - o[i]) / d[i];
@@ -68,14 +76,14 @@ bool RayBox(const BoxCollider* b, const Vector3& from, const Vector3& dir, float
     if (t1 > t2) std::swap(t1, t2), s = 1;
     if (t1 > tmin) tmin = t1, axis = i, sign = s;
     tmax = std::min(tmax, t2);
-    if (tmin > tmax) return false;
+    if (tmin > tmax) return Miss;
   }
-  if (axis < 0 || tmin < 0) return false;
+  if (axis < 0 || tmin < 0) return Miss;
   t = tmin;
   Vector3 ln(0);
   ln[axis] = sign;
   n = q * ln;
-  return true;
+  return Hit;
 }
 
 bool RaySphere(const Vector3& c, float r, const Vector3& from, const Vector3& dir, float& t, Vector3& n) {
@@ -91,10 +99,16 @@ bool RaySphere(const Vector3& c, float r, const Vector3& from, const Vector3& di
   return true;
 }
 
-bool RayCapsule(const CapsuleCollider* cap, const Vector3& from, const Vector3& dir, float& t, Vector3& n) {
+RayAnswer RayCapsule(const CapsuleCollider* cap, const Vector3& from, const Vector3& dir, float& t, Vector3& n) {
   Vector3 a, b;
   float r;
   cap->WorldSegment(a, b, r);
+  {
+    const Vector3 ab = b - a;
+    const float len2 = glm::dot(ab, ab);
+    const float k = len2 > 0 ? std::clamp(glm::dot(from - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    if (glm::length(from - (a + ab * k)) - r < InsideTolerance) return Inside;
+  }
   bool any = false;
   float best = 1e30f;
   Vector3 bestN(0);
@@ -125,28 +139,31 @@ bool RayCapsule(const CapsuleCollider* cap, const Vector3& from, const Vector3& 
       }
     }
   }
-  if (!any) return false;
+  if (!any) return Miss;
   t = best;
   n = bestN;
-  return true;
+  return Hit;
 }
 
-// -1: not a primitive (keep Bullet's answer); 0: a miss; 1: a hit at t.
-int ExactRay(const Collider* c, const Vector3& from, const Vector3& dir, float& t, Vector3& n) {
+// Not a primitive: Bullet's answer stands.
+RayAnswer ExactRay(const Collider* c, const Vector3& from, const Vector3& dir, float& t, Vector3& n) {
   switch (c->shapeKind()) {
     case ColliderShape::Box:
-      return RayBox(static_cast<const BoxCollider*>(c), from, dir, t, n) ? 1 : 0;
+      return RayBox(static_cast<const BoxCollider*>(c), from, dir, t, n);
     case ColliderShape::Sphere: {
       const auto* s = static_cast<const SphereCollider*>(c);
       const Vector3 sc = glm::abs(c->transform()->lossyScale());
-      return RaySphere(c->worldCenter(), std::abs(s->radius) * std::max({sc.x, sc.y, sc.z}), from, dir, t, n) ? 1 : 0;
+      const Vector3 centre = c->worldCenter();
+      const float r = std::abs(s->radius) * std::max({sc.x, sc.y, sc.z});
+      if (glm::length(from - centre) - r < InsideTolerance) return Inside;
+      return RaySphere(centre, r, from, dir, t, n) ? Hit : Miss;
     }
     case ColliderShape::Capsule:
-      return RayCapsule(static_cast<const CapsuleCollider*>(c), from, dir, t, n) ? 1 : 0;
+      return RayCapsule(static_cast<const CapsuleCollider*>(c), from, dir, t, n);
     case ColliderShape::Mesh:
       break;
   }
-  return -1;
+  return NotPrimitive;
 }
 
 bool PassesProxy(const btBroadphaseProxy* proxy, const QueryFilter& f) {
@@ -169,39 +186,64 @@ bool RayCallback::needsCollision(btBroadphaseProxy* proxy) const { return Passes
 btScalar RayCallback::addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) {
   const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
   Collider* c = ResolveCollider(r.m_collisionObject, child);
-  if (!QueryAccepts(c, filter_.mask, filter_.triggers)) return m_closestHitFraction;
+  const Vector3 normal = normalInWorldSpace
+                             ? FromBt(r.m_hitNormalLocal)
+                             : FromBt(r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal);
+  Offer(c, r.m_collisionObject, r.m_hitFraction, normal);
+  return m_closestHitFraction;
+}
+
+bool RayCallback::AnswerExactly(const btCollisionObject* o) {
+  switch (o->getUserIndex()) {
+    case OwnerCollider: {
+      Collider* c = static_cast<const ColliderSlot*>(o->getUserPointer())->collider;
+      if (c->shapeKind() == ColliderShape::Mesh) return false;
+      Offer(c, o, 1, Vector3(0));
+      return true;
+    }
+    case OwnerBody: {
+      const auto* bs = static_cast<const BodySlot*>(o->getUserPointer());
+      for (const ColliderSlot* cs : bs->children)
+        if (cs->collider->shapeKind() == ColliderShape::Mesh) return false;
+      for (const ColliderSlot* cs : bs->children) Offer(cs->collider, o, 1, Vector3(0));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void RayCallback::Offer(Collider* c, const btCollisionObject* o, float fraction, const Vector3& normal) {
+  if (!QueryAccepts(c, filter_.mask, filter_.triggers)) return;
   const Vector3 from = FromBt(from_);
-  if (StartsInside(c, from)) return m_closestHitFraction;
   RaycastHit h;
-  float fraction = r.m_hitFraction;
   const Vector3 span = FromBt(to_ - from_);
   const float length = glm::length(span);
-  float t;
-  Vector3 n;
-  const int exact = length > 0 ? ExactRay(c, from, span / length, t, n) : -1;
-  if (exact == 0 || (exact == 1 && t > length)) return m_closestHitFraction;
-  if (exact == 1) {
+  float t = 0;
+  Vector3 n(0);
+  // The exact test also tells a start inside the shape, which is no hit.
+  const RayAnswer exact = length > 0              ? ExactRay(c, from, span / length, t, n)
+                          : StartsInside(c, from) ? Inside
+                                                  : NotPrimitive;
+  if (exact == Miss || exact == Inside || (exact == Hit && t > length)) return;
+  if (exact == Hit) {
     fraction = t / length;
     h.normal = n;
   } else {
-    h.normal = normalInWorldSpace ? FromBt(r.m_hitNormalLocal)
-                                  : FromBt(r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal);
+    h.normal = normal;
   }
+  if (!all_ && fraction > m_closestHitFraction) return;
   h.point = FromBt(from_.lerp(to_, fraction));
   if (glm::length(h.normal) > 1e-6f) h.normal = glm::normalize(h.normal);
   h.collider = c;
+  m_collisionObject = o;
   if (all_) {
     h.distance = fraction;  // scaled to metres by the caller
     all_->push_back(h);
-    m_collisionObject = r.m_collisionObject;
-    return m_closestHitFraction;
+    return;
   }
-  if (fraction <= m_closestHitFraction) {
-    m_closestHitFraction = fraction;
-    m_collisionObject = r.m_collisionObject;
-    closest = h;
-  }
-  return m_closestHitFraction;
+  m_closestHitFraction = fraction;
+  closest = h;
 }
 
 bool SweepCallback::needsCollision(btBroadphaseProxy* proxy) const { return PassesProxy(proxy, filter_); }

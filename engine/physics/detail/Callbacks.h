@@ -36,9 +36,16 @@ class RayCallback : public btCollisionWorld::RayResultCallback {
   }
   bool needsCollision(btBroadphaseProxy* proxy) const override;
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override;
+  // Answers for a collision object of primitives only, whose exact tests are
+  // the answer anyway: Bullet's convex cast of them would only be thrown away.
+  // False when Bullet has to test the object (a mesh).
+  bool AnswerExactly(const btCollisionObject* o);
   RaycastHit closest;
 
  private:
+  // A hit Bullet found, or one to test here (a primitive): kept when it is nearer.
+  void Offer(Collider* c, const btCollisionObject* o, float fraction, const Vector3& normal);
+
   btVector3 from_, to_;
   QueryFilter filter_;
   std::vector<RaycastHit>* all_;

@@ -1,5 +1,6 @@
 #include "engine/physics/detail/PhysicsWorld.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 
 #include <algorithm>
@@ -89,6 +90,32 @@ constexpr double StepTolerance = 1e-9;
 // Static colliders whose fields are looked at per step: in a small world all of
 // them, in a city a slice that comes round every few seconds.
 constexpr size_t StaticFieldChecksPerStep = 128;
+
+// Below this many colliders come or gone the tree of fixed ones is left as it is.
+constexpr int MinTreeChange = 64;
+
+// What a body without a compound must keep to: discrete collision (so that only
+// the world's own sweep moves it, not Bullet's convex one as well) and no
+// rotation locks (a locked slab held upright on the compound leans over on the
+// bare shape, the contacts Bullet makes for the two differ).
+bool CanStayDirect(const BodySlot* bs) {
+  return bs->rb->collisionDetectionMode == CollisionDetectionMode::Discrete &&
+         (bs->rb->constraints & RigidbodyConstraints::FreezeRotation) == 0;
+}
+
+// Whether a body's one collider can be its shape without a compound around it:
+// a convex primitive sitting exactly at the body's frame. Capsules keep the
+// compound, since the locomotion controller resizes and re-centres them every
+// step in place.
+bool CanCarryDirectly(const BodySlot* bs, const btTransform& invFrame) {
+  if (bs->children.size() != 1 || !CanStayDirect(bs)) return false;
+  const ColliderSlot* cs = bs->children[0];
+  if (!cs->shapeConvex || cs->collider->shapeKind() == ColliderShape::Capsule) return false;
+  const btTransform rel = invFrame * PoseOf(cs->localPos, cs->localRot);
+  const btQuaternion q = rel.getRotation();
+  return rel.getOrigin().length2() < 1e-12f && std::abs(q.getW()) > 1 - 1e-7f;
+}
+
 }  // namespace
 
 PhysicsWorld* PhysicsWorld::Current() { return current; }
@@ -522,9 +549,17 @@ void PhysicsWorld::RebuildBody(BodySlot* bs) {
 
   const btTransform P = PoseOf(com, principal);
   const btTransform invP = P.inverse();
+  bs->direct = false;
   if (bs->children.empty()) {
     if (!bs->empty) bs->empty = std::make_unique<btEmptyShape>();
     bs->compound.reset();
+  } else if (CanCarryDirectly(bs, invP)) {
+    // A lone primitive at the body's frame is the body's shape itself: a
+    // compound of one child would cost a compound algorithm per contact and
+    // a compound walk per ray for nothing.
+    bs->compound.reset();
+    bs->direct = true;
+    bs->children[0]->childIndex = 0;
   } else {
     bs->compound = std::make_unique<btCompoundShape>(true, static_cast<int>(bs->children.size()));
     for (size_t i = 0; i < bs->children.size(); ++i) {
@@ -533,7 +568,9 @@ void PhysicsWorld::RebuildBody(BodySlot* bs) {
       cs->childIndex = static_cast<int>(i);
     }
   }
-  btCollisionShape* shape = bs->compound ? static_cast<btCollisionShape*>(bs->compound.get()) : bs->empty.get();
+  btCollisionShape* shape = bs->direct     ? bs->children[0]->shape.get()
+                            : bs->compound ? static_cast<btCollisionShape*>(bs->compound.get())
+                                           : bs->empty.get();
   const btTransform world = PoseOf(objPos, objRot) * P;
   if (!bs->body) {
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, shape, btVector3(1, 1, 1));
@@ -566,7 +603,7 @@ void PhysicsWorld::RefreshMassProps(BodySlot* bs) {
   Rigidbody* rb = bs->rb;
   btRigidBody* b = bs->body.get();
   if (!b) return;
-  if (rb->isKinematic != bs->builtKinematic) {
+  if (rb->isKinematic != bs->builtKinematic || (bs->direct && !CanStayDirect(bs))) {
     MarkBodyDirty(bs);
     return;
   }
@@ -841,6 +878,12 @@ void PhysicsWorld::RefitChild(BodySlot* bs, ColliderSlot* cs) {
   cs->builtCenter = c->center;
   cs->stamp = c->transform()->ChangeStamp();
   btRigidBody* b = bs->body.get();
+  if (bs->direct && b) {
+    // The lone collider left the body's frame: the body takes a compound now.
+    MarkBodyDirty(bs);
+    Flush();
+    return;
+  }
   if (!bs->compound || cs->childIndex < 0 || !b) return;
   // The body's frame (centre of mass, principal axes) stays where it was built:
   // the contact points Bullet keeps are in that frame, and moving it under them
@@ -908,7 +951,8 @@ void PhysicsWorld::SyncIn(float dt) {
     pollCursor_ = colliders_.empty() ? 0 : (pollCursor_ + count) % colliders_.size();
   }
   for (BodySlot* bs : bodyList_)
-    if (bs->body && bs->rb->isKinematic != bs->builtKinematic) MarkBodyDirty(bs);
+    if (bs->body && (bs->rb->isKinematic != bs->builtKinematic || (bs->direct && !CanStayDirect(bs))))
+      MarkBodyDirty(bs);
   for (auto& j : joints_)
     if (j->dirty) dirty_ = true;
   Flush();
@@ -1081,9 +1125,24 @@ void PhysicsWorld::Step(float dt) {
   SyncIn(dt);
   StepWheels(dt);
   world_->stepSimulation(dt, 0);
+  BalanceStaticTree();
   SyncOut();
   GatherContacts();
   Dispatch();
+}
+
+void PhysicsWorld::BalanceStaticTree() {
+  // Bullet moves a collider that has kept still into its tree of fixed ones a
+  // step or two after it came, one insertion at a time; a city loaded that way
+  // is a lopsided tree, and every moving body's bounds are looked up in it each
+  // step. Built again from the top whenever it has grown or shrunk by an
+  // eighth, the lookup stays as cheap among 20,000 colliders as among 50.
+  btDbvt& fixed = broadphase_->m_sets[1];
+  const int leaves = fixed.m_leaves;
+  const int change = std::abs(leaves - balancedLeaves_);
+  if (change == 0 || change < std::max(MinTreeChange, balancedLeaves_ / 8)) return;
+  fixed.optimizeTopDown();
+  balancedLeaves_ = leaves;
 }
 
 // ---------------------------------------------------------------- contacts
@@ -1259,12 +1318,49 @@ void PhysicsWorld::Dispatch() {
 
 // ---------------------------------------------------------------- queries
 
+namespace {
+// Bullet's own walk of a ray through the broadphase, except that objects of
+// primitives are answered by the exact tests straight away.
+class RayWalk : public btBroadphaseRayCallback {
+ public:
+  RayWalk(const btVector3& from, const btVector3& to, RayCallback& cb) : cb_(cb) {
+    from_.setIdentity();
+    from_.setOrigin(from);
+    to_.setIdentity();
+    to_.setOrigin(to);
+    btVector3 dir = to - from;
+    dir.normalize();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (cb_.m_closestHitFraction == 0) return false;  // nothing can be nearer
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!cb_.needsCollision(o->getBroadphaseHandle()) || cb_.AnswerExactly(o)) return true;
+    btCollisionWorld::rayTestSingle(from_, to_, o, o->getCollisionShape(), o->getWorldTransform(), cb_);
+    return true;
+  }
+
+ private:
+  btTransform from_, to_;
+  RayCallback& cb_;
+};
+}  // namespace
+
+void PhysicsWorld::RayTest(const btVector3& from, const btVector3& to, RayCallback& cb) {
+  RayWalk walk(from, to, cb);
+  broadphase_->rayTest(from, to, walk);
+}
+
 bool PhysicsWorld::RayClosest(const Vector3& from, const Vector3& dir, float length, const QueryFilter& f,
                               RaycastHit& hit) {
   Flush();
   const btVector3 a = ToBt(from), b = ToBt(from + dir * length);
   RayCallback cb(a, b, f, nullptr);
-  world_->rayTest(a, b, cb);
+  RayTest(a, b, cb);
   if (!cb.hasHit()) return false;
   hit = cb.closest;
   hit.distance = cb.m_closestHitFraction * length;
@@ -1277,7 +1373,7 @@ int PhysicsWorld::RayAll(const Vector3& from, const Vector3& dir, float length, 
   hits.clear();
   const btVector3 a = ToBt(from), b = ToBt(from + dir * length);
   RayCallback cb(a, b, f, &hits);
-  world_->rayTest(a, b, cb);
+  RayTest(a, b, cb);
   for (auto& h : hits) h.distance *= length;
   return static_cast<int>(hits.size());
 }

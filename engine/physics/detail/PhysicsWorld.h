@@ -64,6 +64,8 @@ class PhysicsWorld : public Service, public TransformWatcher {
              const QueryFilter& f, RaycastHit* closest, std::vector<RaycastHit>* all);
   int Overlap(btCollisionShape& shape, const Vector3& pos, const Quaternion& rot, const QueryFilter& f,
               std::vector<Collider*>& out);
+  // A ray through the world into the callback.
+  void RayTest(const btVector3& from, const btVector3& to, RayCallback& cb);
   btSphereShape& QuerySphere(float r);
   btBoxShape& QueryBox(const Vector3& halfExtents);
   btCapsuleShape& QueryCapsule(float r, float height);
@@ -94,6 +96,7 @@ class PhysicsWorld : public Service, public TransformWatcher {
   BodySlot* WheelBody(WheelCollider* w);
   void StepWheels(float dt);
   void SyncOut();
+  void BalanceStaticTree();
   // Bodies that interpolate show a pose between the last two steps during the
   // frame's updates and drawing, and the simulated one again before each step.
   void ShowDrawnPoses();
@@ -123,6 +126,7 @@ class PhysicsWorld : public Service, public TransformWatcher {
   std::unordered_map<const Transform*, std::unique_ptr<WatchedTransform>> watched_;
   std::vector<WatchedTransform*> moved_;
   size_t pollCursor_ = 0;
+  int balancedLeaves_ = 0;  // fixed colliders when their tree was last built from the top
   // Raised whenever a body comes or goes, so wheels look for theirs again.
   std::uint64_t bodyEpoch_ = 1;
   double frameTime_ = 0;

@@ -73,6 +73,7 @@ struct BodySlot {
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btEmptyShape> empty;
   std::vector<ColliderSlot*> children;  // solid colliders, in compound order
+  bool direct = false;                  // the one child's shape is the body's shape, no compound
   std::vector<ColliderSlot*> triggers;  // trigger colliders that move with the body
   // The body's frame (centre of mass and principal axes) in its object's space.
   Vector3 comLocal{0, 0, 0};

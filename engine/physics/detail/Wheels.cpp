@@ -9,6 +9,19 @@
 #include "engine/physics/detail/PhysicsWorld.h"
 
 namespace engine::physics::detail {
+namespace {
+// Where the wheel's centre sits in its body object's own space, from the local
+// poses in between: after the body moved, the wheel's world pose need not be
+// rebuilt to find where its ray starts.
+Vector3 WheelOrigin(const WheelCollider* w, const Transform* body) {
+  Vector3 p = w->center;
+  for (const Transform* t = w->transform(); t != body; t = t->parent()) {
+    if (!t) return w->transform()->TransformPoint(w->center);  // not below its body after all
+    p = t->localPosition() + t->localRotation() * (t->localScale() * p);
+  }
+  return body->TransformPoint(p);
+}
+}  // namespace
 
 void PhysicsWorld::StepWheels(float dt) {
   if (wheels_.empty()) return;
@@ -20,7 +33,8 @@ void PhysicsWorld::StepWheels(float dt) {
     if (!bs || !bs->inWorld || !w->isActiveAndEnabled()) continue;
     const Transform* bt = bs->rb->transform();
     const Vector3 up = bt->rotation() * Vector3(0, 1, 0);
-    const Vector3 origin = w->transform()->TransformPoint(w->center);
+    const Vector3 origin = WheelOrigin(w, bt);
+    w->origin_ = origin;
     const float radius = std::max(w->radius, 0.01f);
     const float travel = std::max(w->suspensionDistance, 0.0f);
     QueryFilter f;
@@ -61,7 +75,7 @@ void PhysicsWorld::StepWheels(float dt) {
     Rigidbody* rb = bs->rb;
     const Quaternion bodyRot = rb->transform()->rotation();
     const Vector3 up = bodyRot * Vector3(0, 1, 0);
-    const Vector3 origin = w->transform()->TransformPoint(w->center);
+    const Vector3 origin = w->origin_;
     const float ext = w->hit_.force;
     const float extRate = (ext - w->extension_) / dt;
     w->extension_ = ext;

@@ -117,3 +117,27 @@ TEST_F(ChangeTest, AWheelFindsItsBodyAgainWhenTheBodyComesBack) {
 }
 
 }  // namespace physics_test
+
+namespace physics_test {
+
+// The tree of fixed colliders is built again when a city comes or goes at
+// once; bodies must still meet every collider in it, and none of those gone.
+TEST_F(ChangeTest, BodiesMeetStaticCollidersAfterACityComesAndGoes) {
+  std::vector<SceneObject*> city;
+  for (int i = 0; i < 400; ++i)
+    city.push_back(
+        StaticBox("Block", Vector3(static_cast<float>(i % 20) * 4, 1, static_cast<float>(i / 20) * 4), Vector3(2)));
+  Rigidbody* near = Ball("Near", Vector3(0, 4, 0));
+  Rigidbody* far = Ball("Far", Vector3(76, 4, 76));
+  Steps(60);
+  EXPECT_NEAR(near->transform()->position().y, 2.5f, 0.05f) << "resting on the first block";
+  EXPECT_NEAR(far->transform()->position().y, 2.5f, 0.05f) << "resting on the last block";
+  for (size_t i = 1; i + 1 < city.size(); ++i) rt.world().DestroyImmediate(city[i]);
+  Rigidbody* gone = Ball("OverAGoneBlock", Vector3(40, 4, 40));
+  Steps(60);
+  EXPECT_NEAR(near->transform()->position().y, 2.5f, 0.05f);
+  EXPECT_NEAR(far->transform()->position().y, 2.5f, 0.05f);
+  EXPECT_LT(gone->transform()->position().y, 0.6f) << "fell through where the blocks were";
+}
+
+}  // namespace physics_test

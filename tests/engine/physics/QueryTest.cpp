@@ -170,3 +170,61 @@ TEST_F(QueryTest, ColliderGeometryHelpers) {
 }
 
 }  // namespace physics_test
+
+namespace physics_test {
+
+// Rays against primitives are answered by their exact shapes, on a body of
+// several colliders too: the nearest child wins, a ray through the gap between
+// children misses, and a start inside a shape does not count as a hit.
+TEST_F(PhysicsFixture, RaysMeetPrimitivesWhereTheirShapesAre) {
+  // A body of three parts along x: a box turned 45 degrees about y at x 0, a
+  // ball at x 4 and a capsule lying along z at x 8, all at height 1.
+  Rigidbody* body = DynamicBox("Body", Vector3(0, 1, 0));
+  body->isKinematic = true;
+  body->transform()->SetRotation(glm::angleAxis(math::Pi / 4, Vector3(0, 1, 0)));
+  SceneObject* ball = Make("Ball", Vector3(4, 1, 0));
+  ball->transform()->SetParent(body->transform());
+  ball->AddComponent<SphereCollider>()->radius = 0.5f;
+  SceneObject* pill = Make("Pill", Vector3(8, 1, 0));
+  pill->transform()->SetParent(body->transform());
+  auto* capsule = pill->AddComponent<CapsuleCollider>();
+  capsule->direction = 2;
+  capsule->radius = 0.5f;
+  capsule->height = 3;
+  // Parented after the body turned, the parts keep their world poses, unturned.
+  ball->transform()->SetRotation(Quaternion(1, 0, 0, 0));
+  pill->transform()->SetRotation(Quaternion(1, 0, 0, 0));
+  Steps(1);
+
+  struct Case {
+    Vector3 from, dir;
+    const char* expect;  // null: no hit
+    float distance;
+  };
+  const float corner = std::sqrt(0.5f);  // the turned box's half diagonal
+  const Case cases[] = {
+      {{0, 1, -5}, {0, 0, 1}, "Body", 5 - corner},  // onto the turned box's corner
+      {{4, 1, -5}, {0, 0, 1}, "Ball", 4.5f},
+      {{4.45f, 1, -5}, {0, 0, 1}, "Ball", 5 - std::sqrt(0.5f * 0.5f - 0.45f * 0.45f)},  // a glancing hit
+      {{8, 1, -5}, {0, 0, 1}, "Pill", 3.5f},                                            // onto the capsule's cap
+      {{8, 5, 0.3f}, {0, -1, 0}, "Pill", 3.5f},                                         // onto its side
+      {{2, 1, -5}, {0, 0, 1}, nullptr, 0},                                              // between box and ball
+      {{-5, 1, 0}, {1, 0, 0}, "Body", 5 - corner},                                      // the nearest part first
+      {{4, 1, 0}, {1, 0, 0}, "Pill", 3.5f},                                             // from inside the ball
+  };
+  for (const Case& c : cases) {
+    RaycastHit hit;
+    const bool got = Physics::Raycast(c.from, c.dir, hit, 20);
+    SCOPED_TRACE(testing::Message() << "from " << c.from.x << " " << c.from.y << " " << c.from.z);
+    if (!c.expect) {
+      EXPECT_FALSE(got) << "hit " << hit.gameObject()->name;
+      continue;
+    }
+    ASSERT_TRUE(got);
+    EXPECT_EQ(hit.gameObject()->name, c.expect);
+    EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
+    EXPECT_EQ(hit.rigidbody(), body);
+  }
+}
+
+}  // namespace physics_test

@@ -1,0 +1,171 @@
+// The menu flow on the real scenes: the first run through the benchmark's
+// stand-in, and scripted runs of the game from "Menu" into "Game".
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/AppPreferences.h"
+#include "core/BaseProfile.h"
+#include "engine/object/World.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/reflect/Json.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/time/Time.h"
+#include "engine/ui/PanelAnimator.h"
+#include "tests/player/TempPrefs.h"
+#include "ui/PerformanceDetectingManager.h"
+
+namespace {
+
+using engine::SceneManager;
+
+// The real Menu scene as the game starts it.
+class MenuRun : public ::testing::Test {
+ protected:
+  void TearDown() override { engine::Time::SetTimeScale(1); }
+  static engine::ui::PanelAnimator* MainPanel() {
+    engine::SceneObject* o = engine::World::Get().Find("MainMenu");
+    if (!o) return nullptr;
+    engine::Transform* t = o->transform()->Find("Main");
+    return t ? t->gameObject()->GetComponent<engine::ui::PanelAnimator>() : nullptr;
+  }
+  testing_support::TempPrefs prefs;
+};
+
+TEST_F(MenuRun, FirstRunGoesThroughTheBenchmarkStandInBeforeTheMenuShows) {
+  {
+    engine::Runtime rt;
+    SceneManager::LoadNow("Menu");
+    bool mainShown = false, benchmarkSeen = false;
+    for (int i = 0; i < 30; ++i) {
+      rt.Step();
+      benchmarkSeen |= SceneManager::IsLoaded("PerformanceDetecting");
+      if (benchmarkSeen && SceneManager::IsLoaded("Menu")) break;
+      if (auto* p = MainPanel()) mainShown |= p->gameObject()->activeInHierarchy();
+    }
+    EXPECT_FALSE(mainShown) << "the first page never shows before the benchmark";
+    EXPECT_TRUE(benchmarkSeen);
+    ASSERT_TRUE(SceneManager::IsLoaded("Menu")) << "the stand-in goes back to the menu";
+    EXPECT_TRUE(BaseProfile::ResolveValue<bool>(PerformanceDetectingManager::DetectedKey, false));
+    EXPECT_FALSE(BaseProfile::HasKey("QualityLevel")) << "the stand-in chooses no preset";
+    rt.Step();
+    ASSERT_TRUE(MainPanel());
+    EXPECT_TRUE(MainPanel()->gameObject()->activeInHierarchy()) << "back from the benchmark the menu shows";
+    EXPECT_EQ(AppPreferences::GetInt("appLaunchCount"), 2) << "the menu started twice";
+    rt.Quit();
+  }
+  prefs.Reopen();
+  engine::Runtime rt;
+  SceneManager::LoadNow("Menu");
+  rt.Step();
+  ASSERT_TRUE(MainPanel());
+  EXPECT_TRUE(MainPanel()->gameObject()->activeInHierarchy()) << "a second run shows the menu at once";
+  rt.StepFrames(5);
+  EXPECT_TRUE(SceneManager::IsLoaded("Menu"));
+  EXPECT_FALSE(SceneManager::IsLoaded("PerformanceDetecting"));
+}
+
+// The game itself from "Menu", as a player would go: a fresh store, the
+// benchmark's stand-in and back, New game, Yes, and "Game" loads behind the
+// loading screen; the next start continues on the same store.
+class MenuScript : public ::testing::Test {
+ protected:
+  struct Result {
+    int rc = -1;
+    engine::Json dump;
+  };
+  // Plays the game headless for some frames with clicks at (x, y) from the
+  // bottom-left, each pressed on its frame and released on the next.
+  Result Play(int frames, const std::vector<std::array<int, 3>>& clicks) {
+    const auto dir = std::filesystem::temp_directory_path();
+    const std::string tag = std::to_string(::getpid()) + "-" + std::to_string(runs_++);
+    const auto replay = dir / ("bayside-menu-replay-" + tag + ".json");
+    const auto dump = dir / ("bayside-menu-dump-" + tag + ".json");
+    engine::Json events = engine::Json::array();
+    for (const auto& [frame, x, y] : clicks) {
+      events.push_back({{"frame", frame}, {"mouse", 0}, {"down", true}, {"x", x}, {"y", y}});
+      events.push_back({{"frame", frame + 1}, {"mouse", 0}, {"down", false}, {"x", x}, {"y", y}});
+    }
+    std::ofstream(replay) << engine::Json{{"events", events}}.dump();
+    const std::string game = std::string(BAYSIDE_BINARY_DIR) + "/app/bayside";
+    const std::string cmd = "\"" + game + "\" --headless --frames " + std::to_string(frames) + " --replay \"" +
+                            replay.string() + "\" --dump \"" + dump.string() + "\" --prefs \"" + prefs.path() +
+                            "\" > /dev/null 2>&1";
+    engine::Prefs::Close();  // the game's own run has the store to itself
+    Result r;
+    r.rc = std::system(cmd.c_str());
+    engine::Prefs::Open(prefs.path());
+    std::ifstream in(dump);
+    if (in) r.dump = engine::Json::parse(in, nullptr, false);
+    std::filesystem::remove(replay);
+    std::filesystem::remove(dump);
+    return r;
+  }
+  static bool HasScene(const engine::Json& dump, const char* scene) {
+    if (!dump.contains("scenes")) return false;
+    for (const auto& s : dump["scenes"])
+      if (s == scene) return true;
+    return false;
+  }
+  static const engine::Json* Fields(const engine::Json& dump, const std::string& path, const char* type) {
+    if (!dump.contains("objects")) return nullptr;
+    for (const auto& o : dump["objects"])
+      if (o.value("path", "") == path)
+        for (const auto& c : o["components"])
+          if (c.value("type", "") == type) return &c["fields"];
+    return nullptr;
+  }
+
+  // Where the buttons are on a 1280 x 720 screen.
+  static constexpr int ContinueX = 640, ContinueY = 450, NewGameX = 640, NewGameY = 320, YesX = 460, YesY = 220;
+  testing_support::TempPrefs prefs;
+  int runs_ = 0;
+};
+
+TEST_F(MenuScript, NewGameLoadsTheGameBehindTheLoadingScreenAndTheNextStartContinues) {
+  if (!std::filesystem::exists(std::string(BAYSIDE_BINARY_DIR) + "/app/bayside"))
+    GTEST_SKIP() << "bayside is not built";
+  BaseProfile::StoreValue(true, "SkipTraining");  // progress of an earlier game: the new game clears it
+  const std::vector<std::array<int, 3>> newGame = {{20, NewGameX, NewGameY}, {30, YesX, YesY}};
+
+  // Halfway: the menu is still there, its loading screen drawing the load's progress.
+  Result mid = Play(75, newGame);
+  ASSERT_EQ(mid.rc, 0);
+  ASSERT_TRUE(HasScene(mid.dump, "Menu")) << mid.dump.dump();
+  const engine::Json* loader = Fields(mid.dump, "MainMenu/SceneFlow", "AsyncSceneLoader");
+  ASSERT_TRUE(loader);
+  EXPECT_EQ((*loader)["loading"], true);
+  EXPECT_GT((*loader)["progress"].get<float>(), 0.f);
+  EXPECT_LT((*loader)["progress"].get<float>(), 1.f);
+  EXPECT_LT((*loader)["angle"].get<float>(), 0.f) << "the spinner turns";
+  EXPECT_EQ(AppPreferences::GetInt("appLaunchCount"), 2) << "the menu, the stand-in, the menu again";
+  EXPECT_TRUE(BaseProfile::ResolveValue<bool>(PerformanceDetectingManager::DetectedKey, false));
+  EXPECT_FALSE(BaseProfile::HasKey("SkipTraining")) << "Yes reset the game's progress";
+
+  // The same store, a new game once more, to the end of the load.
+  BaseProfile::StoreValue(true, "SkipTraining");
+  Result done = Play(200, newGame);
+  ASSERT_EQ(done.rc, 0);
+  EXPECT_TRUE(HasScene(done.dump, "Game")) << done.dump["scenes"].dump();
+  EXPECT_FALSE(HasScene(done.dump, "Menu"));
+  EXPECT_TRUE(Fields(done.dump, "PlayerInfoManager", "PlayerInfoManager")) << "the player values outlive the menu";
+  EXPECT_TRUE(Fields(done.dump, "LevelManager", "LevelManager"));
+  EXPECT_FALSE(BaseProfile::HasKey("SkipTraining"));
+  EXPECT_EQ(AppPreferences::GetInt("appLaunchCount"), 3) << "no benchmark on a second start";
+
+  // Continue: straight into "Game", the stored progress kept.
+  BaseProfile::StoreValue(true, "SkipTraining");
+  Result cont = Play(150, {{10, ContinueX, ContinueY}});
+  ASSERT_EQ(cont.rc, 0);
+  EXPECT_TRUE(HasScene(cont.dump, "Game")) << cont.dump["scenes"].dump();
+  EXPECT_TRUE(BaseProfile::HasKey("SkipTraining")) << "continuing keeps the progress";
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+#pragma once
+// The menu's first-run hook: until the device benchmark has run once, the menu
+// shows nothing of its own and loads the benchmark scene through the load
+// controller on the same object.
+#include "engine/object/Behaviour.h"
+#include "engine/object/Object.h"
+
+class MenuPanelManager;
+
+class PerformanceDetectingManager : public engine::Behaviour {
+ public:
+  static constexpr const char* DetectedKey = "PerformanceDetected";
+
+  engine::Ref<MenuPanelManager> PanelManager;
+
+  void Start() override;
+};
+
+// Stands in for the device benchmark in its scene until the benchmark itself
+// lands: it marks the device as measured (the profile's quality default stands)
+// and goes back to the menu through the load controller on its object.
+class PerformanceDetectingStandIn : public engine::Behaviour {
+ public:
+  void Start() override;
+};
