@@ -60,6 +60,7 @@ void CharacterStat::Reflect(engine::reflect::FieldList<CharacterStat>& t) {
   t.Field("Max", &CharacterStat::Max);
   t.Field("Current", &CharacterStat::Current);
   t.Field("RegenPerSecond", &CharacterStat::RegenPerSecond);
+  t.Field("StatDisplay", &CharacterStat::StatDisplay);
 }
 
 void CharacterStat::Setup(float current, float max) {
