@@ -634,6 +634,28 @@ void Renderer::BeginCamera(const Camera& camera, int targetWidth, int targetHeig
   glDisable(GL_SCISSOR_TEST);
 }
 
+void Renderer::DrawRun(const Program& p, const DrawList& list, size_t begin, size_t end, unsigned mode) {
+  // Items [begin, end) share one mesh: one instanced call draws them all.
+  const DrawItem& first = list.items[begin];
+  Upload(*first.mesh);
+  const auto& g = first.mesh->gpu();
+  glBindVertexArray(g.vao);
+  if (end - begin > 1) {
+    instanceData_.resize((end - begin) * 16);
+    for (size_t k = begin; k < end; ++k)
+      std::copy_n(glm::value_ptr(list.items[k].model), 16, &instanceData_[(k - begin) * 16]);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
+                 GL_STREAM_DRAW);
+    glUniform1i(p.uInstanced, 1);
+    glDrawElementsInstanced(mode, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(end - begin));
+  } else {
+    glUniform1i(p.uInstanced, 0);
+    glUniformMatrix4fv(p.uModel, 1, GL_FALSE, glm::value_ptr(first.model));
+    glDrawElements(mode, g.indexCount, GL_UNSIGNED_INT, nullptr);
+  }
+}
+
 int Renderer::DrawItems(const DrawList& list, const Camera& camera) {
   int calls = 0;
   glEnable(GL_DEPTH_TEST);
@@ -667,24 +689,7 @@ int Renderer::DrawItems(const DrawList& list, const Camera& camera) {
     }
     if (item.doubleSided) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
-    Upload(*item.mesh);
-    const auto& g = item.mesh->gpu();
-    glBindVertexArray(g.vao);
-    const GLenum mode = item.mesh->topology == Topology::Lines ? GL_LINES : GL_TRIANGLES;
-    if (j - i > 1) {
-      instanceData_.resize((j - i) * 16);
-      for (size_t k = i; k < j; ++k)
-        std::copy_n(glm::value_ptr(list.items[k].model), 16, &instanceData_[(k - i) * 16]);
-      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
-                   GL_STREAM_DRAW);
-      glUniform1i(p.uInstanced, 1);
-      glDrawElementsInstanced(mode, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
-    } else {
-      glUniform1i(p.uInstanced, 0);
-      glUniformMatrix4fv(p.uModel, 1, GL_FALSE, glm::value_ptr(item.model));
-      glDrawElements(mode, g.indexCount, GL_UNSIGNED_INT, nullptr);
-    }
+    DrawRun(p, list, i, j, item.mesh->topology == Topology::Lines ? GL_LINES : GL_TRIANGLES);
     ++calls;
     i = j;
   }
@@ -877,23 +882,7 @@ int Renderer::DrawShadowMap(const DrawList& casters, const ShadowPlan& plan) {
       i = j;
       continue;
     }
-    Upload(*item.mesh);
-    const auto& g = item.mesh->gpu();
-    glBindVertexArray(g.vao);
-    if (j - i > 1) {
-      instanceData_.resize((j - i) * 16);
-      for (size_t k = i; k < j; ++k)
-        std::copy_n(glm::value_ptr(casters.items[k].model), 16, &instanceData_[(k - i) * 16]);
-      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
-                   GL_STREAM_DRAW);
-      glUniform1i(depth_.uInstanced, 1);
-      glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
-    } else {
-      glUniform1i(depth_.uInstanced, 0);
-      glUniformMatrix4fv(depth_.uModel, 1, GL_FALSE, glm::value_ptr(item.model));
-      glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
-    }
+    DrawRun(depth_, casters, i, j, GL_TRIANGLES);
     ++calls;
     i = j;
   }

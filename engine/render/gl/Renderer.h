@@ -65,6 +65,8 @@ class Renderer {
   };
   bool Build(Program& p, const char* defines, const char* vs, const char* fs);
   void Upload(const Mesh& m);
+  // Draws the run of items [begin, end) of one mesh, instanced when there are several.
+  void DrawRun(const Program& p, const DrawList& list, size_t begin, size_t end, unsigned mode);
   void ApplyMaterial(const Program& p, const Material& m);
   const Program& ProgramFor(int shaderId) const;
   void SetFrameUniforms(const Program& p, const Camera& camera);

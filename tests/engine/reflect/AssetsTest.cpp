@@ -12,6 +12,7 @@
 #include "engine/scene/Dump.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Templates.h"
+#include "tests/testing/DataFolder.h"
 
 using namespace engine;
 using reflect::Shared;
@@ -61,27 +62,7 @@ ENGINE_REFLECT_AS(ModeRunner, engine::Behaviour, "AssetsTestRunner") {
 
 namespace {
 
-// A data folder of its own for the files of one test.
-class DataFolder {
- public:
-  DataFolder() : previous_(app::Application::DataPath()) {
-    root_ = std::filesystem::temp_directory_path() / ("bayside-assets-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(root_);
-    app::Application::SetDataPath(root_.string());
-  }
-  ~DataFolder() {
-    app::Application::SetDataPath(previous_);
-    std::filesystem::remove_all(root_);
-  }
-  void Write(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories((root_ / path).parent_path());
-    std::ofstream(root_ / path) << text;
-  }
-
- private:
-  std::string previous_;
-  std::filesystem::path root_;
-};
+using testing_support::DataFolder;
 
 class SharedAssets : public ::testing::Test {
  protected:
@@ -104,7 +85,7 @@ class SharedAssets : public ::testing::Test {
         scene, Json::parse(std::string(R"({ "objects": [ { "name": ")") + scene +
                            R"(Runner", "components": [ { "type": "AssetsTestRunner", )" + fields + "} ] } ] }"));
   }
-  DataFolder data;
+  DataFolder data{"bayside-assets"};
   Runtime rt;
 };
 

@@ -14,6 +14,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Templates.h"
+#include "tests/testing/DataFolder.h"
 
 using namespace engine;
 
@@ -47,27 +48,7 @@ ENGINE_REFLECT_AS(Probe, engine::Behaviour, "DamagedDataProbe") {
 
 namespace {
 
-class DataFolder {
- public:
-  DataFolder() : previous_(app::Application::DataPath()) {
-    root_ = std::filesystem::temp_directory_path() / ("bayside-damaged-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_ / "scenes");
-    app::Application::SetDataPath(root_.string());
-  }
-  ~DataFolder() {
-    app::Application::SetDataPath(previous_);
-    std::filesystem::remove_all(root_);
-  }
-  void Write(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories((root_ / path).parent_path());
-    std::ofstream(root_ / path) << text;
-  }
-
- private:
-  std::string previous_;
-  std::filesystem::path root_;
-};
+using testing_support::DataFolder;
 
 std::string Nested(int levels) {
   std::string s = R"({ "objects": [ )";
@@ -89,7 +70,7 @@ void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
 
 class DamagedData : public ::testing::TestWithParam<DamagedCase> {
  protected:
-  DataFolder data;
+  DataFolder data{"bayside-damaged"};
   Runtime rt;
 };
 
@@ -201,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class TemplateData : public ::testing::Test {
  protected:
-  DataFolder data;
+  DataFolder data{"bayside-damaged"};
   Runtime rt;
 };
 
