@@ -37,9 +37,15 @@ class AimedWeaponHolder {
 
 // Marks the hit entity of a vehicle's body: a shot that hits it looks a little
 // further on for a person behind the shell.
+class VehicleBody;
+class HitEntity;
 class VehicleShell {
  public:
   virtual ~VehicleShell() = default;
+  // The vehicle this shell belongs to (blasts push its body); null when detached.
+  virtual VehicleBody* RootVehicle() const { return nullptr; }
+  // Who drives it now, else null.
+  virtual HitEntity* GetVehicleDriver() const { return nullptr; }
 };
 
 // What repeated fire during a shooting animation needs of the weapon

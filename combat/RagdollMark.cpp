@@ -1,0 +1,5 @@
+#include "combat/RagdollMark.h"
+
+#include "engine/reflect/Registry.h"
+
+ENGINE_REFLECT(RagdollMark, engine::Behaviour) {}
