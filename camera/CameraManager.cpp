@@ -138,6 +138,19 @@ CameraMode* CameraManager::GetCameraModeByType(Modes::Type type) const {
   return it->second.Get();
 }
 
+bool CameraManager::HasMode(Modes::Type type) const {
+  auto it = cameraModes_.find(type);
+  return it != cameraModes_.end() && it->second.Get();
+}
+
+CameraMode* CameraManager::TrySetMode(Modes::Type type, bool fastTranslation) {
+  if (!HasMode(type)) {
+    engine::log::Warning("CameraManager: the rig has no '{}' mode; the active mode is kept", Modes::TypeName(type));
+    return nullptr;
+  }
+  return SetMode(type, fastTranslation);
+}
+
 void CameraManager::ResetCameraMode() { SetMode(ActivateModeOnStart.Get(), false); }
 
 void CameraManager::SetCameraStatus(bool status) {

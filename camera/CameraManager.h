@@ -63,6 +63,10 @@ class CameraManager : public engine::Behaviour {
   CameraMode* SetMode(Modes::Type type, bool fastTranslation = false);
   // Throws std::out_of_range naming the type when no mode of it is registered.
   CameraMode* GetCameraModeByType(Modes::Type type) const;
+  bool HasMode(Modes::Type type) const;
+  // For callers that may run on a rig without that mode: logs a warning, keeps
+  // the active mode and returns null instead of throwing.
+  CameraMode* TrySetMode(Modes::Type type, bool fastTranslation = false);
   void ResetCameraMode();
   void SetCameraStatus(bool status);
   void SetDefaultConfiguration(Modes::Type type, const std::string& configuration);

@@ -426,7 +426,7 @@ void Human::ReplaceOnRagdoll(bool canWakeUp, engine::SceneObject*& initRagdoll, 
     if (auto* cameras = Game::Character::CameraManager::Instance()) {
       cameras->SetCameraTarget(GetRagdollHips());
       if (!canWakeUp)
-        cameras->SetMode(Game::Character::Modes::Type::Dead, false);
+        cameras->TrySetMode(Game::Character::Modes::Type::Dead, false);
       else if (auto* mode = cameras->GetCurrentCameraMode())
         mode->SetCameraConfigMode("Ragdoll");
     }

@@ -131,9 +131,8 @@ void Player::FixedUpdate() {
   const bool dead = IsDead();
   if (dead && cameras) {
     CameraMode* current = cameras->GetCurrentCameraMode();
-    if (cameras->GetCameraModeByType(Game::Character::Modes::Type::Dead) &&
-        (!current || current->Type() != Game::Character::Modes::Type::Dead))
-      cameras->SetMode(Game::Character::Modes::Type::Dead, false);
+    if (!current || current->Type() != Game::Character::Modes::Type::Dead)
+      cameras->TrySetMode(Game::Character::Modes::Type::Dead, false);
   }
   if (inputs.reset) {
     if (cameras) cameras->ResetCameraMode();

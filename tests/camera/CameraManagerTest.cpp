@@ -133,6 +133,10 @@ TEST_F(CameraManagerTest, UnknownTypeAndDuplicateRegistrationAreErrors) {
     EXPECT_STREQ(e.what(), "Camera Manager not contains moode for 'Dead' mode type.");
   }
   EXPECT_EQ(manager->GetCurrentCameraMode(), a) << "the active mode stays";
+  EXPECT_FALSE(manager->HasMode(Type::Dead));
+  EXPECT_EQ(manager->TrySetMode(Type::Dead), nullptr);
+  EXPECT_EQ(manager->GetCurrentCameraMode(), a) << "the guarded switch keeps the active mode too";
+  EXPECT_TRUE(manager->HasMode(a->Type()));
   EXPECT_THROW(manager->SetDefaultConfiguration(Type::Dead, "Aim"), std::out_of_range);
   auto* twin = AddMode<PoseMode>("Twin");
   EXPECT_THROW(manager->RegisterMode(twin), std::invalid_argument);
