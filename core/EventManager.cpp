@@ -67,7 +67,14 @@ void EventManager::DispatchClientEvent(ClientEventType type, const std::vector<s
   if (it == _clientEventListener.end() || it->second.empty()) return;
   // Who was there when the dispatch began, newest first; each is checked against
   // the live list before its call, because handlers may change that list.
-  const std::vector<IClientEventListener*> snapshot = it->second;
+  if (snapshots_.size() <= dispatchDepth_) snapshots_.emplace_back();
+  std::vector<IClientEventListener*>& snapshot = snapshots_[dispatchDepth_];
+  snapshot.assign(it->second.begin(), it->second.end());
+  struct Depth {
+    size_t& d;
+    explicit Depth(size_t& depth) : d(depth) { ++d; }
+    ~Depth() { --d; }
+  } depth(dispatchDepth_);
   for (size_t i = snapshot.size(); i-- > 0;) {
     IClientEventListener* l = snapshot[i];
     auto live = _clientEventListener.find(type);

@@ -10,6 +10,7 @@
 #include "core/IClientEventListener.h"
 
 #include <any>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -34,4 +35,9 @@ class EventManager : public GlobalObject<EventManager> {
 
  private:
   std::map<ClientEventType, std::vector<IClientEventListener*>> _clientEventListener;
+  // One snapshot buffer per nesting level of dispatch, kept between dispatches
+  // so a steady frame's dispatches allocate nothing (a deque keeps the outer
+  // levels' buffers in place while a nested dispatch adds one).
+  std::deque<std::vector<IClientEventListener*>> snapshots_;
+  size_t dispatchDepth_ = 0;
 };

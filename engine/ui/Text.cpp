@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string_view>
 
 #include "engine/object/SceneObject.h"
 #include "engine/reflect/Registry.h"
@@ -25,7 +26,7 @@ int Hex(char32_t c) {
   return -1;
 }
 
-std::optional<Color> ParseColor(const std::u32string& v) {
+std::optional<Color> ParseColor(std::u32string_view v) {
   if (!v.empty() && v[0] == '#' && (v.size() == 7 || v.size() == 9)) {
     float ch[4] = {0, 0, 0, 1};
     for (size_t i = 0; i + 1 < v.size(); i += 2) {
@@ -46,8 +47,8 @@ std::optional<Color> ParseColor(const std::u32string& v) {
 
 }  // namespace
 
-std::u32string DecodeUtf8(const std::string& s) {
-  std::u32string out;
+void DecodeUtf8Into(const std::string& s, std::u32string& out) {
+  out.clear();
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
     const unsigned char b = static_cast<unsigned char>(s[i]);
@@ -79,6 +80,11 @@ std::u32string DecodeUtf8(const std::string& s) {
     out.push_back(c);
     i += n + 1;
   }
+}
+
+std::u32string DecodeUtf8(const std::string& s) {
+  std::u32string out;
+  DecodeUtf8Into(s, out);
   return out;
 }
 
@@ -105,17 +111,27 @@ std::string EncodeUtf8(const std::u32string& s) {
 }
 
 std::vector<Text::StyledChar> Text::Parse(const std::string& utf8, bool rich) {
-  const std::u32string s = DecodeUtf8(utf8);
   std::vector<StyledChar> out;
+  Scratch scratch;
+  ParseInto(utf8, rich, out, scratch);
+  return out;
+}
+
+void Text::ParseInto(const std::string& utf8, bool rich, std::vector<StyledChar>& out, Scratch& scratch) {
+  std::u32string& s = scratch.decoded;
+  DecodeUtf8Into(utf8, s);
+  out.clear();
   out.reserve(s.size());
-  std::vector<Color> stack;
-  static const std::u32string open = U"<color=", close = U"</color>";
+  std::vector<Color>& stack = scratch.colors;
+  stack.clear();
+  static constexpr std::u32string_view open = U"<color=", close = U"</color>";
+  const std::u32string_view all(s);
   for (size_t i = 0; i < s.size();) {
     if (rich && s[i] == '<') {
-      if (s.compare(i, open.size(), open) == 0) {
+      if (all.substr(i, open.size()) == open) {
         const size_t end = s.find('>', i + open.size());
         if (end != std::u32string::npos) {
-          std::u32string value = s.substr(i + open.size(), end - i - open.size());
+          std::u32string_view value = all.substr(i + open.size(), end - i - open.size());
           if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
             value = value.substr(1, value.size() - 2);
           if (auto c = ParseColor(value)) {
@@ -124,7 +140,7 @@ std::vector<Text::StyledChar> Text::Parse(const std::string& utf8, bool rich) {
             continue;
           }
         }
-      } else if (!stack.empty() && s.compare(i, close.size(), close) == 0) {
+      } else if (!stack.empty() && all.substr(i, close.size()) == close) {
         stack.pop_back();
         i += close.size();
         continue;
@@ -138,65 +154,78 @@ std::vector<Text::StyledChar> Text::Parse(const std::string& utf8, bool rich) {
     out.push_back(sc);
     ++i;
   }
-  return out;
 }
 
 std::vector<Text::Placed> Text::LayoutGlyphs(float width, std::vector<std::u32string>* linesOut, float* heightOut) {
+  std::vector<Placed> placed;
+  LayoutInto(width, &placed, linesOut, heightOut);
+  return placed;
+}
+
+void Text::LayoutInto(float width, std::vector<Placed>* placed, std::vector<std::u32string>* linesOut,
+                      float* heightOut) {
+  // Every buffer is kept between layouts: a text that changes every frame (a
+  // counter) lays out without touching the heap once they are at size.
   Font& face = GetFont();
   const float size = static_cast<float>(std::max(1, fontSize));
   const int raster = std::max(1, static_cast<int>(std::lround(size * (canvas() ? canvas()->scaleFactor() : 1.f))));
-  const auto chars = Parse(text, richText);
+  Scratch& sc = scratch_;
+  ParseInto(text, richText, sc.parsed, sc);
   const bool wrap = horizontalOverflow == HorizontalWrapMode::Wrap && width > 0;
 
-  struct Line {
-    std::vector<StyledChar> chars;
-    std::vector<float> adv;
-    float width = 0;
-  };
-  std::vector<Line> lines(1);
-  size_t lastBreak = 0;
-  auto trimEnd = [](Line& l) {
-    while (!l.chars.empty() && l.chars.back().c == ' ') {
-      l.width -= l.adv.back();
-      l.chars.pop_back();
-      l.adv.pop_back();
+  // Lines are spans of one flat character list: a wrapped tail becomes the
+  // next line by moving a boundary, and trailing spaces by shortening a span.
+  std::vector<StyledChar>& chars = sc.chars;
+  std::vector<float>& adv = sc.advances;
+  std::vector<LineSpan>& lines = sc.lines;
+  chars.clear();
+  adv.clear();
+  lines.clear();
+  lines.push_back({0, 0, 0});
+  size_t lastBreak = 0;  // from the current line's start
+  auto trimEnd = [&](LineSpan& l) {
+    while (l.end > l.begin && chars[l.end - 1].c == ' ') {
+      l.width -= adv[l.end - 1];
+      --l.end;
     }
   };
-  for (const StyledChar& sc : chars) {
-    if (sc.c == '\n') {
-      lines.emplace_back();
+  auto newLine = [&] { lines.push_back({chars.size(), chars.size(), 0}); };
+  for (const StyledChar& ch : sc.parsed) {
+    if (ch.c == '\n') {
+      newLine();
       lastBreak = 0;
       continue;
     }
-    if (sc.c == '\r') continue;
-    const float adv = face.GetGlyph(sc.c, size, raster).advance;
-    Line* cur = &lines.back();
-    if (wrap && cur->width + adv > width + 0.01f && !cur->chars.empty()) {
-      if (sc.c == ' ') {
+    if (ch.c == '\r') continue;
+    const float a = face.GetGlyph(ch.c, size, raster).advance;
+    LineSpan* cur = &lines.back();
+    if (wrap && cur->width + a > width + 0.01f && cur->end > cur->begin) {
+      if (ch.c == ' ') {
         trimEnd(*cur);
-        lines.emplace_back();
+        newLine();
         lastBreak = 0;
         continue;
       }
-      Line next;
-      if (lastBreak > 0 && lastBreak < cur->chars.size()) {
-        next.chars.assign(cur->chars.begin() + lastBreak, cur->chars.end());
-        next.adv.assign(cur->adv.begin() + lastBreak, cur->adv.end());
-        for (float a : next.adv) next.width += a;
-        cur->chars.resize(lastBreak);
-        cur->adv.resize(lastBreak);
+      LineSpan next{chars.size(), chars.size(), 0};
+      const size_t count = cur->end - cur->begin;
+      if (lastBreak > 0 && lastBreak < count) {
+        next.begin = cur->begin + lastBreak;
+        next.end = cur->end;
+        for (size_t k = next.begin; k < next.end; ++k) next.width += adv[k];
+        cur->end = next.begin;
         cur->width -= next.width;
       }
       trimEnd(*cur);
-      lines.push_back(std::move(next));
+      lines.push_back(next);
       cur = &lines.back();
       lastBreak = 0;
     }
-    if (IsCjk(sc.c) && !cur->chars.empty()) lastBreak = cur->chars.size();
-    cur->chars.push_back(sc);
-    cur->adv.push_back(adv);
-    cur->width += adv;
-    if (sc.c == ' ' || IsCjk(sc.c)) lastBreak = cur->chars.size();
+    if (IsCjk(ch.c) && cur->end > cur->begin) lastBreak = cur->end - cur->begin;
+    chars.push_back(ch);
+    adv.push_back(a);
+    ++cur->end;
+    cur->width += a;
+    if (ch.c == ' ' || IsCjk(ch.c)) lastBreak = cur->end - cur->begin;
   }
 
   const Rect r = rectTransform() ? rectTransform()->cachedRect() : Rect{};
@@ -204,26 +233,26 @@ std::vector<Text::Placed> Text::LayoutGlyphs(float width, std::vector<std::u32st
   const float ascent = face.Ascent(size);
   const float total = lineH * static_cast<float>(lines.size());
   if (heightOut) *heightOut = total;
+  if (placed) placed->clear();
+  if (!placed && !linesOut) return;
   const Vector2 align = AnchorFraction(alignment);
   const float top = r.yMax() - (r.height - total) * (1.f - align.y);
-  std::vector<Placed> placed;
   for (size_t li = 0; li < lines.size(); ++li) {
-    const Line& l = lines[li];
+    const LineSpan& l = lines[li];
     const float baseline = top - ascent - lineH * static_cast<float>(li);
     if (verticalOverflow == VerticalWrapMode::Truncate && li > 0 && baseline + face.Descent(size) < r.y - 0.5f) break;
     if (linesOut) {
       std::u32string s;
-      for (auto& c : l.chars) s.push_back(c.c);
+      for (size_t k = l.begin; k < l.end; ++k) s.push_back(chars[k].c);
       linesOut->push_back(std::move(s));
     }
+    if (!placed) continue;
     float x = r.x + (r.width - l.width) * align.x;
-    for (size_t k = 0; k < l.chars.size(); ++k) {
-      placed.push_back(
-          {l.chars[k].c, {x, baseline}, l.chars[k].hasColor ? l.chars[k].color : color, static_cast<int>(li)});
-      x += l.adv[k];
+    for (size_t k = l.begin; k < l.end; ++k) {
+      placed->push_back({chars[k].c, {x, baseline}, chars[k].hasColor ? chars[k].color : color, static_cast<int>(li)});
+      x += adv[k];
     }
   }
-  return placed;
 }
 
 std::vector<std::u32string> Text::Lines() {
@@ -256,32 +285,26 @@ float Text::preferredHeight() {
   const float width = rectTransform() ? rectTransform()->rect().width : 0;
   if (MeasuredStill() && haveHeight_ && heightForWidth_ == width) return preferredHeight_;
   float h = 0;
-  LayoutGlyphs(width, nullptr, &h);
+  LayoutInto(width, nullptr, nullptr, &h);
   haveHeight_ = true;
   heightForWidth_ = width;
   return preferredHeight_ = h;
 }
 
 float Text::MeasureWidth() {
-  float w = 0;
-  std::vector<std::u32string> lines;
   Font& face = GetFont();
   const float size = static_cast<float>(std::max(1, fontSize));
-  for (const auto& line : [&] {
-         std::vector<std::u32string> out(1);
-         for (auto& sc : Parse(text, richText)) {
-           if (sc.c == '\n')
-             out.emplace_back();
-           else
-             out.back().push_back(sc.c);
-         }
-         return out;
-       }()) {
-    float lw = 0;
-    for (char32_t c : line) lw += face.GetGlyph(c, size, static_cast<int>(size)).advance;
-    w = std::max(w, lw);
+  ParseInto(text, richText, scratch_.parsed, scratch_);
+  float w = 0, lw = 0;
+  for (const StyledChar& sc : scratch_.parsed) {
+    if (sc.c == '\n') {
+      w = std::max(w, lw);
+      lw = 0;
+      continue;
+    }
+    lw += face.GetGlyph(sc.c, size, static_cast<int>(size)).advance;
   }
-  return w;
+  return std::max(w, lw);
 }
 
 Vector2 Text::preferredSize() const {
@@ -306,7 +329,7 @@ void Text::Populate(GraphicMesh& mesh) {
                       color};
   // The strings are compared where they are: a key holding copies would allocate every frame.
   if (!haveDrawn_ || !(key == drawnKey_) || drawnText_ != text || drawnFont_ != font) {
-    drawn_ = LayoutGlyphs(rt->cachedRect().width);
+    LayoutInto(rt->cachedRect().width, &drawn_, nullptr, nullptr);
     drawnKey_ = key;
     drawnText_ = text;
     drawnFont_ = font;

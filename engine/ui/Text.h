@@ -60,6 +60,22 @@ class Text : public Graphic {
   void Populate(GraphicMesh& mesh) override;
 
  private:
+  struct LineSpan {
+    size_t begin, end;  // in Scratch::chars
+    float width;
+  };
+  // Working buffers of parsing and layout, kept so a steady text allocates nothing.
+  struct Scratch {
+    std::u32string decoded;
+    std::vector<Color> colors;
+    std::vector<StyledChar> parsed, chars;
+    std::vector<float> advances;
+    std::vector<LineSpan> lines;
+  };
+  static void ParseInto(const std::string& utf8, bool richText, std::vector<StyledChar>& out, Scratch& scratch);
+  // Height only when `placed` and `lines` are both null.
+  void LayoutInto(float width, std::vector<Placed>* placed, std::vector<std::u32string>* lines, float* heightOut);
+  Scratch scratch_;
   // The last layout drawn, reused while nothing it depends on changes.
   struct LayoutKey {
     int fontSize = 0, raster = 0, alignment = 0, hwrap = 0, vwrap = 0;
@@ -91,6 +107,8 @@ class Text : public Graphic {
 };
 
 std::u32string DecodeUtf8(const std::string& s);
+// Into a kept buffer (cleared first), for callers that decode every frame.
+void DecodeUtf8Into(const std::string& s, std::u32string& out);
 std::string EncodeUtf8(const std::u32string& s);
 
 }  // namespace engine::ui

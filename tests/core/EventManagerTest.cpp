@@ -102,6 +102,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {"D", "C", "B", "A"}}),
     [](const auto& info) { return std::string(info.param.what); });
 
+TEST_F(Bus, AHandlerDispatchingAnotherEventLeavesTheOuterDispatchWhole) {
+  Recorder daily("Daily", &calls);
+  bus->RegisterClientEventListener(ClientEventType::ShowDaily, &daily);
+  std::vector<Recorder*> r{Add("A"), Add("B"), Add("C")};
+  r[2]->onCall = [this] { bus->DispatchClientEvent(ClientEventType::ShowDaily); };
+  bus->DispatchClientEvent(kCoin);
+  bus->DispatchClientEvent(kCoin);
+  EXPECT_EQ(calls, (std::vector<std::string>{"C", "Daily", "B", "A", "C", "Daily", "B", "A"}));
+  bus->UnRegisterClientEventListener(ClientEventType::ShowDaily, &daily);
+}
+
 TEST_F(Bus, AListenerThatGoesAwayIsTakenOffTheBus) {
   auto gone = std::make_unique<Recorder>("Gone", &calls);
   bus->RegisterClientEventListener(kCoin, gone.get());

@@ -19,6 +19,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 #include "engine/ui/PanelAnimator.h"
+#include "player/PlayerInfoManager.h"
 #include "tests/player/TempPrefs.h"
 #include "ui/PerformanceDetectingManager.h"
 
@@ -83,7 +84,11 @@ class MenuScript : public ::testing::Test {
   };
   // Plays the game headless for some frames with clicks at (x, y) from the
   // bottom-left, each pressed on its frame and released on the next.
-  Result Play(int frames, const std::vector<std::array<int, 3>>& clicks) {
+  struct KeyPress {
+    int frame;
+    const char* key;
+  };
+  Result Play(int frames, const std::vector<std::array<int, 3>>& clicks, const std::vector<KeyPress>& keys = {}) {
     const auto dir = std::filesystem::temp_directory_path();
     const std::string tag = std::to_string(::getpid()) + "-" + std::to_string(runs_++);
     const auto replay = dir / ("bayside-menu-replay-" + tag + ".json");
@@ -92,6 +97,10 @@ class MenuScript : public ::testing::Test {
     for (const auto& [frame, x, y] : clicks) {
       events.push_back({{"frame", frame}, {"mouse", 0}, {"down", true}, {"x", x}, {"y", y}});
       events.push_back({{"frame", frame + 1}, {"mouse", 0}, {"down", false}, {"x", x}, {"y", y}});
+    }
+    for (const KeyPress& k : keys) {
+      events.push_back({{"frame", k.frame}, {"key", k.key}, {"down", true}});
+      events.push_back({{"frame", k.frame + 1}, {"key", k.key}, {"down", false}});
     }
     std::ofstream(replay) << engine::Json{{"events", events}}.dump();
     const std::string game = std::string(BAYSIDE_BINARY_DIR) + "/app/bayside";
@@ -114,6 +123,12 @@ class MenuScript : public ::testing::Test {
       if (s == scene) return true;
     return false;
   }
+  static const engine::Json* Object(const engine::Json& dump, const std::string& path) {
+    if (!dump.contains("objects")) return nullptr;
+    for (const auto& o : dump["objects"])
+      if (o.value("path", "") == path) return &o;
+    return nullptr;
+  }
   static const engine::Json* Fields(const engine::Json& dump, const std::string& path, const char* type) {
     if (!dump.contains("objects")) return nullptr;
     for (const auto& o : dump["objects"])
@@ -125,6 +140,8 @@ class MenuScript : public ::testing::Test {
 
   // Where the buttons are on a 1280 x 720 screen.
   static constexpr int ContinueX = 640, ContinueY = 450, NewGameX = 640, NewGameY = 320, YesX = 460, YesY = 220;
+  // The HUD's: the +500 offer under the money, the pause panel's exit button.
+  static constexpr int OfferX = 1106, OfferY = 633, ExitX = 640, ExitY = 293;
   testing_support::TempPrefs prefs;
   int runs_ = 0;
 };
@@ -166,6 +183,50 @@ TEST_F(MenuScript, NewGameLoadsTheGameBehindTheLoadingScreenAndTheNextStartConti
   ASSERT_EQ(cont.rc, 0);
   EXPECT_TRUE(HasScene(cont.dump, "Game")) << cont.dump["scenes"].dump();
   EXPECT_TRUE(BaseProfile::HasKey("SkipTraining")) << "continuing keeps the progress";
+}
+
+TEST_F(MenuScript, ANewGameEarnsAnOfferPausesLeavesForTheMenuAndTheNextStartContinuesWithIt) {
+  if (!std::filesystem::exists(std::string(BAYSIDE_BINARY_DIR) + "/app/bayside"))
+    GTEST_SKIP() << "bayside is not built";
+  const int startMoney = PlayerInfoManager::DefaultItem(PlayerInfoType::Money).currentValue;
+  BaseProfile::StoreValue(startMoney + 7777, PlayerInfoManager::SavedName(PlayerInfoType::Money));  // an old game's
+  // The whole evening from a fresh store: the benchmark stand-in and back, New
+  // game, Yes, the city loads; the offer pays; Escape pauses and resumes;
+  // Escape again, the pause panel's exit, Yes: back in the menu.
+  const std::vector<std::array<int, 3>> clicks = {{20, NewGameX, NewGameY}, {30, YesX, YesY}, {230, OfferX, OfferY},
+                                                  {350, ExitX, ExitY},       {380, YesX, YesY}};
+  const std::vector<KeyPress> keys = {{260, "Escape"}, {290, "Escape"}, {320, "Escape"}};
+
+  // Cut short while paused: the pause panel over the HUD, time stopped, the offer paid.
+  Result paused = Play(275, clicks, keys);
+  ASSERT_EQ(paused.rc, 0);
+  ASSERT_TRUE(HasScene(paused.dump, "Game")) << paused.dump["scenes"].dump();
+  EXPECT_EQ(paused.dump["timeScale"], 0.0);
+  const engine::Json* panel = Object(paused.dump, "UI/Canvas/Game/PausePanel");
+  ASSERT_TRUE(panel);
+  EXPECT_EQ((*panel)["active"], true);
+  const engine::Json* pauseButton = Object(paused.dump, "UI/Canvas/Game/GamePanel/PauseButton");
+  ASSERT_TRUE(pauseButton);
+  EXPECT_EQ((*pauseButton)["active"], false) << "one press never pauses and resumes at once";
+  const engine::Json* money = Fields(paused.dump, "UI/Canvas/Game/GamePanel/Money", "Text");
+  ASSERT_TRUE(money);
+  EXPECT_EQ((*money)["text"], "$ " + std::to_string(startMoney + 500)) << "the new game's money and the offer";
+
+  // The whole script: resumed, left for the menu, the money kept.
+  Result full = Play(560, clicks, keys);
+  ASSERT_EQ(full.rc, 0);
+  EXPECT_TRUE(HasScene(full.dump, "Menu")) << full.dump["scenes"].dump();
+  EXPECT_FALSE(HasScene(full.dump, "Game"));
+  EXPECT_EQ(full.dump["timeScale"], 1.0) << "leaving from the pause panel runs the menu at full speed";
+  EXPECT_EQ(BaseProfile::ResolveValue<int>(PlayerInfoManager::SavedName(PlayerInfoType::Money), -1), startMoney + 500);
+
+  // The next start continues with it.
+  Result cont = Play(200, {{10, ContinueX, ContinueY}});
+  ASSERT_EQ(cont.rc, 0);
+  ASSERT_TRUE(HasScene(cont.dump, "Game")) << cont.dump["scenes"].dump();
+  money = Fields(cont.dump, "UI/Canvas/Game/GamePanel/Money", "Text");
+  ASSERT_TRUE(money);
+  EXPECT_EQ((*money)["text"], "$ " + std::to_string(startMoney + 500));
 }
 
 }  // namespace
