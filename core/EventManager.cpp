@@ -1,23 +1,24 @@
 #include "core/EventManager.h"
 
-#include "engine/log/Log.h"
+#include <cxxabi.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <cxxabi.h>
 #include <memory>
 #include <string>
 #include <typeinfo>
 
+#include "engine/log/Log.h"
+
 namespace {
-const char* const kNames[] = {"HiddenIcon",          "OpenIcon",          "OpenSettingPanel", "OpenRewardVideo",
-                              "OpenInters",          "OpenBigNative",     "OpenBanner",       "HiddenBanner",
-                              "SelectNoVideo",       "SelectVideo",       "HidenBigNative",   "ShowPagePanel",
-                              "OpenGemsPanel",       "OpenMoneyPanel",    "OpenWeaponPanel",  "OpenKnifePanel",
-                              "ShowGemsPackage",     "ShowMoneyPackage",  "ShowKnifePackage", "ShowWeaponpackage",
-                              "ShowDaily",           "GetCurrentBonus",   "ShowBonusPanel",   "RefeshCoin",
-                              "UnEquipWeapon",       "UnEquipWeapon2",    "OpenGemsPanelAD",  "HiddenWeaponPackBtn",
-                              "HiddenKnifePackBtn",  "HiddenNativeLucency", "ShowNativeLucency"};
+const char* const kNames[] = {
+    "HiddenIcon",       "OpenIcon",        "OpenSettingPanel",    "OpenRewardVideo",    "OpenInters",
+    "OpenBigNative",    "OpenBanner",      "HiddenBanner",        "SelectNoVideo",      "SelectVideo",
+    "HidenBigNative",   "ShowPagePanel",   "OpenGemsPanel",       "OpenMoneyPanel",     "OpenWeaponPanel",
+    "OpenKnifePanel",   "ShowGemsPackage", "ShowMoneyPackage",    "ShowKnifePackage",   "ShowWeaponpackage",
+    "ShowDaily",        "GetCurrentBonus", "ShowBonusPanel",      "RefeshCoin",         "UnEquipWeapon",
+    "UnEquipWeapon2",   "OpenGemsPanelAD", "HiddenWeaponPackBtn", "HiddenKnifePackBtn", "HiddenNativeLucency",
+    "ShowNativeLucency"};
 }  // namespace
 
 const char* ClientEventTypeName(ClientEventType type) {

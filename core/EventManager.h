@@ -5,14 +5,14 @@
 //
 //   EventManager::Instance()->RegisterClientEventListener(ClientEventType::RefeshCoin, this);
 //   EventManager::Instance()->DispatchClientEvent(ClientEventType::RefeshCoin, {});
-#include "core/ClientEventType.h"
-#include "core/GlobalObject.h"
-#include "core/IClientEventListener.h"
-
 #include <any>
 #include <deque>
 #include <map>
 #include <vector>
+
+#include "core/ClientEventType.h"
+#include "core/GlobalObject.h"
+#include "core/IClientEventListener.h"
 
 class EventManager : public GlobalObject<EventManager> {
  public:

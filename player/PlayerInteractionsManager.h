@@ -19,6 +19,9 @@ class PlayerInteractionsManager : public engine::Behaviour {
   void Awake() override;
   void OnDestroy() override;
 
+  // The player sits in a vehicle (set by getting in and out).
+  bool sitInVehicle = false;
+
  private:
   engine::InterfaceRef<PlayerCharacter> player_;
 };

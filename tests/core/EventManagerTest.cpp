@@ -1,18 +1,17 @@
-#include "core/AppPreferences.h"
-#include "core/ChannelTool.h"
-#include "core/EventManager.h"
-
-#include "engine/prefs/Prefs.h"
-#include "engine/runtime/Runtime.h"
-#include "engine/scene/SceneManager.h"
-#include "tests/testing/Testing.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <unistd.h>
+
+#include "core/AppPreferences.h"
+#include "core/ChannelTool.h"
+#include "core/EventManager.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/SceneManager.h"
+#include "tests/testing/Testing.h"
 
 namespace {
 
@@ -58,7 +57,8 @@ TEST_F(Bus, RegisteringTwiceIsLoggedAndKeepsOneEntry) {
   testing_support::LogCapture log;
   Recorder* a = Add("A");
   bus->RegisterClientEventListener(kCoin, a);
-  EXPECT_TRUE(log.Contains(engine::log::Level::Info, "The listener(A) has been registered for Client Event(RefeshCoin)."));
+  EXPECT_TRUE(
+      log.Contains(engine::log::Level::Info, "The listener(A) has been registered for Client Event(RefeshCoin)."));
   EXPECT_EQ(bus->ListenerCount(kCoin), 1u);
   bus->UnRegisterClientEventListener(ClientEventType::OpenIcon, a);  // another kind: nothing
   EXPECT_EQ(bus->ListenerCount(kCoin), 1u);
@@ -81,26 +81,33 @@ TEST_P(BusChanges, DispatchCopesWithListenersChangingTheList) {
   EXPECT_EQ(calls, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bus, BusChanges,
-    ::testing::Values(
-        ChangeCase{"SelfRemoval",
-                   [](Bus& b, auto& r) { r[2]->onCall = [&b, x = r[2]] { b.bus->UnRegisterClientEventListener(kCoin, x); }; },
-                   {"D", "C", "B", "A"}},
-        ChangeCase{"RemovesOneNotYetCalled",
-                   [](Bus& b, auto& r) { r[3]->onCall = [&b, x = r[1]] { b.bus->UnRegisterClientEventListener(kCoin, x); }; },
-                   {"D", "C", "A"}},
-        ChangeCase{"RemovesEveryone",
-                   [](Bus& b, auto& r) {
-                     r[2]->onCall = [&b, r] {
-                       for (auto* x : r) b.bus->UnRegisterClientEventListener(kCoin, x);
-                     };
-                   },
-                   {"D", "C"}},
-        ChangeCase{"AddsANewOne",
-                   [](Bus& b, auto& r) { r[3]->onCall = [&b] { b.Add("E"); }; },
-                   {"D", "C", "B", "A"}}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Bus, BusChanges,
+                         ::testing::Values(ChangeCase{"SelfRemoval",
+                                                      [](Bus& b, auto& r) {
+                                                        r[2]->onCall = [&b, x = r[2]] {
+                                                          b.bus->UnRegisterClientEventListener(kCoin, x);
+                                                        };
+                                                      },
+                                                      {"D", "C", "B", "A"}},
+                                           ChangeCase{"RemovesOneNotYetCalled",
+                                                      [](Bus& b, auto& r) {
+                                                        r[3]->onCall = [&b, x = r[1]] {
+                                                          b.bus->UnRegisterClientEventListener(kCoin, x);
+                                                        };
+                                                      },
+                                                      {"D", "C", "A"}},
+                                           ChangeCase{"RemovesEveryone",
+                                                      [](Bus& b, auto& r) {
+                                                        r[2]->onCall = [&b, r] {
+                                                          for (auto* x : r)
+                                                            b.bus->UnRegisterClientEventListener(kCoin, x);
+                                                        };
+                                                      },
+                                                      {"D", "C"}},
+                                           ChangeCase{"AddsANewOne",
+                                                      [](Bus& b, auto& r) { r[3]->onCall = [&b] { b.Add("E"); }; },
+                                                      {"D", "C", "B", "A"}}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Bus, AHandlerDispatchingAnotherEventLeavesTheOuterDispatchWhole) {
   Recorder daily("Daily", &calls);
@@ -137,16 +144,17 @@ TEST(EventManager, OneBusAcrossSceneLoads) {
 
 TEST(ChannelTool, WeaponTypeById) {
   using W = ChannelTool::WeaponType;
-  const std::vector<std::pair<int, W>> table{{-1, W::hand}, {7, W::hand},         {8, W::pistol},      {12, W::pistol},
-                                             {13, W::smallweapon}, {19, W::smallweapon}, {20, W::heavyweapon},
-                                             {24, W::heavyweapon}, {25, W::hand}};
+  const std::vector<std::pair<int, W>> table{{-1, W::hand},        {7, W::hand},         {8, W::pistol},
+                                             {12, W::pistol},      {13, W::smallweapon}, {19, W::smallweapon},
+                                             {20, W::heavyweapon}, {24, W::heavyweapon}, {25, W::hand}};
   for (auto [id, type] : table) EXPECT_EQ(ChannelTool::GetWeaponTypeById(id), type) << id;
 }
 
 class ChannelPrefs : public Bus {
  protected:
   void SetUp() override {
-    path_ = (std::filesystem::temp_directory_path() / ("bayside-channel-" + std::to_string(::getpid()) + ".db")).string();
+    path_ =
+        (std::filesystem::temp_directory_path() / ("bayside-channel-" + std::to_string(::getpid()) + ".db")).string();
     std::filesystem::remove(path_);
     engine::Prefs::Open(path_);
   }
@@ -174,8 +182,8 @@ TEST_F(ChannelPrefs, FlagsArePlainKeysWrittenAtOnce) {
 
 TEST_F(ChannelPrefs, DeleteAllZeroesMoneyAndGemsAndRefreshesTheDisplays) {
   int money = 1500, gems = 30;
-  ChannelTool::SetPlayerValues({[&] { return money; }, [&] { return gems; }, [&](int d) { money += d; },
-                                [&](int d) { gems += d; }});
+  ChannelTool::SetPlayerValues(
+      {[&] { return money; }, [&] { return gems; }, [&](int d) { money += d; }, [&](int d) { gems += d; }});
   Add("Display");
   AppPreferences::SetInt("appLaunchCount", 3);
   AppPreferences::DeleteAll();

@@ -193,8 +193,8 @@ TEST_F(MenuScript, ANewGameEarnsAnOfferPausesLeavesForTheMenuAndTheNextStartCont
   // The whole evening from a fresh store: the benchmark stand-in and back, New
   // game, Yes, the city loads; the offer pays; Escape pauses and resumes;
   // Escape again, the pause panel's exit, Yes: back in the menu.
-  const std::vector<std::array<int, 3>> clicks = {{20, NewGameX, NewGameY}, {30, YesX, YesY}, {230, OfferX, OfferY},
-                                                  {350, ExitX, ExitY},       {380, YesX, YesY}};
+  const std::vector<std::array<int, 3>> clicks = {
+      {20, NewGameX, NewGameY}, {30, YesX, YesY}, {230, OfferX, OfferY}, {350, ExitX, ExitY}, {380, YesX, YesY}};
   const std::vector<KeyPress> keys = {{260, "Escape"}, {290, "Escape"}, {320, "Escape"}};
 
   // Cut short while paused: the pause panel over the HUD, time stopped, the offer paid.

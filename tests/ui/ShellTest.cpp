@@ -20,6 +20,7 @@
 #include "engine/ui/Panels.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "player/PlayerInteractionsManager.h"
 #include "tests/player/TempPrefs.h"
 #include "ui/BackButton.h"
 #include "ui/HidePanel.h"
@@ -261,6 +262,28 @@ TEST_F(Panels, HidePanelHidesItsOwnObject) {
   menu->OpenPanel(panels[1]);
   h->DeActive();
   EXPECT_FALSE(panels[1]->gameObject()->activeSelf());
+}
+
+TEST_F(Panels, HideMeHidesItsModelsWhileThePlayerSitsInAVehicle) {
+  auto* hider = rt.world().CreateObject("Hider")->AddComponent<HideMe>();
+  auto* a = rt.world().CreateObject("ModelA");
+  auto* b = rt.world().CreateObject("ModelB");
+  hider->Models = {engine::Ref<engine::SceneObject>(a), engine::Ref<engine::SceneObject>(b), {}};
+  rt.Step();
+  EXPECT_TRUE(a->activeSelf()) << "no facade: nobody sits anywhere";
+  auto* facade = rt.world().CreateObject("Facade")->AddComponent<PlayerInteractionsManager>();
+  facade->sitInVehicle = true;
+  rt.Step();
+  EXPECT_FALSE(a->activeSelf());
+  EXPECT_FALSE(b->activeSelf());
+  EXPECT_TRUE(hider->isHiden);
+  a->SetActive(true);  // shown by someone else while hidden: left alone until the next change
+  rt.Step();
+  EXPECT_TRUE(a->activeSelf());
+  facade->sitInVehicle = false;
+  rt.Step();
+  EXPECT_TRUE(b->activeSelf());
+  EXPECT_FALSE(hider->isHiden);
 }
 
 TEST_F(Panels, NewGameResetsSavesLoadsTheGameAtTheEndOfTheFrameAndCountsLaunches) {
