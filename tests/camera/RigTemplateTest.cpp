@@ -44,6 +44,15 @@ TEST(RigTemplate, BuildsTheRigWithOneObjectPerModeAndTheShippedConfigurations) {
   rt.StepFrames(90);
   EXPECT_FALSE(manager->InTransition());
   EXPECT_EQ(manager->GetCurrentCameraMode()->Type(), Type::ThirdPerson);
+
+  // The death camera the hero switches to finds its mode and its configuration.
+  for (Type t : {Type::Dead, Type::Shop, Type::None})
+    EXPECT_TRUE(manager->HasMode(t)) << Game::Character::Modes::TypeName(t);
+  manager->SetMode(Type::Dead);
+  rt.StepFrames(60);
+  EXPECT_EQ(manager->GetCurrentCameraMode()->Type(), Type::Dead);
+  EXPECT_EQ(log.Count(engine::log::Level::Error), 0);
+  EXPECT_FALSE(log.Contains(engine::log::Level::Warning, "DeadConfig"));
 }
 
 }  // namespace
