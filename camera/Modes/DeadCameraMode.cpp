@@ -42,7 +42,9 @@ void DeadCameraMode::OnActivate() {
 }
 
 void DeadCameraMode::PostUpdate() {
-  if (!config || !RigCamera) return;
+  // A body taken away (its ragdoll back in the pool): hold still rather than
+  // circle a point nobody is at.
+  if (!config || !RigCamera || !TargetTransform()) return;
   UpdateFOV();
   RotateCamera();
   if (config->GetBool("Collision")) UpdateCollision();

@@ -57,6 +57,11 @@ TEST_P(DeadMode, CirclesTheBodyOnGameTime) {
   Frames(30);
   EXPECT_LT(engine::math::Distance(camera->transform()->position(), still), 1e-4f) << "paused: no turning";
   EXPECT_EQ(camera->fieldOfView, 60);
+
+  engine::Time::SetTimeScale(1);
+  rt.world().DestroyImmediate(target);
+  Frames(30);
+  EXPECT_LT(engine::math::Distance(camera->transform()->position(), still), 1e-4f) << "the body gone: holds still";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DeadMode,
