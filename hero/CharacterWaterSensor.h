@@ -3,6 +3,7 @@
 // deeper under the surface than DepthForDrowning, checked every 0.25 s.
 #include <optional>
 
+#include "combat/RagdollGetUp.h"
 #include "core/SlowUpdateProc.h"
 #include "hero/WaterSensor.h"
 
@@ -11,7 +12,7 @@ namespace engine {
 class ParticleSystem;
 }
 
-class CharacterWaterSensor : public WaterSensor {
+class CharacterWaterSensor : public WaterSensor, public EntityWaterSensor {
  public:
   static constexpr float slowUpdateTime = 0.25f;
 
@@ -29,6 +30,7 @@ class CharacterWaterSensor : public WaterSensor {
   // The sensor's own set-up stays callable beside the one that names the entity.
   using WaterSensor::Init;
   void Init(HitEntity* hitEntity);
+  void InitFor(HitEntity* entity) override { Init(entity); }
 
  private:
   void SlowUpdate();

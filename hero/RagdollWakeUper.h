@@ -3,11 +3,10 @@
 // the living object when the ragdoll replaces it.
 #include "combat/Defence.h"
 #include "combat/Multicast.h"
+#include "combat/RagdollGetUp.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/Object.h"
 #include "player/Faction.h"
-
-enum class RagdollState : int { Animated = 0, Ragdolled = 1, BlendToAnim = 2 };
 
 class RagdollWakeUper : public engine::Behaviour {
  public:

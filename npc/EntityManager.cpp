@@ -1,7 +1,12 @@
 #include "npc/EntityManager.h"
 
 #include "combat/HitEntityRegistry.h"
+#include "engine/math/Vectors.h"
+#include "engine/object/SceneObject.h"
+#include "engine/object/Transform.h"
+#include "engine/routine/Routine.h"
 #include "engine/time/Time.h"
+#include "npc/RagdollStatus.h"
 #include "player/FactionsManager.h"
 #include "player/LevelManager.h"
 #include "player/PlayerInteractionsManager.h"
@@ -71,4 +76,36 @@ void EntityManager::OverallAlarm(HitEntity* disturber, HitEntity* victim, const 
   if (it != overallCallers_.end() && it->second + CallOverallReloadTime > now) return;
   overallCallers_[disturber->GetInstanceID()] = now;
   if (AlarmEvent.HasSubscribers()) AlarmEvent(disturber, victim, position, range);
+}
+
+void EntityManager::RegisterLivingRagdoll(RagdollStatus* ragdoll) {
+  if (ragdoll) livingRagdolls_[ragdoll->GetInstanceID()].Reset(ragdoll);
+}
+
+void EntityManager::UnregisterRagdoll(RagdollStatus* ragdoll) {
+  if (ragdoll) livingRagdolls_.erase(ragdoll->GetInstanceID());
+}
+
+bool EntityManager::IsLivingRagdoll(RagdollStatus* ragdoll) const {
+  if (!ragdoll) return false;
+  auto it = livingRagdolls_.find(ragdoll->GetInstanceID());
+  return it != livingRagdolls_.end() && it->second.Get() == ragdoll;
+}
+
+namespace {
+engine::Routine HandBackLater(RagdollStatus* ragdoll) {
+  co_await engine::WaitForSeconds(0.2f);
+  if (RagdollGetUp* getUp = ragdoll->wakeUper()) getUp->DeInitRagdoll(true, true, false, 0);
+}
+}  // namespace
+
+void EntityManager::ReturnAllLivingRagdollsAroundPoint(const engine::Vector3& point, float radius) {
+  // Started after the walk: the hand-backs change the set.
+  std::vector<RagdollStatus*> far;
+  for (auto& [id, ref] : livingRagdolls_) {
+    RagdollStatus* r = ref.Get();
+    if (r && r->gameObject()->activeInHierarchy() && engine::math::Distance(r->transform()->position(), point) > radius)
+      far.push_back(r);
+  }
+  for (RagdollStatus* r : far) engine::StartRoutine(r, HandBackLater(r));
 }

@@ -8,6 +8,8 @@
 #include "combat/Multicast.h"
 #include "engine/object/Object.h"
 
+class RagdollStatus;
+
 class EntityManager {
  public:
   using PlayerKill = Multicast<HitEntity*>;
@@ -33,9 +35,17 @@ class EntityManager {
   bool IsLiving(HitEntity* entity) const;
   void OverallAlarm(HitEntity* disturber, HitEntity* victim, const engine::Vector3& position, float range);
 
+  // Knocked-down bodies that may still get up.
+  void RegisterLivingRagdoll(RagdollStatus* ragdoll);
+  void UnregisterRagdoll(RagdollStatus* ragdoll);
+  bool IsLivingRagdoll(RagdollStatus* ragdoll) const;
+  // Hands back, 0.2 s later, every lying body farther than radius from point.
+  void ReturnAllLivingRagdollsAroundPoint(const engine::Vector3& point, float radius);
+
  private:
   using Set = std::map<int, engine::Ref<HitEntity>>;  // by instance id: a stable, creation order
   static bool Contains(const Set& s, HitEntity* e);
   Set enemies_, players_, killedEntities_;
+  std::map<int, engine::Ref<RagdollStatus>> livingRagdolls_;
   std::map<int, double> overallCallers_;  // disturber's instance id -> game time of its last alarm
 };
