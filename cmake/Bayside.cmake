@@ -1,11 +1,34 @@
-# bayside_library(NAME [DEPS lib...] [PUBLIC_DEPS lib...] [SOURCES dir-or-files...])
-# Builds every .cpp of the calling folder (recursively) into one shared library.
-# Shared, so that the component types a library registers from static
-# initialisers are always there in every program that links it.
+# Drops from a list the files under subfolders that build their own target
+# (a subfolder with a CMakeLists.txt of its own).
+function(bayside_drop_sub_targets var)
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+  set(kept ${${var}})
+  foreach(l ${lists})
+    get_filename_component(d "${l}" DIRECTORY)
+    string(LENGTH "${d}/" n)
+    set(rest "")
+    foreach(f ${kept})
+      string(SUBSTRING "${f}" 0 ${n} head)
+      if(NOT head STREQUAL "${d}/")
+        list(APPEND rest "${f}")
+      endif()
+    endforeach()
+    set(kept ${rest})
+  endforeach()
+  set(${var} ${kept} PARENT_SCOPE)
+endfunction()
+
+# bayside_library(NAME [DEPS lib...] [PRIVATE_DEPS lib...])
+# Builds every .cpp of the calling folder (recursively, less subfolders that
+# build a target of their own) into one shared library. Shared, so that the
+# component types a library registers from static initialisers are always
+# there in every program that links it.
 function(bayside_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  bayside_drop_sub_targets(srcs)
+  bayside_drop_sub_targets(hdrs)
   if(NOT srcs)
     message(STATUS "${name}: no sources yet, skipped")
     return()
@@ -19,6 +42,7 @@ endfunction()
 function(bayside_test name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  bayside_drop_sub_targets(srcs)
   foreach(lib ${ARG_LIBS})
     if(NOT TARGET ${lib})
       message(STATUS "${name}: ${lib} not there yet, skipped")

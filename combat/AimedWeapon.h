@@ -2,7 +2,7 @@
 // What aiming and the shot effects need of a ranged weapon and of the weapon
 // controller that holds it. The weapons implement these; aiming and the beams
 // never see the weapon classes themselves.
-#include "combat/Multicast.h"
+#include "core/Multicast.h"
 #include "engine/math/Types.h"
 
 namespace engine {

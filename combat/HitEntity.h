@@ -5,7 +5,7 @@
 // kills the entity when its health is gone.
 #include "combat/DamageType.h"
 #include "combat/Defence.h"
-#include "combat/Multicast.h"
+#include "core/Multicast.h"
 #include "economy/GameItem.h"
 #include "engine/math/Types.h"
 #include "engine/object/Behaviour.h"

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "combat/AimedWeapon.h"
-#include "combat/Multicast.h"
+#include "core/Multicast.h"
 #include "combat/ShotAiming.h"
 #include "combat/ShotSFXType.h"
 #include "combat/Weapon.h"

@@ -16,7 +16,7 @@
 #include <functional>
 #include <vector>
 
-#include "combat/Multicast.h"
+#include "core/Multicast.h"
 #include "engine/anim/Animator.h"
 #include "engine/math/Types.h"
 #include "engine/object/Behaviour.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "combat/HitEntity.h"
-#include "combat/Multicast.h"
+#include "core/Multicast.h"
 #include "core/IInitable.h"
 #include "core/SlowUpdateProc.h"
 #include "engine/audio/AudioClip.h"

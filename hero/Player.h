@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "combat/Multicast.h"
+#include "core/Multicast.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/math/Types.h"
 #include "engine/object/Object.h"

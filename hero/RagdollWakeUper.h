@@ -2,7 +2,7 @@
 // The get-up controller a knocked-down character's ragdoll carries: bound to
 // the living object when the ragdoll replaces it.
 #include "combat/Defence.h"
-#include "combat/Multicast.h"
+#include "core/Multicast.h"
 #include "combat/RagdollGetUp.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/Object.h"

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "combat/HitEntity.h"
-#include "combat/Multicast.h"
+#include "core/Multicast.h"
 #include "engine/object/Object.h"
 
 class RagdollStatus;
