@@ -15,6 +15,7 @@
 #include "player/PlayerInteractionsManager.h"
 #include "player/StatsManager.h"
 #include "quests/GameEventManager.h"
+#include "tests/combat/HeroDouble.h"
 #include "tests/player/TempPrefs.h"
 
 namespace {
@@ -28,13 +29,7 @@ class Dummy : public HitEntity {
   void SpecifficEffect(const engine::Vector3&) override { ++effects; }
 };
 
-class Hero : public Dummy, public PlayerCharacter {
- public:
-  void AddHealth(float amount) override { Health.Change(amount); }
-  StatsManager& Stats() override { return stats; }
-  void UpdateStats() override {}
-  StatsManager stats;
-};
+using Hero = HeroDouble<Dummy>;
 
 // Records kill reports as the quest side of the hub.
 class KillSink : public IEvent {

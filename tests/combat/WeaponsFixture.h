@@ -21,18 +21,15 @@
 #include "player/PlayerInteractionsManager.h"
 #include "player/StatsManager.h"
 #include "quests/GameEventManager.h"
+#include "tests/combat/HeroDouble.h"
 #include "tests/player/TempPrefs.h"
 
 namespace weapons_test {
 
 using engine::Vector3;
 
-class TestHero : public HitEntity, public PlayerCharacter {
+class TestHero : public HeroDouble<> {
  public:
-  StatsManager stats;
-  void AddHealth(float amount) override { Health.Change(amount); }
-  StatsManager& Stats() override { return stats; }
-  void UpdateStats() override {}
   void SetStat(StatsList stat, float value) {
     for (StatsMas& m : stats.upgradeValues)
       if (m.stat == stat) {

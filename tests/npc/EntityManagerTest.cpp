@@ -12,17 +12,12 @@
 #include "player/PlayerInteractionsManager.h"
 #include "player/StatsManager.h"
 #include "quests/GameEventManager.h"
+#include "tests/combat/HeroDouble.h"
 #include "tests/player/TempPrefs.h"
 
 namespace {
 
-class Hero : public HitEntity, public PlayerCharacter {
- public:
-  void AddHealth(float amount) override { Health.Change(amount); }
-  StatsManager& Stats() override { return stats; }
-  void UpdateStats() override {}
-  StatsManager stats;
-};
+using Hero = HeroDouble<>;
 
 class EntityManagerTest : public ::testing::Test {
  protected:

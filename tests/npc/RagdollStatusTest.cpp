@@ -22,6 +22,7 @@
 #include "player/PlayerInteractionsManager.h"
 #include "player/StatsManager.h"
 #include "quests/GameEventManager.h"
+#include "tests/combat/HeroDouble.h"
 
 namespace {
 
@@ -45,13 +46,7 @@ class GetUp : public engine::Behaviour, public RagdollGetUp {
   void Drowning(float depth) override { calls.push_back("Drowning " + std::to_string(static_cast<int>(depth))); }
 };
 
-class Hero : public HitEntity, public PlayerCharacter {
- public:
-  void AddHealth(float amount) override { Health.Change(amount); }
-  StatsManager& Stats() override { return stats; }
-  void UpdateStats() override {}
-  StatsManager stats;
-};
+using Hero = HeroDouble<>;
 
 class Ragdoll : public ::testing::Test {
  protected:
