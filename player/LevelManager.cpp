@@ -55,6 +55,6 @@ void LevelManager::LevelUp() {
   store->ChangeInfoValue(PlayerInfoType::LvL, 1, false);
   const int level = store->GetInfoValue(PlayerInfoType::LvL);
   GameEventManager::Instance().Event->GetLevelEvent(level);
-  if (OnLevelUpAction) OnLevelUpAction();
+  OnLevelUpAction();
   engine::log::Debug("LevelManager", "new lvl: {}", level);
 }

@@ -1,15 +1,15 @@
 #pragma once
 // Turns experience into levels on a geometric curve and raises the level-up.
+#include "core/Multicast.h"
 #include "engine/object/Behaviour.h"
-
-#include <functional>
 
 class LevelManager : public engine::Behaviour {
  public:
   int ExpForFirstLevel = 1000;
   float PercenOfExpForNextLevel = 0.1f;
   int ExpForNextLevel = 0;
-  std::function<void()> OnLevelUpAction;
+  // Everyone interested in a level-up: the HUD's button, the combo meter...
+  Multicast<> OnLevelUpAction;
 
   // The registered manager, or null.
   static LevelManager* Instance();

@@ -1,14 +1,14 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
 #include "core/BaseProfile.h"
 #include "engine/object/World.h"
 #include "player/LevelManager.h"
 #include "player/PlayerInfoManager.h"
 #include "quests/GameEventManager.h"
 #include "tests/player/TempPrefs.h"
-
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -27,7 +27,8 @@ class LevelManagerTest : public ::testing::Test {
     hub->AddAchievementReceiver(&sink, o);
     values = o->AddComponent<PlayerInfoManager>();
     levels = o->AddComponent<LevelManager>();
-    levels->OnLevelUpAction = [this] { ++levelUps; };
+    levels->OnLevelUpAction.Add([this] { ++levelUps; });
+    levels->OnLevelUpAction.Add([this] { ++secondListener; });
   }
   int Exp() const { return values->GetInfoValue(PlayerInfoType::Experience); }
   int Lvl() const { return values->GetInfoValue(PlayerInfoType::LvL); }
@@ -38,12 +39,13 @@ class LevelManagerTest : public ::testing::Test {
   GameEventManager* hub = nullptr;
   PlayerInfoManager* values = nullptr;
   LevelManager* levels = nullptr;
-  int levelUps = 0;
+  int levelUps = 0, secondListener = 0;
 };
 
 TEST_F(LevelManagerTest, ThresholdsGrowByATenthPerLevel) {
   EXPECT_EQ(levels->ExpForNextLevel, 1100);
-  for (auto [lvl, exp] : std::vector<std::pair<int, int>>{{2, 1210}, {3, 1331}, {5, 1610}, {10, 2591}, {20, 6715}, {30, 17409}})
+  for (auto [lvl, exp] :
+       std::vector<std::pair<int, int>>{{2, 1210}, {3, 1331}, {5, 1610}, {10, 2591}, {20, 6715}, {30, 17409}})
     EXPECT_EQ(levels->CalculateExpForLvl(lvl, 1000), exp) << "level " << lvl;
 }
 
@@ -62,6 +64,7 @@ TEST_F(LevelManagerTest, ExperienceCarriesOverAcrossLevelUps) {
   EXPECT_EQ(Exp(), 190);
   EXPECT_EQ(sink.levels, (std::vector<int>{2, 2, 3}));
   EXPECT_EQ(levelUps, 3);
+  EXPECT_EQ(secondListener, 3) << "every listener hears each level-up";
   EXPECT_EQ(values->GetInfoValue(PlayerInfoType::UpgradePoints), 3);
 }
 
