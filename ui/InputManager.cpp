@@ -1,6 +1,6 @@
 #include "ui/InputManager.h"
 
-#include "devtools/InputWrapper.h"
+#include "ui/InputWrapper.h"
 #include "engine/log/Log.h"
 #include "engine/object/World.h"
 #include "engine/json/Serializer.h"

@@ -1,4 +1,4 @@
-#include "devtools/InputWrapper.h"
+#include "ui/InputWrapper.h"
 #include "devtools/MobileControls.h"
 #include "devtools/TouchButton.h"
 #include "engine/input/CrossPlatformInput.h"
