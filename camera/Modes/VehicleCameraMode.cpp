@@ -72,6 +72,9 @@ void VehicleCameraMode::OnActivate() {
   if (auto* c = config.Get()) c->SetCameraMode(DefaultConfiguration);
   targetVelocity = Vector3(0, 0, 0);
   activateTimeout = 1;
+  // The turn behind the travel always starts from its slowest speed.
+  if (config) autoRotSpeed = F("AutoTurnMinSpeed");
+  autoCameraVelocityTurn = false;
 }
 
 void VehicleCameraMode::FixedStepUpdate() {
@@ -237,7 +240,9 @@ void VehicleCameraMode::UpdateAutoReset() {
   const float hi = std::max(autoRotSpeed, std::min(autoRotSpeed * F("AutoTurnAcceleration"), F("AutoTurnMaxSpeed")));
   autoRotSpeed = std::clamp(a, autoRotSpeed, hi);
   const engine::Quaternion r = engine::math::RotateTowards(identity, q, autoRotSpeed * dt);
-  if (engine::math::Angle(identity, r) < Epsilon) autoRotSpeed = minSpeed;
+  // The step's angle from the speed, not from the rotation: a frame's turn at the
+  // slowest speed is below what a rotation compare can tell from none.
+  if (std::min(autoRotSpeed * dt, a) < Epsilon) autoRotSpeed = minSpeed;
   const Vector3 turned = r * current;
   if (Math::IsFinite(turned)) Math::ToSpherical(turned, rotX, rotY);
 }
