@@ -11,6 +11,7 @@ namespace devtools {
 using engine::Vector3;
 
 void WaypointMover::Start() {
+  started_ = true;
   next_ = 0;
   velocity_ = Vector3(0, 0, 0);
   if (Waypoints.empty()) return;
@@ -21,7 +22,7 @@ void WaypointMover::Start() {
 void WaypointMover::FixedUpdate() {
   const float dt = engine::Time::deltaTime();
   velocity_ = Vector3(0, 0, 0);
-  if (!(dt > 0) || !(Speed > 0) || !std::isfinite(Speed) || next_ >= Waypoints.size()) return;
+  if (!started_ || !(dt > 0) || !(Speed > 0) || !std::isfinite(Speed) || next_ >= Waypoints.size()) return;
   const Vector3 start = transform()->position();
   Vector3 pos = start;
   float left = Speed * dt;

@@ -30,6 +30,8 @@ class WaypointMover : public engine::Behaviour {
   const engine::Vector3& Velocity() const { return velocity_; }
 
  private:
+  // Physics steps of the first frame run before Start: the path begins there.
+  bool started_ = false;
   size_t next_ = 0;
   engine::Vector3 velocity_{0, 0, 0};
 };
