@@ -12,6 +12,8 @@
 #include "engine/math/Vectors.h"
 #include "engine/reflect/Registry.h"
 #include "engine/time/Time.h"
+#include "ui/Controls.h"
+#include "ui/ThirdPersonInput.h"
 
 namespace Game::Character::Modes {
 
@@ -151,9 +153,16 @@ void VehicleCameraMode::UpdateFOV() { RigCamera->fieldOfView = F("FOV"); }
 
 void VehicleCameraMode::RotateCamera() {
   // The look slot carries the look stick and, while that rests, the desktop's
-  // mouse and look keys, so a desktop player turns this camera as he does on foot.
+  // mouse and look keys, so a desktop player turns this camera as he does on foot;
+  // a preset that fills no look slot leaves the stick axes themselves.
   Vector2 v(0, 0);
-  if (auto* hub = InputManager.Get(); hub && !disableInput) v = hub->GetInput<Vector2>(InputType::Rotate, v);
+  if (auto* hub = InputManager.Get(); hub && !disableInput) {
+    if (hub->GetInput(InputType::Rotate).Valid)
+      v = hub->GetInput<Vector2>(InputType::Rotate, v);
+    else
+      v = Vector2(GlobalComponent::Controls::GetAxis(Input::ThirdPersonInput::HorizontalRName),
+                  GlobalComponent::Controls::GetAxis(Input::ThirdPersonInput::VerticalRName));
+  }
   if (!Math::IsFinite(Vector3(v.x, v.y, 0))) v = Vector2(0, 0);
   rotationInput = engine::math::SqrMagnitude(v) > Epsilon;
   rotationInputTimeout += engine::Time::deltaTime();

@@ -165,7 +165,7 @@ TEST_F(ThirdPersonTest, WallBehindTheHeroPullsTheCameraIn) {
   body->AddComponent<engine::CapsuleCollider>();
   Frames(240);
   const float d = engine::math::Distance(CameraPos(), mode->cameraTarget);
-  EXPECT_NEAR(d, 0.7f, 0.05f);
+  EXPECT_NEAR(d, 1.2f - collision->GetRaycastTolerance(), 0.05f) << "the tolerance short of the wall's face";
   EXPECT_GT(CameraPos().z, -1.2f) << "on the hero's side of the wall";
   EXPECT_TRUE(Math::IsFinite(CameraPos()));
 }
