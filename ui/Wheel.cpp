@@ -32,7 +32,9 @@ void Wheel::TakeParts() {
   }
 }
 
-void Wheel::Start() {
+void Wheel::Start() { MeasureRest(); }
+
+void Wheel::MeasureRest() {
   TakeParts();
   if (!WheelImage) return;
   const engine::Transform* picture = WheelImage->transform();
@@ -40,7 +42,6 @@ void Wheel::Start() {
   // Screen units: the picture's rect is in its own units, scaled by the canvas.
   const float height = wheelRect_ ? wheelRect_->rect().height : 0.f;
   _wheelRadius = height * 0.5f * std::fabs(picture->lossyScale().y);
-  started_ = true;
 }
 
 void Wheel::OnEnable() {
@@ -63,7 +64,9 @@ void Wheel::WriteAxis() {
 void Wheel::OnInitializePotentialDrag(engine::ui::PointerEventData& data) { data.useDragThreshold = false; }
 
 void Wheel::OnPointerDown(engine::ui::PointerEventData& data) {
-  if (!started_) Start();
+  // Between presses the picture rests where the layout put it: measured now, a
+  // panel opened this frame or a resized screen still finds the right centre.
+  if (!_isSteering) MeasureRest();
   const Vector2 d = engine::math::Normalize(data.position - _startPos);
   // The finger rests on the rim.
   _tempWheelPos = data.position - d * _wheelRadius;

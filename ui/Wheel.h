@@ -46,12 +46,13 @@ class Wheel : public engine::Behaviour,
 
  private:
   void TakeParts();
+  void MeasureRest();
   void WriteAxis();
   void Release();
 
   engine::Vector2 _startPos{0, 0}, _tempWheelPos{0, 0};
   float _wheelRadius = 0;
-  bool _isSteering = false, firstDrag_ = true, started_ = false;
+  bool _isSteering = false, firstDrag_ = true;
   float _currWheelAngle = 0, _angleOld = 0, _angleNew = 0;
   std::shared_ptr<engine::CrossPlatformInput::VirtualAxis> axis_;
   engine::Ref<engine::ui::RectTransform> wheelRect_, ownRect_;
