@@ -229,8 +229,10 @@ void EventSystem::Process() {
   // lets go of what it held when the lock came.
   if (Input::cursorLockState() == CursorLockMode::Locked) {
     PointerEventData* d = GetPointerData(-1);
-    if (d && (d->pointerPress || d->pointerDrag || d->pointerEnter))
+    if (d && (d->pointerPress || d->pointerDrag || d->pointerEnter)) {
+      d->eligibleForClick = false;
       ProcessPointer(-1, d->position, false, true, false);
+    }
     return;
   }
   ProcessPointer(-1, Input::mousePosition(), Input::GetMouseButtonDown(0), Input::GetMouseButtonUp(0), true);
