@@ -140,6 +140,7 @@ struct StickCase {
   AxisOption axes;
   Vector2 press, drag;  // screen points; the ring rests at (300, 300)
   Vector2 pressValue, dragValue;
+  float knob;  // the knob's distance from the ring's centre after the drag
 };
 
 class StickDrag : public WidgetsTest, public ::testing::WithParamInterface<StickCase> {};
@@ -156,38 +157,31 @@ TEST_P(StickDrag, GivesTheClampedDeflectionAndKeepsTheKnobOnTheRing) {
   EXPECT_NEAR(Axes().x, c.dragValue.x, Eps);
   EXPECT_NEAR(Axes().y, c.dragValue.y, Eps);
   const float knob = engine::math::Distance(Screen(stick->Thumb.Get()), Screen(stick->Base.Get()));
-  EXPECT_LE(knob, stick->MovementRange + Eps) << "the knob stays inside the ring";
+  EXPECT_NEAR(knob, c.knob, Eps) << "on the ring at most";
   stick->OnPointerUp(d);
   EXPECT_EQ(Axes(), Vector2(0, 0));
   EXPECT_NEAR(engine::math::Distance(Screen(stick->Thumb.Get()), Vector2(300, 300)), 0, Eps)
       << "released, the knob goes home";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StickDrag,
-    ::testing::Values(
-        // Floating: the ring jumps to the touch and says 0 until the finger moves.
-        StickCase{
-            "FloatingRingsAtTheTouchAndOutputsZero", false, AxisOption::Both, {500, 420}, {500, 420}, {0, 0}, {0, 0}},
-        StickCase{"TwiceTheRangeDiagonallyGivesOneOnBothAxes",
-                  false,
-                  AxisOption::Both,
-                  {500, 420},
-                  {700, 620},
-                  {0, 0},
-                  {1, 1}},
-        StickCase{
-            "HalfTheRangeDownGivesMinusHalf", false, AxisOption::Both, {500, 420}, {500, 370}, {0, 0}, {0, -0.5f}},
-        StickCase{
-            "StaticReactsFromTheFirstTouch", true, AxisOption::Both, {350, 300}, {300, 240}, {0.5f, 0}, {0, -0.6f}},
-        StickCase{"OnlyHorizontalIgnoresTheVerticalOffset",
-                  false,
-                  AxisOption::OnlyHorizontal,
-                  {500, 420},
-                  {560, 500},
-                  {0, 0},
-                  {0.6f, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+// Floating sticks: the ring jumps to the touch and says 0 until the finger moves.
+const StickCase kStickCases[] = {
+    {"FloatingRingsAtTheTouchAndOutputsZero", false, AxisOption::Both, {500, 420}, {500, 420}, {0, 0}, {0, 0}, 0},
+    {"TwiceTheRangeDiagonallyGivesOneOnBothAxes", false, AxisOption::Both, {500, 420}, {700, 620}, {0, 0}, {1, 1}, 100},
+    {"HalfTheRangeDownGivesMinusHalf", false, AxisOption::Both, {500, 420}, {500, 370}, {0, 0}, {0, -0.5f}, 50},
+    {"StaticReactsFromTheFirstTouch", true, AxisOption::Both, {350, 300}, {300, 240}, {0.5f, 0}, {0, -0.6f}, 60},
+    {"OnlyHorizontalIgnoresTheVerticalOffset",
+     false,
+     AxisOption::OnlyHorizontal,
+     {500, 420},
+     {560, 500},
+     {0, 0},
+     {0.6f, 0},
+     60},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StickDrag, ::testing::ValuesIn(kStickCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WidgetsTest, TheRingFollowsAFloatingSticksTouchAndAnUnusedAxisIsNotRegistered) {
   Joystick* stick = MakeStick(false, AxisOption::OnlyHorizontal);
@@ -363,6 +357,25 @@ TEST_F(WidgetsTest, SwitcherSwapsTheLookPadForTheAimingPadAndPressesAimAndFire) 
   look->OnDrag(l);
   look->Update();
   EXPECT_NEAR(Controls::GetAxis("Horizontal_R"), 32.f / 1280, Eps) << "and the look pad has them back";
+}
+
+TEST_F(WidgetsTest, SwitcherLetsGoOfAimAndFireOnFocusLoss) {
+  TouchPad* look = MakeLookPad();
+  SceneObject* fire = Ui("Fire", canvas, {1, 0}, {-200, 200}, {150, 150});
+  fire->AddComponent<engine::ButtonHandler>();
+  JoyPad* aim = AddPad(fire, ControlStyle::Look, 0, "Horizontal_R", "Vertical_R");
+  aim->SetEnabled(false);
+  auto* switcher = fire->AddComponent<LookControlsSwitcher>();
+  Activate(fire);
+  PointerEventData d = At({1080, 200});
+  switcher->OnPointerDown(d);
+  ASSERT_TRUE(Controls::GetButton("Fire"));
+  engine::Input::InjectFocus(false);
+  rt.Step();
+  EXPECT_FALSE(Controls::GetButton("Aim"));
+  EXPECT_FALSE(Controls::GetButton("Fire")) << "the hero would keep firing";
+  EXPECT_FALSE(aim->enabled());
+  EXPECT_TRUE(look->isActiveAndEnabled());
 }
 
 TEST_F(WidgetsTest, SwitcherWithoutItsPadsLogsAndTurnsItselfOff) {
