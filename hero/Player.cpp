@@ -19,6 +19,7 @@
 #include "hero/DontGoThroughThings.h"
 #include "hero/SurfaceSensor.h"
 #include "player/PlayerInteractionsManager.h"
+#include "ui/Controls.h"
 #include "ui/InputManager.h"
 
 using engine::Vector2;
@@ -167,6 +168,9 @@ void Player::FixedUpdate() {
     nearWalls = false;
   }
   if (state != previous) SetCameraConfig(CameraConfigFor(state, record));
+  if (state != previous && (state == MoveState::Fly || state == MoveState::Default))
+    Game::GlobalComponent::Controls::SetControlsSubPanel(Game::GlobalComponent::ControlsType::Character,
+                                                         state == MoveState::Fly ? 1 : 0);
 
   record.Aim = IsAimState(state);
   if (weapon) weapon->Aim(record.Aim);
@@ -309,6 +313,7 @@ void Player::ResetMoveState() {
 void Player::Resurrect() {
   Human::Resurrect();
   ResetMoveState();
+  Game::GlobalComponent::Controls::SetControlsSubPanel(Game::GlobalComponent::ControlsType::Character, 0);
 }
 
 void Player::AddHealth(float amount) { Health.Change(amount); }

@@ -58,7 +58,7 @@ struct State {
   bool focus = true, paused = false;
   std::map<int, Listener> listeners;
   int nextListener = 1;
-  std::vector<Event> queue;
+  std::vector<Event> queue, applying;
 
   State() {
     keyDown.fill(Never);
@@ -284,8 +284,10 @@ void Input::Driver::BeginFrame() {
     t.touch.deltaPosition = {0, 0};
   }
   std::vector<std::pair<bool, bool>> changes;  // (focus event?, value)
-  // Taken out first: a listener may inject for the next frame.
-  std::vector<Event> events;
+  // Taken out first: a listener may inject for the next frame. The two buffers
+  // trade places every frame, so steady input allocates nothing.
+  std::vector<Event>& events = s.applying;
+  events.clear();
   events.swap(s.queue);
   for (const Event& e : events) {
     switch (e.kind) {

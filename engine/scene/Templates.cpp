@@ -360,8 +360,13 @@ SceneObject* Templates::Find(const std::string& name) {
   for (auto& b : s.building)
     if (b.name == name) return b.ctx->root;
   if (name.empty() || name.find("..") != std::string::npos) return nullptr;
-  const std::string rel = "templates/" + name + ".json";
+  // UI panels (data/ui/) are templates too, so that a template can place one as a child.
+  std::string rel = "templates/" + name + ".json";
   auto text = app::Resources::LoadText(rel);
+  if (!text) {
+    rel = "ui/" + name + ".json";
+    text = app::Resources::LoadText(rel);
+  }
   if (!text) return nullptr;
   Json node = reflect::ParseDataText(*text, rel);
   if (node.is_object() && !node.contains("name")) node["name"] = name;

@@ -26,8 +26,8 @@ namespace engine {
 
 class Templates {
  public:
-  // The template object of that name (loaded from data/templates/NAME.json on
-  // first use), or null when there is none.
+  // The template object of that name (loaded from data/templates/NAME.json, or
+  // else the UI panel data/ui/NAME.json, on first use), or null when there is none.
   static SceneObject* Find(const std::string& name);
   // The same, but a missing or broken template is a DataError.
   static SceneObject* Get(const std::string& name);

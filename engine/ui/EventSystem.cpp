@@ -225,6 +225,16 @@ void EventSystem::Process() {
     ProcessPointer(t.fingerId, t.position, pressed, released, false);
   }
   if (anyReal) return;
+  // A locked cursor belongs to the camera: it hovers and presses nothing, and
+  // lets go of what it held when the lock came.
+  if (Input::cursorLockState() == CursorLockMode::Locked) {
+    PointerEventData* d = GetPointerData(-1);
+    if (d && (d->pointerPress || d->pointerDrag || d->pointerEnter)) {
+      d->eligibleForClick = false;
+      ProcessPointer(-1, d->position, false, true, false);
+    }
+    return;
+  }
   ProcessPointer(-1, Input::mousePosition(), Input::GetMouseButtonDown(0), Input::GetMouseButtonUp(0), true);
 }
 

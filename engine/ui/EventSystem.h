@@ -12,7 +12,7 @@
 //            handler, else drop to what is under a dragged pointer; end-drag;
 //            fingers then exit everything they were over
 // Real touches are pointers by finger id; the mouse is pointer -1 while no
-// real finger is down.
+// real finger is down and the cursor is not locked.
 #include <map>
 #include <memory>
 #include <vector>

@@ -121,10 +121,23 @@ class ExecuteEvents {
   template <class E>
   static bool Execute(SceneObject* target, PointerEventData& data) {
     if (!target || !target->activeInHierarchy()) return false;
-    std::vector<typename E::Handler*> handlers;
-    Collect<E>(target, handlers);
-    for (auto* h : handlers) E::Call(h, data);
-    return !handlers.empty();
+    // Collected before any is called, as a handler may add or remove components.
+    // A held widget gets an event every frame: the usual few handlers need no heap.
+    constexpr size_t Inline = 8;
+    typename E::Handler* first[Inline];
+    size_t count = 0;
+    std::vector<typename E::Handler*> more;
+    for (auto& c : target->components())
+      if (c->isActiveAndEnabled())
+        if (auto* h = dynamic_cast<typename E::Handler*>(c.get())) {
+          if (count < Inline)
+            first[count++] = h;
+          else
+            more.push_back(h);
+        }
+    for (size_t i = 0; i < count; ++i) E::Call(first[i], data);
+    for (auto* h : more) E::Call(h, data);
+    return count > 0;
   }
   // The first object from root upward that handles the event, or null.
   template <class E>
@@ -146,14 +159,6 @@ class ExecuteEvents {
     for (auto& c : o->components())
       if (c->isActiveAndEnabled() && dynamic_cast<typename E::Handler*>(c.get())) return true;
     return false;
-  }
-
- private:
-  template <class E>
-  static void Collect(SceneObject* o, std::vector<typename E::Handler*>& out) {
-    for (auto& c : o->components())
-      if (c->isActiveAndEnabled())
-        if (auto* h = dynamic_cast<typename E::Handler*>(c.get())) out.push_back(h);
   }
 };
 

@@ -81,6 +81,17 @@ void RectTransform::Stretch() {
   anchoredPosition = {0, 0};
 }
 
+void RectTransform::SetAnchoredPosition(Vector2 position) {
+  anchoredPosition = position;
+  const RectTransform* p = parentRect();
+  if (!p) return;
+  const Vector2 pos = PivotInParent(*this, p->rect());
+  const Vector3 lp = transform()->localPosition();
+  transform()->SetLocalPosition({pos.x, pos.y, lp.z});
+  written_ = pos;
+  synced_ = true;
+}
+
 void RectTransform::SetParent(Transform* parent, bool worldPositionStays) {
   const Vector2 screen = screenPosition();
   transform()->SetParent(parent, false);

@@ -62,6 +62,10 @@ class RectTransform : public Component {
   void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
   // Stretches over the whole parent.
   void Stretch();
+  // Moves the element to an anchored position at once: its transform follows
+  // now, and a write to the transform since the last layout pass is dropped
+  // (on-screen sticks put their knobs back this way after dragging them).
+  void SetAnchoredPosition(Vector2 position);
 
   // Re-parenting: keep the layout values (false), or keep the place on the
   // screen (true; the anchored position is recomputed).

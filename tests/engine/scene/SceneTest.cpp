@@ -5,6 +5,7 @@
 #include "engine/scene/Dump.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Templates.h"
+#include "tests/testing/DataFolder.h"
 
 using namespace engine;
 
@@ -52,6 +53,18 @@ TEST_F(SceneTest, ReferencesResolveBeforeAnyHookRuns) {
   EXPECT_TRUE(a->awakeSawOther);
   EXPECT_EQ(a->other->name, "C");
   EXPECT_EQ(SceneManager::GetActiveScene()->name, "One");
+}
+
+TEST_F(SceneTest, ATemplatePlacesAUiPanelAsAChildAndTheTemplateFolderComesFirst) {
+  testing_support::DataFolder data("bayside-ui-templates");
+  data.Write("ui/Gauges.json", R"({ "name": "Gauges", "children": [ { "name": "Needle" } ] })");
+  data.Write("ui/Hud.json", R"({ "name": "FromUi" })");
+  data.Write("templates/Hud.json", R"({ "name": "FromTemplates", "children": [ { "template": "Gauges" } ] })");
+  SceneObject* hud = Templates::Find("Hud");
+  ASSERT_NE(hud, nullptr);
+  EXPECT_EQ(hud->name, "FromTemplates");
+  EXPECT_NE(hud->transform()->Find("Gauges/Needle"), nullptr) << "the panel from data/ui is the child";
+  EXPECT_EQ(Templates::Find("NoSuchPanel"), nullptr);
 }
 
 TEST_F(SceneTest, SynchronousLoadTakesEffectAtTheEndOfTheFrame) {

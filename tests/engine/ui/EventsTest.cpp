@@ -150,6 +150,32 @@ TEST_F(PointerSequence, PressDataHandedToAnotherWidgetBringsItTheDrags) {
   EXPECT_EQ(log, (std::vector<std::string>{"Pad:Down", "Pad:InitDrag", "Pad:BeginDrag", "Pad:Drag", "Pad:EndDrag"}));
 }
 
+TEST_F(PointerSequence, ALockedCursorPressesNothingAndLetsGoOfWhatItHeld) {
+  Input::InjectMouseMove(Centre());
+  Input::InjectMouseButton(0, true);
+  rt.Step();
+  ASSERT_EQ(log, (std::vector<std::string>{"Panel:Enter", "Button:Down", "Panel:InitDrag"}));
+  log.clear();
+  Input::SetCursorLockState(CursorLockMode::Locked);
+  rt.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"Button:Up", "Panel:Exit"}))
+      << "the lock lets go of the press, without a click";
+  log.clear();
+  Input::InjectMouseButton(0, false);
+  rt.Step();
+  Input::InjectMouseButton(0, true);
+  Input::InjectMouseMove({700, 360});
+  rt.Step();
+  EXPECT_TRUE(log.empty()) << "a locked cursor turns the camera and drives no widget";
+  Input::InjectMouseButton(0, false);
+  Input::SetCursorLockState(CursorLockMode::None);
+  Input::InjectMouseMove(Centre());
+  rt.Step();
+  Input::InjectMouseButton(0, true);
+  rt.Step();
+  EXPECT_NE(std::find(log.begin(), log.end(), "Button:Down"), log.end()) << "freed, it is a finger again";
+}
+
 // Hit-testing.
 
 TEST_F(UiFixture, RaycastAllListsTopmostFirstAcrossCanvases) {

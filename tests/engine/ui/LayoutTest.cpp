@@ -75,6 +75,22 @@ TEST_F(UiFixture, WritingTheTransformMovesTheElementAndReparentingKeepsWhatWasAs
   EXPECT_NEAR(c->screenPosition().x, b->screenRect().x + 10, 0.01f);
 }
 
+TEST_F(UiFixture, AnAnchoredPositionSetAfterATransformWriteWinsAtOnceAndAfterLayout) {
+  RectTransform* knob = Make("Knob", nullptr, {0, 0}, {0, 0}, {200, 200}, {50, 50});
+  Layout();
+  // Dragged by its transform, then put back by its anchored position.
+  knob->transform()->SetPosition({520, 300, 0});
+  knob->SetAnchoredPosition({200, 200});
+  EXPECT_NEAR(knob->transform()->position().x, 200, 0.01f) << "the transform follows at once";
+  Layout();
+  EXPECT_EQ(knob->anchoredPosition, Vector2(200, 200)) << "the earlier write is not added on the next pass";
+  EXPECT_NEAR(knob->screenPosition().x, 200, 0.01f);
+  EXPECT_NEAR(knob->screenPosition().y, 200, 0.01f);
+  knob->transform()->SetPosition({260, 200, 0});
+  Layout();
+  EXPECT_NEAR(knob->anchoredPosition.x, 260, 0.01f) << "later writes still move it";
+}
+
 TEST_F(UiFixture, RotatedElementIsHitOnlyInsideItsTurnedRect) {
   RectTransform* bar = Box("Bar", nullptr, {0, 0}, {200, 20});
   bar->transform()->SetLocalEulerAngles({0, 0, 90});

@@ -1,0 +1,24 @@
+#pragma once
+// The key of a touch-control panel. Code switches to Character, Car, Tank,
+// Moto, Bike, Copter and Mech.
+namespace Game::GlobalComponent {
+
+enum class ControlsType : int {
+  None = 0,
+  Any = 1,
+  Character = 2,
+  OnFoot = 3,
+  OnFly = 4,
+  Car = 5,
+  Tank = 6,
+  Moto = 7,
+  Bike = 8,
+  Boat = 9,
+  Copter = 10,
+  Plane = 11,
+  Mech = 12,
+};
+
+const char* ControlsTypeName(ControlsType type);
+
+}  // namespace Game::GlobalComponent
