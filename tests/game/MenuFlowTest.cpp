@@ -191,14 +191,16 @@ TEST_F(MenuScript, ANewGameEarnsAnOfferPausesLeavesForTheMenuAndTheNextStartCont
   const int startMoney = PlayerInfoManager::DefaultItem(PlayerInfoType::Money).currentValue;
   BaseProfile::StoreValue(startMoney + 7777, PlayerInfoManager::SavedName(PlayerInfoType::Money));  // an old game's
   // The whole evening from a fresh store: the benchmark stand-in and back, New
-  // game, Yes, the city loads; the offer pays; Escape pauses and resumes;
+  // game, Yes, the city loads; Escape pauses and resumes; the offer pays;
   // Escape again, the pause panel's exit, Yes: back in the menu.
+  // In play the cursor starts locked (the mouse turns the camera): Escape frees
+  // it and pauses, the next Escape resumes with the cursor free for the HUD.
   const std::vector<std::array<int, 3>> clicks = {
-      {20, NewGameX, NewGameY}, {30, YesX, YesY}, {230, OfferX, OfferY}, {350, ExitX, ExitY}, {380, YesX, YesY}};
-  const std::vector<KeyPress> keys = {{260, "Escape"}, {290, "Escape"}, {320, "Escape"}};
+      {20, NewGameX, NewGameY}, {30, YesX, YesY}, {270, OfferX, OfferY}, {350, ExitX, ExitY}, {380, YesX, YesY}};
+  const std::vector<KeyPress> keys = {{220, "Escape"}, {245, "Escape"}, {300, "Escape"}};
 
   // Cut short while paused: the pause panel over the HUD, time stopped, the offer paid.
-  Result paused = Play(275, clicks, keys);
+  Result paused = Play(325, clicks, keys);
   ASSERT_EQ(paused.rc, 0);
   ASSERT_TRUE(HasScene(paused.dump, "Game")) << paused.dump["scenes"].dump();
   EXPECT_EQ(paused.dump["timeScale"], 0.0);
