@@ -61,6 +61,8 @@ class AnimationController : public engine::Behaviour,
   static constexpr float HeadroomProbeLength = 0.7f;
   static constexpr float SmashProbeLength = 4.0f;
   static constexpr int FallVelocitySamplePeriod = 5;
+  // The animator states of the wall climb carry this tag.
+  static constexpr const char* ClimbStateTag = "Wall";
 
   // Tuning, in data order.
   float moveToSprintMultiplier = 0.8f;

@@ -161,6 +161,9 @@ void AnimationController::JumpOffTheWall() {
 
 void AnimationController::ClimbingMotion() {
   engine::Animator* anim = mainAnimator.Get();
+  // Until the climb clip plays, the jump that brought the hero to the wall carries
+  // him on up (gravity is off): the fade into the clip has no climbing motion yet.
+  if (!anim->GetCurrentAnimatorStateInfo(BaseLayer).IsTag(ClimbStateTag)) return;
   Vector3 local = transform()->InverseTransformDirection(anim->velocity());
   local.z = reverseTurn ? 0.0f : climbingForwardSpeed;
   rbody->SetVelocity(transform()->TransformDirection(local));
