@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "bench/physics/AllocationCounter.h"
+#include "bench/common/AllocationCounter.h"
 #include "core/EventManager.h"
 #include "engine/object/World.h"
 #include "engine/reflect/Json.h"
