@@ -6,6 +6,7 @@
 
 #include "camera/CameraManager.h"
 #include "camera/CameraMode.h"
+#include "engine/log/Log.h"
 #include "engine/math/Math.h"
 #include "engine/object/SceneObject.h"
 #include "engine/physics/Collider.h"
@@ -41,8 +42,15 @@ void AnimationController::UpdatePlayerStats() {
   ::Player* p = player.Get();
   if (!p) return;
   const StatsManager& stats = p->Stats();
-  meleeWeaponAttackSpeedMultipler = stats.GetPlayerStat(StatsList::MeleeWeaponAttackSpeed);
-  const float s = stats.GetPlayerStat(StatsList::SuperFlySpeedMult);
+  // A hero whose stats lack an entry would get 0 and freeze: such a stat keeps its neutral 1.
+  auto multiplier = [&](StatsList stat) {
+    const float v = stats.GetPlayerStat(stat);
+    if (v > 0) return v;
+    engine::log::Warning("{}: the hero's stats have no {} entry; 1 is used", gameObject()->name, StatName(stat));
+    return 1.0f;
+  };
+  meleeWeaponAttackSpeedMultipler = multiplier(StatsList::MeleeWeaponAttackSpeed);
+  const float s = multiplier(StatsList::SuperFlySpeedMult);
   superFlySpeed = superFlyDefaultSpeed * s;
   superFlyStrafeSpeed = superFlyBackwardsSpeed = superFlyDefaultSpeed * s * Half;
   superFlySprintSpeed = superFlyDefaultSprintSpeed * s;

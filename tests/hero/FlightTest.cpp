@@ -198,5 +198,27 @@ TEST_F(FlightFixture, FlyButtonsToggleOncePerCooldownAndComeBack) {
   EXPECT_TRUE(landButton->activeSelf());
 }
 
+TEST_F(FlightFixture, AboveTheHeightLimitEveryStepHurtsAndBelowItNothingDoes) {
+  SpawnFlyer();
+  PressFly();
+  ASSERT_TRUE(player->IsFlying());
+  controller->maxHigh = 3;
+  const Vector3 high(0, 6, 0);
+  hero->transform()->SetPosition(high);
+  body->SetPosition(high);
+  rt.StepFrames(1);
+  const float before = player->Health.Current;
+  ASSERT_TRUE(player->ToHighToFly());
+  rt.StepSeconds(1.0f);
+  EXPECT_NEAR(before - player->Health.Current, controller->OverHighDamagePerTic(), 1.0f)
+      << "the damage per step is scaled by the step, so a second costs the tuning value";
+
+  controller->maxHigh = 100;
+  const float below = player->Health.Current;
+  rt.StepSeconds(0.5f);
+  EXPECT_FALSE(player->ToHighToFly());
+  EXPECT_GE(player->Health.Current, below) << "only the slow regeneration changes it";
+}
+
 }  // namespace
 }  // namespace hero_test
