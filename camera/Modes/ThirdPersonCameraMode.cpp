@@ -198,6 +198,10 @@ void ThirdPersonCameraMode::UpdateYRotation() {
 
 void ThirdPersonCameraMode::UpdateDir() {
   activateTimeout -= FrameTime();
+  // The hero steers relative to the camera. A camera still swinging onto his back
+  // while he turns would turn his goal with him, and he would shake or spin on the
+  // spot; so once the player steers him, the camera stays where it is.
+  if (activateTimeout > 0 && Steering()) activateTimeout = 0;
   if (activateTimeout > 0) {
     const Vector3 fwd = TargetForward();
     rotY = -F("DefaultYRotation") * Math::Deg2Rad;
@@ -214,6 +218,12 @@ void ThirdPersonCameraMode::UpdateDir() {
     cam->SetPosition(pos);
   }
   lastTargetPos = targetPos;
+}
+
+bool ThirdPersonCameraMode::Steering() const {
+  auto* hub = InputManager.Get();
+  if (!hub || !hub->GetInput(InputType::Move).Valid) return false;
+  return engine::math::SqrMagnitude(hub->GetInput<Vector2>(InputType::Move, Vector2(0, 0))) > 1e-4f;
 }
 
 void ThirdPersonCameraMode::UpdateAutoReset(Vector3& dir) {

@@ -64,6 +64,8 @@ class ThirdPersonCameraMode : public CameraMode {
  private:
   engine::Vector3 TargetPosition() const;
   engine::Vector3 TargetForward() const;
+  // The player is moving the hero this frame.
+  bool Steering() const;
   float F(const char* key) const { return config->GetFloat(key); }
 };
 

@@ -4,6 +4,7 @@
 #include "camera/Utils/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
+#include "tests/testing/DataFolder.h"
 
 namespace {
 
@@ -19,8 +20,10 @@ class NoMode : public CameraMode {
 };
 
 // The camera target at the origin looking along +z, so the camera stands at -z.
+// The collision runs on its built-in table: the data folder is empty.
 class CameraCollisionTest : public RigFixture {
  protected:
+  testing_support::DataFolder builtInOnly{"camera-collision-built-in"};
   const Vector3 Target{0, 0, 0};
   const Vector3 Head{0, 0, 0};
   const Vector3 Forward{0, 0, 1};

@@ -78,6 +78,19 @@ TEST_F(ThirdPersonTest, FirstSecondAfterActivationStandsBehindTheTargetWhateverT
   EXPECT_NEAR(Yaw(), 3.14159265f / 2, 1e-3f);
 }
 
+TEST_F(ThirdPersonTest, SteeringTheHeroEndsTheFirstSecondsHoldOnHisBack) {
+  auto moveY = CrossPlatformInput::RegisterAxis("Vertical");
+  Frames(5);
+  moveY->Update(-1);  // he is steered back toward the camera and turns round
+  Frames(2);
+  target->transform()->SetForward(Vector3(1, 0, 0));
+  Frames(20);
+  moveY->Update(0);
+  CrossPlatformInput::UnRegisterVirtualAxis("Vertical");
+  EXPECT_NEAR(Yaw(), 0, 1e-3f) << "the camera no longer swings after his heading";
+  EXPECT_LE(mode->activateTimeout, 0.f);
+}
+
 struct PitchCase {
   const char* configMode;
   float limit;
@@ -152,7 +165,7 @@ TEST_F(ThirdPersonTest, WallBehindTheHeroPullsTheCameraIn) {
   body->AddComponent<engine::CapsuleCollider>();
   Frames(240);
   const float d = engine::math::Distance(CameraPos(), mode->cameraTarget);
-  EXPECT_NEAR(d, 0.7f, 0.05f);
+  EXPECT_NEAR(d, 1.2f - collision->GetRaycastTolerance(), 0.05f) << "the tolerance short of the wall's face";
   EXPECT_GT(CameraPos().z, -1.2f) << "on the hero's side of the wall";
   EXPECT_TRUE(Math::IsFinite(CameraPos()));
 }
