@@ -34,6 +34,7 @@ using ModeType = Game::Character::Modes::Type;
 class AirOnTheGameScene : public ::testing::Test {
  protected:
   engine::Runtime rt;
+  testing_support::LogCapture log;
   engine::SceneObject* hero = nullptr;
   AnimationController* controller = nullptr;
   CameraManager* cameras = nullptr;
@@ -48,7 +49,10 @@ class AirOnTheGameScene : public ::testing::Test {
     cameras = CameraManager::Instance();
     ASSERT_NE(cameras, nullptr);
   }
-  void TearDown() override { engine::Input::ReleaseAll(); }
+  void TearDown() override {
+    engine::Input::ReleaseAll();
+    for (const auto& [level, line] : log.lines()) EXPECT_NE(level, engine::log::Level::Error) << line;
+  }
 
   void Place(const Vector3& at, float yaw) {
     const engine::Quaternion r = engine::math::Euler(0, yaw, 0);
