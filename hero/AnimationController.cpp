@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "camera/CameraManager.h"
+#include "engine/json/Serializer.h"
 #include "engine/log/Log.h"
 #include "engine/math/Math.h"
 #include "engine/object/Layers.h"
@@ -11,10 +12,11 @@
 #include "engine/object/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/json/Serializer.h"
 #include "engine/reflect/Registry.h"
 #include "engine/time/Time.h"
+#include "hero/ClimbingSensors.h"
 #include "hero/Human.h"
+#include "hero/Player.h"
 #include "hero/SurfaceSensor.h"
 #include "player/PlayerCharacter.h"
 
@@ -81,6 +83,25 @@ ENGINE_REFLECT(AnimationController, engine::Behaviour) {
   t.Field("fallGravityMultiplier", &AnimationController::fallGravityMultiplier);
   t.Field("maxFallSpeed", &AnimationController::maxFallSpeed);
   t.Field("jumpToFallSpeed", &AnimationController::jumpToFallSpeed);
+  t.Field("fallToGlideSpeed", &AnimationController::fallToGlideSpeed);
+  t.Field("minHeightForGlide", &AnimationController::minHeightForGlide);
+  t.Field("maxGlideAngle", &AnimationController::maxGlideAngle);
+  t.Field("superheroAirSpeed", &AnimationController::superheroAirSpeed);
+  t.Field("superheroFastAirSpeed", &AnimationController::superheroFastAirSpeed);
+  t.Field("superFlyDefaultSpeed", &AnimationController::superFlyDefaultSpeed);
+  t.Field("superFlyDefaultSprintSpeed", &AnimationController::superFlyDefaultSprintSpeed);
+  t.Field("maxAngleNearTheGround", &AnimationController::maxAngleNearTheGround);
+  t.Field("flyRotationLerpMult", &AnimationController::flyRotationLerpMult);
+  t.Field("rdExpInvulOnFly", &AnimationController::rdExpInvulOnFly);
+  t.Field("rdCollInvulOnFly", &AnimationController::rdCollInvulOnFly);
+  t.Field("maxHigh", &AnimationController::maxHigh);
+  t.Field("overHighDamagePerTic", &AnimationController::overHighDamagePerTic);
+  t.Field("flyInputs", &AnimationController::flyInputs);
+  t.Field("flyInputsCd", &AnimationController::flyInputsCd);
+  t.Field("climbingSpeed", &AnimationController::climbingSpeed);
+  t.Field("climbingForwardSpeed", &AnimationController::climbingForwardSpeed);
+  t.Field("jumpOffTheWallForce", &AnimationController::jumpOffTheWallForce);
+  t.Field("climbDotParameter", &AnimationController::climbDotParameter);
   t.Field("advancedSettings", &AnimationController::advancedSettings);
   t.Field("obstaclesLayerMask", &AnimationController::obstaclesLayerMask);
   t.Field("useIkLook", &AnimationController::useIkLook);
@@ -107,6 +128,13 @@ ENGINE_REFLECT(AnimationController, engine::Behaviour) {
   t.Method("ExitAnimEnd", &AnimationController::ExitAnimEnd);
   t.Method("ExitAnimEndDelay", &AnimationController::ExitAnimEndDelay);
   t.Method("PreventStandingInLowHeadroom", &AnimationController::PreventStandingInLowHeadroom);
+  t.Method("ClimbStart", &AnimationController::ClimbStart);
+  t.Method("ClimbEnd", &AnimationController::ClimbEnd);
+  t.Method("UpdatePlayerStats", &AnimationController::UpdatePlayerStats);
+  t.Method("ResetDrag", &AnimationController::ResetDrag);
+  t.Method("ResetCollisionNormal", &AnimationController::ResetCollisionNormal);
+  t.Method("SetCapsuleToVertical", &AnimationController::SetCapsuleToVertical);
+  t.Method("SetCapsuleToHorizontal", &AnimationController::SetCapsuleToHorizontal);
 }
 
 // ---------------------------------------------------------------- set-up
@@ -123,6 +151,7 @@ void AnimationController::Initialization() {
     engine::World::Destroy(a);
     break;
   }
+  UpdatePlayerStats();
   if (auto* cameras = Game::Character::CameraManager::Instance())
     if (engine::Camera* camera = cameras->RigCamera.Get()) cameraTransform = camera->gameObject();
   simpleObjectsLh = engine::Layers::NameToLayer("SimpleStaticObject");
@@ -136,6 +165,7 @@ void AnimationController::InicializeWithoutDestroyChildAnimator() {
   if (rbody) defaultDrag = rbody->drag;
   coll = GetComponent<engine::Collider>();
   human = GetComponentInParent<Human>();
+  player = dynamic_cast<::Player*>(human.Get());
   isPlayer = human && dynamic_cast<PlayerCharacter*>(human.Get()) != nullptr;
   if (!surfaceSensor) surfaceSensor = GetComponentInChildren<SurfaceSensor>(true);
   if (!mainAnimator) mainAnimator = GetComponentInChildren<engine::Animator>(true);
@@ -147,6 +177,7 @@ void AnimationController::InicializeWithoutDestroyChildAnimator() {
     engine::log::Error("{} collider cannot be cast to CapsuleCollider", gameObject()->name);
   }
   HashAnimatorParameters();
+  if (!climbingSensors) climbingSensors = GetComponentInChildren<ClimbingSensors>(true);
 }
 
 // ---------------------------------------------------------------- the step
@@ -164,7 +195,9 @@ const AttackState& AnimationController::CurrentAttack() const {
 void AnimationController::Move(const Input& controllerInput) {
   if (!mainAnimator || !rbody) return;
   input = controllerInput;
+  if (isPlayer) SuperFlyManagement();
   UpdateAnimState();
+  if (!isSuperFlying) VaultCheck();
   lookPos = input.lookPos;
   velocity = rbody->velocity();
   ConvertMoveInput();
@@ -177,6 +210,11 @@ void AnimationController::Move(const Input& controllerInput) {
     if (ShouldStickToGround() && !isSuperFlying) HandleGroundedVelocities();
   } else if (!isSuperFlying) {
     HandleAirborneVelocities();
+  }
+  if (isPlayer) {
+    if (enableClimbWalls && !isSuperFlying) WallClimbCheck();
+    if ((useRope || (isSuperFlying && useRopeWhileFlying)) && !(animState == AnimState::Fly && input.sprint))
+      RopeStage();
   }
   UpdateAnimator();
   rbody->SetVelocity(velocity);
@@ -302,7 +340,7 @@ void AnimationController::GroundCheck() {
           const float yaw = math::EulerAngles(transform()->rotation()).y;
           rbody->SetRotation(math::Euler(0, yaw, 0));
         }
-        gliding = false;
+        SetGliding(false);
         rbody->useGravity = false;
       }
       if (animState == AnimState::Jump) animState = defAnimState;
@@ -362,20 +400,39 @@ bool AnimationController::CanJump() const {
 
 // ---------------------------------------------------------------- engine callbacks
 
-void AnimationController::FixedUpdate() { ++fuCounts; }
+void AnimationController::FixedUpdate() {
+  ++fuCounts;
+  if (useSuperFly) FlyInputsCooldownTick();
+  // The first step back on the ground levels the hero once; the edge is kept until he leaves it.
+  if (animOnGround && !landingLevelled) {
+    landingLevelled = true;
+    if (::Player* p = player.Get()) p->ResetRotation();
+  } else if (!animOnGround) {
+    landingLevelled = false;
+  }
+}
+
+// Filled by the rope.
+void AnimationController::RopeStage() {}
 
 void AnimationController::OnAnimatorMove() {
   engine::Animator* anim = mainAnimator.Get();
   if (!anim || !rbody || isGetinOutState) return;
   const Vector3 lookDelta = transform()->InverseTransformPoint(lookPos);
   const float dt = FrameTime();
-  if (animState == AnimState::MoveAim) {
+  if (animState == AnimState::WallClimb) {
+    ClimbingMotion();
+  } else if (animState == AnimState::Obstacle) {
+    VaultMotion();
+  } else if (animState == AnimState::MoveAim) {
     float yaw = std::atan2(lookDelta.x, lookDelta.z) * Rad2Deg;
     if (input.smoothAimRotation) yaw *= dt * 10;
     transform()->Rotate(Up, yaw, engine::Space::World);
     rbody->SetRotation(transform()->rotation());
   }
-  if (!isSuperFlying) {
+  if (isSuperFlying) {
+    SuperFlyMovement(lookDelta);
+  } else if (animState != AnimState::WallClimb && animState != AnimState::Obstacle) {
     rbody->SetRotation(anim->rootRotation());
     if ((animOnGround || IsSwimming()) && dt > 0) {
       Vector3 v = anim->deltaPosition() * moveSpeedMultiplier / dt;
@@ -423,6 +480,16 @@ void AnimationController::ResetDrag() {
 }
 
 void AnimationController::Reset() {
+  // A knock-down or a resurrection in the middle of a vault: the vault never ends
+  // by itself, and the hero must not get up without his collider and gravity.
+  if (startClimbEvent || animState == AnimState::Obstacle) {
+    startClimbEvent = false;
+    if (coll) coll->SetEnabled(true);
+    if (rbody) rbody->useGravity = true;
+  }
+  // The flight's stop is skipped here, but the knock-down immunity it took is the
+  // hero's for good unless it is handed back.
+  if (isSuperFlying) ReleaseFlightInvulnerabilities();
   if (mainAnimator) mainAnimator->StopPlayback();
   if (input.AttackState) input.AttackState->Aim = false;
   input.crouch = false;

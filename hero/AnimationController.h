@@ -6,8 +6,9 @@
 //   AnimationControllerAirborne.cpp  motion in the air
 //   AnimationControllerAnimator.cpp  animator parameters, melee and smash,
 //                                    look-at, vehicle hooks, animation events
-// The fall, glide and super-flight, the wall climb and vault, and the rope add
-// their own files beside these.
+//   AnimationControllerFlight.cpp    glide and super-flight
+//   AnimationControllerClimb.cpp     vault and wall climb
+// The rope adds its own file beside these.
 //
 // Per physics step: the owner's fixed update calls Move (which writes the
 // animator parameters and the body's velocity); the animator, evaluated in the
@@ -21,12 +22,13 @@
 #include "engine/math/Types.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/Object.h"
+#include "engine/physics/LayerMask.h"
 #include "engine/physics/Queries.h"
 #include "hero/AdvancedSettings.h"
 #include "hero/AnimState.h"
 #include "hero/AttackState.h"
 #include "hero/CharacterControllerInput.h"
-#include "engine/physics/LayerMask.h"
+#include "hero/ObstacleHelper.h"
 
 namespace engine {
 class CapsuleCollider;
@@ -34,7 +36,9 @@ class Collider;
 class Rigidbody;
 class SceneObject;
 }  // namespace engine
+class ClimbingSensors;
 class Human;
+class Player;
 class SurfaceSensor;
 
 class AnimationController : public engine::Behaviour,
@@ -57,6 +61,8 @@ class AnimationController : public engine::Behaviour,
   static constexpr float HeadroomProbeLength = 0.7f;
   static constexpr float SmashProbeLength = 4.0f;
   static constexpr int FallVelocitySamplePeriod = 5;
+  // The animator states of the wall climb carry this tag.
+  static constexpr const char* ClimbStateTag = "Wall";
 
   // Tuning, in data order.
   float moveToSprintMultiplier = 0.8f;
@@ -71,6 +77,25 @@ class AnimationController : public engine::Behaviour,
   float fallGravityMultiplier = 1;
   float maxFallSpeed = 110;
   float jumpToFallSpeed = 3;
+  float fallToGlideSpeed = 10;
+  float minHeightForGlide = 5;
+  float maxGlideAngle = 45;
+  float superheroAirSpeed = 5;
+  float superheroFastAirSpeed = 10;
+  float superFlyDefaultSpeed = 10;
+  float superFlyDefaultSprintSpeed = 30;
+  float maxAngleNearTheGround = 5;
+  float flyRotationLerpMult = 10;
+  bool rdExpInvulOnFly = false;
+  bool rdCollInvulOnFly = false;
+  float maxHigh = 100;
+  float overHighDamagePerTic = 25;
+  std::vector<engine::Ref<engine::SceneObject>> flyInputs;  // the two fly buttons
+  float flyInputsCd = 1;
+  float climbingSpeed = 2;
+  float climbingForwardSpeed = 3;
+  float jumpOffTheWallForce = 500;
+  float climbDotParameter = 0.5f;
   ::AdvancedSettings advancedSettings;
   engine::LayerMask obstaclesLayerMask;
   bool useIkLook = true;
@@ -83,6 +108,7 @@ class AnimationController : public engine::Behaviour,
   engine::Vector3 horizontalCapsule{0, 0.55f, 0};
   engine::Ref<SurfaceSensor> surfaceSensor;
   engine::Ref<engine::Animator> mainAnimator;
+  engine::Ref<ClimbingSensors> climbingSensors;
   // Power switches, set by the ability items.
   bool useSuperFly = false;
   bool useRope = false;
@@ -95,6 +121,9 @@ class AnimationController : public engine::Behaviour,
   void FixedUpdate() override;
   void OnAnimatorMove() override;
   void OnAnimatorIK(int layer) override;
+  void OnCollisionEnter(const engine::Collision& collision) override;
+  void OnCollisionStay(const engine::Collision& collision) override;
+  void OnCollisionExit(const engine::Collision& collision) override;
 
   // Set-up: once, by the hero's initializer, before the weapon holder and the entity.
   void Initialization();
@@ -107,6 +136,13 @@ class AnimationController : public engine::Behaviour,
   void Reset();
   // The body's drag back to what the template gave it (flight changes it).
   void ResetDrag();
+  // Re-reads the hero's upgradeable stats: flight speeds and melee speed.
+  void UpdatePlayerStats();
+  void SetCollisionInvulStatus(bool status);
+  void SetExplosionInvulStatus(bool status);
+  void SetCapsuleToVertical();
+  void SetCapsuleToHorizontal();
+  void ResetCollisionNormal();
 
   // Vehicle hooks and animation events.
   void GetInOutVehicle(int vehicleType, bool isGettingIn, bool force, bool isLeft, bool jump, bool jumpInAir);
@@ -117,6 +153,8 @@ class AnimationController : public engine::Behaviour,
   void ExitAnimEndDelay(float delay);
   void Smash();
   void StartTweak();
+  void ClimbStart();
+  void ClimbEnd();
 
   // Queries.
   engine::Animator* MainAnimator() const { return mainAnimator.Get(); }
@@ -130,7 +168,29 @@ class AnimationController : public engine::Behaviour,
   bool IsGliding() const { return gliding; }
   bool IsSuperFlying() const { return isSuperFlying; }
   bool HasWall() const { return hasWall; }
+  // Switches the camera's configuration to "WallClimb" and back.
+  void SetHasWall(bool on);
   bool FlyNearWalls() const { return flyNearWalls; }
+  bool CanClimb() const;
+  const Obstacle& LastObstacle() const { return obstacle; }
+  bool Tweening() const { return tweening; }
+  const engine::Vector3& WallNormal() const { return wallNormal; }
+  const engine::Vector3& CollisionNormal() const { return collisionNormal; }
+  bool UseSuperFly() const { return useSuperFly; }
+  void SetUseSuperFly(bool on) { useSuperFly = on; }
+  bool EnableClimbWalls() const { return enableClimbWalls; }
+  void SetEnableClimbWalls(bool on) { enableClimbWalls = on; }
+  bool KeepFlyingAfterRagdoll() const { return keepFlyingAfterRagdoll; }
+  float MaxHigh() const { return maxHigh; }
+  float OverHighDamagePerTic() const { return overHighDamagePerTic; }
+  float ClimbingSpeed() const { return climbingSpeed; }
+  void SetClimbingSpeed(float s) { climbingSpeed = s; }
+  const std::vector<engine::Ref<engine::SceneObject>>& FlyInputs() const { return flyInputs; }
+  void SetFlyInputs(std::vector<engine::Ref<engine::SceneObject>> buttons) { flyInputs = std::move(buttons); }
+  float SuperFlySpeed() const { return superFlySpeed; }
+  float SuperFlyBackwardsSpeed() const { return superFlyBackwardsSpeed; }
+  float SuperFlyStrafeSpeed() const { return superFlyStrafeSpeed; }
+  float SuperFlySprintSpeed() const { return superFlySprintSpeed; }
   bool CanStartSuperFly() const { return animState != AnimState::WallClimb && !ropeIsActive; }
   bool CanShootInCurrentState() const;
   bool NeedSpeedCheckInCurrentState() const;
@@ -186,6 +246,27 @@ class AnimationController : public engine::Behaviour,
   float FrameTime() const;
   // In the air (AnimationControllerAirborne.cpp).
   void HandleAirborneVelocities();
+  // Glide and super-flight (AnimationControllerFlight.cpp).
+  bool EnoughHeightForGlide();
+  void SetGliding(bool on);
+  void SuperFlyManagement();
+  void StartSuperFly();
+  void StopSuperFly();
+  void ReleaseFlightInvulnerabilities();
+  bool ToggleFlyInputs();
+  void FlyInputsCooldownTick();
+  void SuperFlyMovement(const engine::Vector3& lookDelta);
+  bool IsStaticLayer(int layer) const;
+  // Vault and wall climb (AnimationControllerClimb.cpp).
+  void VaultCheck();
+  void VaultMotion();
+  void WallClimbCheck();
+  void WallSensorStep();
+  void ClimbingMotion();
+  void JumpOffTheWall();
+  bool IsClimbAngle(const engine::Vector3& normal) const;
+  // The rope's stage of the step: its rope shot, flight and drag.
+  void RopeStage();
   // The animator side (AnimationControllerAnimator.cpp).
   void HashAnimatorParameters();
   void UpdateAnimator();
@@ -197,6 +278,7 @@ class AnimationController : public engine::Behaviour,
   engine::Ref<engine::Collider> coll;
   engine::Ref<engine::CapsuleCollider> capsule;
   engine::Ref<Human> human;
+  engine::Ref<::Player> player;
   bool isPlayer = false;
   bool initialized = false;
   engine::Ref<engine::SceneObject> cameraTransform;
@@ -239,7 +321,25 @@ class AnimationController : public engine::Behaviour,
   RopeShootState ropeState = RopeShootState::Default;
   bool climbTrigger = false;
   int climbTriggerHash = 0;
-  bool rdCollInvulOnFly = false;
+
+  // Glide and super-flight.
+  float superFlySpeed = 10, superFlyBackwardsSpeed = 5, superFlyStrafeSpeed = 5, superFlySprintSpeed = 30;
+  double flyInputsCDstart = -1000;
+  engine::Vector3 collisionNormal{0, 0, 0};
+  bool resetNearWalls = false;
+  // What the flight's start switched on, so that its stop (or a reset) switches off exactly that.
+  bool collInvulApplied = false, expInvulApplied = false;
+
+  // Vault and wall climb.
+  Obstacle obstacle;
+  engine::Vector3 obstacleVelocity{0, 0, 0};
+  float climbVelocity = 1;
+  bool startClimbEvent = false;
+  engine::Vector3 wallNormal{0, 0, 0};
+  bool tweening = false;
+  bool reverseTurn = false;
+  bool shouldClimbToTop = false;
+  bool landingLevelled = true;
 
   // Animator parameter hashes.
   struct Hashes {

@@ -1,4 +1,4 @@
-// The locomotion controller in the air: gravity, air control and the fall.
+// The locomotion controller in the air: gravity, air control, the fall and the glide.
 #include <algorithm>
 
 #include "engine/math/Math.h"
@@ -26,5 +26,14 @@ void AnimationController::HandleAirborneVelocities() {
   velocity += transform()->forward() * 0.1f;
   const float fall = -rbody->velocity().y;
   if (fall > jumpToFallSpeed && animState == AnimState::Jump) animState = AnimState::Move;
+  SetGliding(fall > fallToGlideSpeed && EnoughHeightForGlide());
+  if (gliding) {
+    engine::Vector3 ahead = transform()->forward();
+    ahead.y = 0;
+    if (engine::math::SqrMagnitude(ahead) > 1e-8f) ahead = engine::math::Normalize(ahead);
+    const engine::Vector3 glide = ahead * superheroAirSpeed + input.camMove * superheroFastAirSpeed;
+    velocity.x = glide.x;
+    velocity.z = glide.z;
+  }
   velocity.y = std::max(velocity.y, -maxFallSpeed);
 }

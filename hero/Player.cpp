@@ -20,6 +20,7 @@
 #include "hero/SurfaceSensor.h"
 #include "player/PlayerInteractionsManager.h"
 #include "ui/Controls.h"
+#include "ui/DangerIndicator.h"
 #include "ui/InputManager.h"
 
 using engine::Vector2;
@@ -111,6 +112,7 @@ void Player::OnDisable() { PlayerDisableEvent(); }
 
 void Player::FixedUpdate() {
   Human::FixedUpdate();
+  HeightLimit();
   if (Remote()) return;
   AnimationController* controller = animController.Get();
   if (!controller) return;
@@ -327,8 +329,29 @@ void Player::UpdateStats() {
   Defence.SetValue(DamageType::Energy, stats.GetPlayerStat(StatsList::EnergyDefence));
   Defence.SetValue(DamageType::Explosion, stats.GetPlayerStat(StatsList::ExplosionsDefence));
   stats.UpdateStats();
+  if (AnimationController* controller = animController.Get()) controller->UpdatePlayerStats();
   if (::WeaponController* weapons = GetWeaponController())
     if (!IsTransformer) weapons->UpdatePlayerStats();
+}
+
+bool Player::ToHighToFly() const {
+  const AnimationController* controller = animController.Get();
+  return IsFlying() && controller && transform()->position().y > controller->MaxHigh();
+}
+
+void Player::HeightLimit() {
+  static const std::string warning = "You are too hight. \u0421ome down!";
+  DangerIndicator* indicator = DangerIndicator::Instance();
+  if (ToHighToFly()) {
+    OnHit(DamageType::Instant, nullptr, animController->OverHighDamagePerTic() * engine::Time::deltaTime(), Vector3(0),
+          Vector3(0), 0);
+    if (indicator) indicator->Activate(warning);
+    heightWarningShown = true;
+  } else if (heightWarningShown) {
+    // Only our own warning is taken down: the drowning one shares the panel.
+    if (indicator) indicator->Deactivate();
+    heightWarningShown = false;
+  }
 }
 
 void Player::ResetRotation() {

@@ -110,6 +110,8 @@ class Player : public Human, public PlayerCharacter {
   // Queries.
   bool IsFlying() const { return defMoveState == MoveState::Fly; }
   bool IsSprinting() const { return state == MoveState::Sprint || state == MoveState::FlySprint; }
+  // Flying above the controller's height limit, where every step hurts.
+  bool ToHighToFly() const;
   engine::Vector3 LookVector() const;
   ::WeaponHolder* WeaponController();
   MoveState State() const { return state; }
@@ -135,6 +137,7 @@ class Player : public Human, public PlayerCharacter {
   void UpdateMoveState(bool aim);
   void ApplyCameraConfig(MoveState previous);
   void SetCameraConfig(const char* name);
+  void HeightLimit();
 
   engine::Ref<engine::SceneObject> cam;  // the camera manager's camera
   engine::Vector3 camForward{0, 0, 1};
@@ -156,4 +159,5 @@ class Player : public Human, public PlayerCharacter {
   engine::Ref<CameraMode> mode;
   Game::Character::CharacterController::Input charInput;
   bool initialized_ = false;
+  bool heightWarningShown = false;
 };
