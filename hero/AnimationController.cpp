@@ -15,6 +15,7 @@
 #include "engine/reflect/Registry.h"
 #include "engine/time/Time.h"
 #include "hero/Human.h"
+#include "hero/Rope.h"
 #include "hero/SurfaceSensor.h"
 #include "player/PlayerCharacter.h"
 
@@ -107,6 +108,21 @@ ENGINE_REFLECT(AnimationController, engine::Behaviour) {
   t.Method("ExitAnimEnd", &AnimationController::ExitAnimEnd);
   t.Method("ExitAnimEndDelay", &AnimationController::ExitAnimEndDelay);
   t.Method("PreventStandingInLowHeadroom", &AnimationController::PreventStandingInLowHeadroom);
+  t.Field("wallsLayerMask", &AnimationController::wallsLayerMask);
+  t.Field("dragLayerMask", &AnimationController::dragLayerMask);
+  t.Field("doNotShootThroughThisLayerMask", &AnimationController::doNotShootThroughThisLayerMask);
+  t.Field("maxRopeXzDistance", &AnimationController::maxRopeXzDistance);
+  t.Field("ropeStartForce", &AnimationController::ropeStartForce);
+  t.Field("ropeForce", &AnimationController::ropeForce);
+  t.Field("flyStartDelay", &AnimationController::flyStartDelay);
+  t.Field("dragDelay", &AnimationController::dragDelay);
+  t.Field("dragVerticalSpeedComponent", &AnimationController::dragVerticalSpeedComponent);
+  t.Field("ropeExpandTime", &AnimationController::ropeExpandTime);
+  t.Field("ropeStraighteningTime", &AnimationController::ropeStraighteningTime);
+  t.Field("cooldownTime", &AnimationController::cooldownTime);
+  t.Field("staminaCost", &AnimationController::staminaCost);
+  t.Field("rope", &AnimationController::rope);
+  t.Method("RopeFlyReshoot", &AnimationController::RopeFlyReshoot);
 }
 
 // ---------------------------------------------------------------- set-up
@@ -139,6 +155,7 @@ void AnimationController::InicializeWithoutDestroyChildAnimator() {
   isPlayer = human && dynamic_cast<PlayerCharacter*>(human.Get()) != nullptr;
   if (!surfaceSensor) surfaceSensor = GetComponentInChildren<SurfaceSensor>(true);
   if (!mainAnimator) mainAnimator = GetComponentInChildren<engine::Animator>(true);
+  if (!rope) rope = GetComponentInChildren<RopeNamespace::Rope>(true);
   capsule = dynamic_cast<engine::CapsuleCollider*>(coll.Get());
   if (capsule) {
     originalHeight = capsule->height;
@@ -178,6 +195,8 @@ void AnimationController::Move(const Input& controllerInput) {
   } else if (!isSuperFlying) {
     HandleAirborneVelocities();
   }
+  if (isPlayer && (useRope || (isSuperFlying && useRopeWhileFlying)) && !(animState == AnimState::Fly && input.sprint))
+    HandleRopeStage();
   UpdateAnimator();
   rbody->SetVelocity(velocity);
 }
