@@ -442,8 +442,12 @@ void AnimationController::Drag() {
       const Vector3 offset = hips->position() - own->position();
       engine::Rigidbody* pushed = own;
       if (auto* hipsBody = hips->gameObject()->GetComponent<engine::Rigidbody>()) {
-        // Keeping a wake-up from pulling the ragdoll upright mid-flight comes
-        // with the get-up's wake-up switch; a ragdolled body is pushed as it is.
+        // A ragdoll getting up is sent back to physics first, or the get-up
+        // would pull it upright in mid-air. The switch is the get-up's own,
+        // called by name: a get-up without it is pushed as it stands.
+        if (auto* wakeUp = hips->gameObject()->GetComponentInChildren<::RagdollWakeUper>(true))
+          if (wakeUp->CurrentState != RagdollState::Ragdolled)
+            engine::reflect::Registry::Invoke(wakeUp, "SetRagdollWakeUpStatus", engine::reflect::Arg{false});
         pushed = hipsBody;
       }
       Push(pushed, BodyPushMultiplier, BodyPushMultiplier, offset);

@@ -283,6 +283,39 @@ TEST_F(RopeFixture, ASecondShotWithinTheCooldownIsIgnored) {
   EXPECT_EQ(Visual()->CurrentState(), State::increasing);
 }
 
+TEST_F(RopeFixture, RopeButtonsShowAfterAPauseOnlyWhileTheStaminaCoversAShot) {
+  Hero(30);
+  engine::SceneObject* sprint = rt.world().CreateObject("Sprint");
+  engine::SceneObject* a = rt.world().CreateObject("RopeA");
+  engine::SceneObject* b = rt.world().CreateObject("RopeB");
+  a->SetActive(false);
+  b->SetActive(false);
+  controller->sprintButton = sprint;
+  controller->shootRopeButtons = {a, b};
+  // The pause counts once per hidden button and step: with two hidden, a quarter second.
+  auto shown = [&] { return int(a->activeSelf()) + int(b->activeSelf()); };
+  Seconds(0.2f);
+  EXPECT_EQ(shown(), 0) << "not at once";
+  Seconds(0.15f);
+  EXPECT_EQ(shown(), 1) << "one button per pause";
+  Seconds(0.3f);
+  EXPECT_EQ(shown(), 1) << "the last one waits its full half second";
+  Seconds(0.3f);
+  EXPECT_EQ(shown(), 2);
+
+  dynamic_cast<Player*>(human)->Stats().stamina.Set(20);  // below a shot's 30
+  Steps(1);
+  EXPECT_FALSE(a->activeSelf());
+  EXPECT_FALSE(b->activeSelf());
+
+  Box("Wall", Vector3(0, 10, 40.5f), Vector3(30, 20, 1), "SimpleStaticObject");
+  Aim(Vector3(0.6f, 2, -3), Vector3(0.6f, 8, 40));
+  EXPECT_TRUE(sprint->activeSelf());
+  Fire();
+  Steps(1);
+  EXPECT_FALSE(sprint->activeSelf()) << "no sprint on the rope";
+}
+
 // ---------------------------------------------------------------- the drag
 
 class FakeProp : public engine::Behaviour, public PhysicalProp {
