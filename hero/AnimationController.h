@@ -250,6 +250,8 @@ class AnimationController : public engine::Behaviour,
   // The rope's tests put the hero into the air states the other moves own.
   friend struct RopeStageProbe;
   void HandleRopeStage();
+  // A wall met while flying on the rope ends the flight there.
+  void RopeFlightContact(const engine::Collision& collision);
   void UpdateRopeButtons();
   void ShootRope();
   void BeginRopeFlyStage();

@@ -193,6 +193,12 @@ void AnimationController::HoldOnWallAfterRope() {
     return info && info->FindMethod("ClimbStart") != nullptr;
   }();
   if (climbHandlesWall) return;
+  if (input.jump) {
+    // Let go: he drops from the wall.
+    animState = defAnimState;
+    ropeArrivedOnWall = false;
+    return;
+  }
   rbody->useGravity = false;
   velocity = Vector3(0);
 }
@@ -379,7 +385,9 @@ void AnimationController::RopeFlyCancel() {
   if (RopeNamespace::Rope* visual = rope.Get()) visual->Disable();
 }
 
-void AnimationController::OnCollisionEnter(const engine::Collision& collision) {
+void AnimationController::OnCollisionEnter(const engine::Collision& collision) { RopeFlightContact(collision); }
+
+void AnimationController::RopeFlightContact(const engine::Collision& collision) {
   if (ropeState != RopeShootState::Flying || !collision.gameObject || collision.contacts.empty()) return;
   if (!wallsLayerMask.Contains(collision.gameObject->layer())) return;
   const engine::ContactPoint& contact = collision.contacts.front();

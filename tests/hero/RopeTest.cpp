@@ -11,6 +11,7 @@
 #include "engine/math/Math.h"
 #include "engine/object/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "hero/IRopeActivable.h"
@@ -268,6 +269,48 @@ TEST_F(RopeFixture, JumpDuringTheFlightCancelsItUpright) {
   EXPECT_FALSE(Visual()->RopeEnabled());
   EXPECT_NEAR(engine::math::Dot(hero->transform()->up(), Vector3(0, 1, 0)), 1, 1e-3f);
 }
+
+struct ContactCase {
+  const char* name;
+  const char* layer;
+  Vector3 normal;
+  bool stillFlying;
+  bool onWall;
+};
+
+class RopeContact : public RopeFixture, public ::testing::WithParamInterface<ContactCase> {};
+
+TEST_P(RopeContact, AWallMetInFlightEndsItThereOrCancelsIt) {
+  const ContactCase& c = GetParam();
+  Hero();
+  Box("Wall", Vector3(0, 10, 40.5f), Vector3(30, 20, 1), "SimpleStaticObject");
+  Aim(Vector3(0.6f, 2, -3), Vector3(0.6f, 8, 40));
+  Fire();
+  int guard = 0;
+  while (controller->RopeState() != RopeShootState::Flying && guard++ < 100) Steps(1);
+  ASSERT_EQ(controller->RopeState(), RopeShootState::Flying);
+  engine::SceneObject* met = Box("Met", Vector3(3, 5, 10), Vector3(1, 1, 1), c.layer);
+  engine::Collision contact;
+  contact.gameObject = met;
+  contact.collider = met->GetComponent<engine::Collider>();
+  engine::ContactPoint point;
+  point.point = Vector3(0.2f, 5, 9.5f);
+  point.normal = c.normal;
+  contact.contacts.push_back(point);
+  controller->OnCollisionEnter(contact);
+  EXPECT_EQ(controller->IsRopeFlying(), c.stillFlying);
+  EXPECT_EQ(controller->CurAnimState() == AnimState::WallClimb, c.onWall);
+  if (c.onWall) {
+    EXPECT_NEAR(engine::math::Distance(Position(), point.point + c.normal * 0.5f), 0, 1e-3f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contacts, RopeContact,
+    ::testing::Values(ContactCase{"SteepWallFinishes", "SimpleStaticObject", Vector3(0, 0, -1), false, true},
+                      ContactCase{"RoofCancels", "ComplexStaticObject", Vector3(0, 1, 0), false, false},
+                      ContactCase{"NotAWallIsFlownPast", "Default", Vector3(0, 0, -1), true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RopeFixture, ASecondShotWithinTheCooldownIsIgnored) {
   Hero();
