@@ -14,6 +14,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/Templates.h"
 #include "hero/IRopeActivable.h"
 #include "hero/Player.h"
 #include "hero/Rope.h"
@@ -498,6 +499,32 @@ TEST_F(RopeDrag, AMotorcycleDropsItsRiderAlongItsUp) {
   EXPECT_EQ(vehicle->brakesReleased, 0);
   EXPECT_EQ(vehicle->disturber, static_cast<HitEntity*>(human));
   EXPECT_GT(engine::math::Dot(vehicle->dropDirection, Vector3(0, 1, 0)), 0.999f) << "the bike stood upright";
+}
+
+TEST_F(RopeDrag, APersonFallsAsARagdollThatFliesTowardTheHero) {
+  Hero();
+  engine::SceneObject* stranger =
+      engine::Instantiate(engine::Templates::Get("Hero"), Vector3(0.6f, 0, 10), engine::math::Euler(0, 180, 0));
+  stranger->name = "Stranger";
+  stranger->SetTag("Untagged");
+  stranger->SetLayer(std::string_view("Character"));
+  auto* person = stranger->GetComponent<Human>();
+  stranger->GetComponent<AnimationController>()->Initialization();
+  person->Initialization(true);
+  person->SetRemote(true);
+  Steps(2);
+  Aim(Vector3(0.6f, 1.2f, -3), Vector3(0.6f, 1.2f, 10));
+  Fire();
+  ASSERT_EQ(controller->RopeState(), RopeShootState::DragStarting);
+  for (int i = 0; i < 40 && controller->RopeState() == RopeShootState::DragStarting; ++i) Steps(1);
+  ExpectRetracted();
+  EXPECT_FALSE(stranger->activeSelf()) << "replaced by the ragdoll";
+  engine::SceneObject* ragdoll = person->CurrentRagdoll();
+  ASSERT_NE(ragdoll, nullptr);
+  auto* first = ragdoll->GetComponentInChildren<engine::Rigidbody>();
+  ASSERT_NE(first, nullptr);
+  EXPECT_LT(first->velocity().z, -20.0f) << "thrown toward the hero";
+  EXPECT_GT(first->velocity().y, 10.0f);
 }
 
 TEST_F(RopeDrag, AnNpcFightsBackAndItsRagdollHipsArePulled) {
