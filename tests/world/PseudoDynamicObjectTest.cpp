@@ -113,6 +113,20 @@ TEST_F(Props, ASecondPushUsesTheSameBody) {
   EXPECT_GT(engine::math::Magnitude(prop->Body()->angularVelocity()), 0.01f) << "the direction spins it";
 }
 
+TEST_F(Props, APullRightAfterBreakingLooseMovesItAtOnce) {
+  // The rope drag's order: loose first, then a velocity change at the point the rope caught.
+  bench->transform()->SetPosition(Vector3(0, 3, 0));  // on a shelf out of the ground's way
+  Steps(1);
+  prop->ReplaceOnDynamic(Vector3(0), Vector3(0));
+  prop->Body()->AddForceAtPosition(Vector3(0, 5, -8), bench->transform()->position() + Vector3(0.5f, 0.2f, -0.3f),
+                                   engine::ForceMode::VelocityChange);
+  Steps(1);
+  const Vector3 v = prop->Body()->velocity();
+  EXPECT_NEAR(v.z, -8, 0.05f);
+  EXPECT_NEAR(v.y, 5 - 9.81f * engine::Time::fixedDeltaTime(), 0.05f);
+  EXPECT_GT(engine::math::Magnitude(prop->Body()->angularVelocity()), 0.1f) << "caught off its centre, it tumbles";
+}
+
 TEST_F(Props, AStreamedOutPropIsBackInPlaceAndStaticWhenItsSectorReturns) {
   const Vector3 start = bench->transform()->position();
   const engine::Quaternion startRotation = bench->transform()->rotation();
