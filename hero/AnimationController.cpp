@@ -17,6 +17,7 @@
 #include "hero/ClimbingSensors.h"
 #include "hero/Human.h"
 #include "hero/Player.h"
+#include "hero/Rope.h"
 #include "hero/SurfaceSensor.h"
 #include "player/PlayerCharacter.h"
 
@@ -135,6 +136,21 @@ ENGINE_REFLECT(AnimationController, engine::Behaviour) {
   t.Method("ResetCollisionNormal", &AnimationController::ResetCollisionNormal);
   t.Method("SetCapsuleToVertical", &AnimationController::SetCapsuleToVertical);
   t.Method("SetCapsuleToHorizontal", &AnimationController::SetCapsuleToHorizontal);
+  t.Field("wallsLayerMask", &AnimationController::wallsLayerMask);
+  t.Field("dragLayerMask", &AnimationController::dragLayerMask);
+  t.Field("doNotShootThroughThisLayerMask", &AnimationController::doNotShootThroughThisLayerMask);
+  t.Field("maxRopeXzDistance", &AnimationController::maxRopeXzDistance);
+  t.Field("ropeStartForce", &AnimationController::ropeStartForce);
+  t.Field("ropeForce", &AnimationController::ropeForce);
+  t.Field("flyStartDelay", &AnimationController::flyStartDelay);
+  t.Field("dragDelay", &AnimationController::dragDelay);
+  t.Field("dragVerticalSpeedComponent", &AnimationController::dragVerticalSpeedComponent);
+  t.Field("ropeExpandTime", &AnimationController::ropeExpandTime);
+  t.Field("ropeStraighteningTime", &AnimationController::ropeStraighteningTime);
+  t.Field("cooldownTime", &AnimationController::cooldownTime);
+  t.Field("staminaCost", &AnimationController::staminaCost);
+  t.Field("rope", &AnimationController::rope);
+  t.Method("RopeFlyReshoot", &AnimationController::RopeFlyReshoot);
 }
 
 // ---------------------------------------------------------------- set-up
@@ -169,6 +185,7 @@ void AnimationController::InicializeWithoutDestroyChildAnimator() {
   isPlayer = human && dynamic_cast<PlayerCharacter*>(human.Get()) != nullptr;
   if (!surfaceSensor) surfaceSensor = GetComponentInChildren<SurfaceSensor>(true);
   if (!mainAnimator) mainAnimator = GetComponentInChildren<engine::Animator>(true);
+  if (!rope) rope = GetComponentInChildren<RopeNamespace::Rope>(true);
   capsule = dynamic_cast<engine::CapsuleCollider*>(coll.Get());
   if (capsule) {
     originalHeight = capsule->height;
@@ -214,7 +231,7 @@ void AnimationController::Move(const Input& controllerInput) {
   if (isPlayer) {
     if (enableClimbWalls && !isSuperFlying) WallClimbCheck();
     if ((useRope || (isSuperFlying && useRopeWhileFlying)) && !(animState == AnimState::Fly && input.sprint))
-      RopeStage();
+      HandleRopeStage();
   }
   UpdateAnimator();
   rbody->SetVelocity(velocity);
@@ -411,9 +428,6 @@ void AnimationController::FixedUpdate() {
     landingLevelled = false;
   }
 }
-
-// Filled by the rope.
-void AnimationController::RopeStage() {}
 
 void AnimationController::OnAnimatorMove() {
   engine::Animator* anim = mainAnimator.Get();

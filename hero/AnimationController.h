@@ -40,6 +40,9 @@ class ClimbingSensors;
 class Human;
 class Player;
 class SurfaceSensor;
+namespace RopeNamespace {
+class Rope;
+}
 
 class AnimationController : public engine::Behaviour,
                             public engine::IAnimatorMoveHandler,
@@ -221,6 +224,56 @@ class AnimationController : public engine::Behaviour,
   engine::SceneObject* CharacterModel() const { return characterModel.Get(); }
   float OriginalHeight() const { return originalHeight; }
 
+  // ---------------------------------------------------------------- the rope
+  // (AnimationControllerRope.cpp). What the rope hits decides the action: a
+  // climbable wall pulls the hero onto it, a draggable object is yanked toward
+  // him, anything else is a miss.
+  engine::LayerMask wallsLayerMask;
+  engine::LayerMask dragLayerMask;
+  engine::LayerMask doNotShootThroughThisLayerMask;
+  float maxRopeXzDistance = 100;  // horizontal reach at any elevation
+  float ropeStartForce = 1000;    // impulse at lift-off
+  float ropeForce = 800;          // pull during the flight
+  float flyStartDelay = 0.4f;
+  float dragDelay = 0.5f;
+  float dragVerticalSpeedComponent = 5;
+  float ropeExpandTime = 0.2f;
+  float ropeStraighteningTime = 0.2f;
+  float cooldownTime = 1;
+  float staminaCost = 0;
+  engine::Ref<RopeNamespace::Rope> rope;
+  // Wired by the hero's set-up with the on-screen controls; empty until then.
+  std::vector<engine::Ref<engine::SceneObject>> shootRopeButtons;
+  engine::Ref<engine::SceneObject> sprintButton;
+
+  // Where the rope hit: the flight's or the drag's target.
+  struct RopeTarget {
+    engine::Vector3 point{0, 0, 0};
+    engine::Vector3 normal{0, 0, 0};
+    engine::Ref<engine::Collider> collider;
+  };
+
+  // Back to Default and shoot again (for animation events).
+  void RopeFlyReshoot();
+  // How hard a drag pulls from this far: grows to 24 at 50 m, 8 at 10 m, and falls beyond 50 m.
+  static float ForceScale(float distance);
+  // The aim ray's length for a direction whose dot with up is upDot: the
+  // horizontal reach is maxXz at any elevation, and never past farClip.
+  static float RopeRayLength(float maxXz, float upDot, float farClip);
+  void Push(engine::Rigidbody* r, float directionMultiplier, float upMultiplier, const engine::Vector3& offset);
+  void PushRight(engine::Rigidbody* r, float directionMultiplier, float upMultiplier, float rightMultiplier,
+                 const engine::Vector3& offset);
+  bool RopeAnimationsFinished() const;
+  RopeNamespace::Rope* Rope() const { return rope.Get(); }
+  bool UseRope() const { return useRope; }
+  void SetUseRope(bool on) { useRope = on; }
+  void SetUseRopeWhileFlying(bool on) { useRopeWhileFlying = on; }
+  RopeShootState RopeState() const { return ropeState; }
+  const RopeTarget& CurrentRopeTarget() const { return target; }
+  bool FlyCameraEnabled() const { return flyCameraEnabled; }
+  engine::Vector3 TargetDirection() const;
+  float TargetDistance() const;
+
   // Events.
   JumpDelegate JumpEvent;
   const OnFallImpact& OnFallImpactCallback() const { return onFallImpactCallback; }
@@ -265,13 +318,39 @@ class AnimationController : public engine::Behaviour,
   void ClimbingMotion();
   void JumpOffTheWall();
   bool IsClimbAngle(const engine::Vector3& normal) const;
-  // The rope's stage of the step: its rope shot, flight and drag.
-  void RopeStage();
   // The animator side (AnimationControllerAnimator.cpp).
   void HashAnimatorParameters();
   void UpdateAnimator();
   void UpdateMelee(const AttackState& attack);
   const AttackState& CurrentAttack() const;
+
+  // The rope stage and its steps (AnimationControllerRope.cpp).
+  // The rope's tests put the hero into the air states the other moves own.
+  friend struct RopeStageProbe;
+  void HandleRopeStage();
+  // A wall met while flying on the rope ends the flight there.
+  void RopeFlightContact(const engine::Collision& collision);
+  void UpdateRopeButtons();
+  void ShootRope();
+  void BeginRopeFlyStage();
+  void BeginDragStage();
+  void RopeFlyStart();
+  void RopeFlying();
+  void RopeFlyFinish();
+  void RopeFlyCancel();
+  void Drag();
+  void EndRopeAction();
+  void LeaveWallForRope();
+  bool RopeClimbAngle(const engine::Vector3& normal) const;
+  void SpendRopeStamina();
+  void RopeShootSound();
+  double cooldownStartTime = -1.0e9;
+  double ropeStartTime = 0;
+  float activateTimer = 0;
+  RopeTarget target;
+  engine::Vector3 movingTargetOffset{0, 0, 0};
+  std::vector<engine::RaycastHit> ropeHits;
+  bool ropeArrivedOnWall = false;
 
   // Links found at set-up.
   engine::Ref<engine::Rigidbody> rbody;

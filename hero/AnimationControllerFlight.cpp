@@ -273,6 +273,7 @@ void AnimationController::SuperFlyMovement(const Vector3& look) {
 // ---------------------------------------------------------------- contacts
 
 void AnimationController::OnCollisionEnter(const engine::Collision& collision) {
+  RopeFlightContact(collision);
   if (!isSuperFlying || !IsStaticLayer(collision.layer())) return;
   Vector3 n = collision.impulse;
   if (math::SqrMagnitude(n) < 1e-10f && !collision.contacts.empty()) n = collision.contacts.front().normal;

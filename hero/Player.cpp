@@ -17,6 +17,7 @@
 #include "engine/time/Time.h"
 #include "hero/AnimationController.h"
 #include "hero/DontGoThroughThings.h"
+#include "hero/Rope.h"
 #include "hero/SurfaceSensor.h"
 #include "player/PlayerInteractionsManager.h"
 #include "ui/Controls.h"
@@ -316,6 +317,8 @@ void Player::Resurrect() {
   Human::Resurrect();
   ResetMoveState();
   Game::GlobalComponent::Controls::SetControlsSubPanel(Game::GlobalComponent::ControlsType::Character, 0);
+  if (AnimationController* controller = animController.Get())
+    if (RopeNamespace::Rope* rope = controller->Rope()) rope->Disable();
 }
 
 void Player::AddHealth(float amount) { Health.Change(amount); }
