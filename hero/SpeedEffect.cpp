@@ -7,6 +7,7 @@
 #include "engine/object/Transform.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/Registry.h"
+#include "engine/render/Camera.h"
 #include "hero/Player.h"
 #include "player/PlayerInteractionsManager.h"
 
@@ -19,6 +20,12 @@ ENGINE_REFLECT(SpeedEffect, engine::Behaviour) {
   t.Field("deltaRot", &SpeedEffect::deltaRot);
   t.Field("velocityForMaxEffect", &SpeedEffect::velocityForMaxEffect);
   t.Field("velocityForEnableEffect", &SpeedEffect::velocityForEnableEffect);
+  t.Field("AttachToMainCamera", &SpeedEffect::AttachToMainCamera);
+}
+
+void SpeedEffect::Start() {
+  if (!AttachToMainCamera) return;
+  if (engine::Camera* camera = engine::Camera::main()) transform()->SetParent(camera->transform(), false);
 }
 
 void SpeedEffect::Update() {

@@ -22,7 +22,11 @@ class SpeedEffect : public engine::Behaviour {
   float deltaRot = 0.5f;
   float velocityForMaxEffect = 20;
   float velocityForEnableEffect = 5;
+  // The lines hang on the main camera; a scene that cannot nest them under the
+  // camera's template sets this and they move there before the first frame.
+  bool AttachToMainCamera = false;
 
+  void Start() override;
   void Update() override;
   // One frame at the given hero speed (negative: no hero, or he is inactive).
   void Apply(float speed);
