@@ -7,9 +7,12 @@
 
 #include "core/ExplosionSFX.h"
 #include "core/GameplayUtils.h"
+#include "core/PlaySoundOnAnimation.h"
 #include "core/PointSoundManager.h"
 #include "core/PoolManager.h"
 #include "core/SoundManager.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/Controller.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/object/SceneObject.h"
 #include "engine/object/Transform.h"
@@ -200,6 +203,30 @@ TEST_F(PointSounds, OnlyTheFirstManagerIsTheInstanceAndNoneLogsAnError) {
   testing_support::LogCapture log;
   EXPECT_EQ(PointSoundManager::Instance(), nullptr);
   EXPECT_TRUE(log.Contains(engine::log::Level::Error, "PointSoundManager is no initialized"));
+}
+
+TEST_F(PointSounds, EnteringAnAnimatorStatePlaysItsSoundWhereTheAnimatedObjectIs) {
+  engine::SceneObject* actor = rt.world().CreateObject("Actor");
+  actor->transform()->SetPosition({7, 0, -2});
+  auto* animator = actor->AddComponent<engine::Animator>();
+  animator->SetRuntimeAnimatorController(
+      std::make_shared<engine::PlainController>(engine::AnimatorController::FromJson(engine::Json::parse(R"({
+        "parameters": [ { "name": "Land", "type": "Trigger" } ],
+        "layers": [ { "name": "Base Layer", "defaultState": "Idle", "states": [
+          { "name": "Idle", "clip": "anim/test/idle.json",
+            "transitions": [ { "to": "Land", "conditions": [ { "parameter": "Land" } ], "duration": 0 } ] },
+          { "name": "Land", "clip": "anim/test/idle.json",
+            "behaviours": [ { "type": "PlaySoundOnAnimation", "sound": { "$asset": "sounds/landing.wav" } } ] } ] } ] })"),
+                                                                                     "inline")));
+  rt.StepFrames(2);
+  EXPECT_TRUE(Playing().empty());
+  animator->SetTrigger("Land");
+  rt.StepFrames(2);
+  const auto out = Playing();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0]->clip->name, "landing");
+  EXPECT_FLOAT_EQ(out[0]->volume, 0.4f);
+  EXPECT_EQ(out[0]->transform()->position(), engine::Vector3(7, 0, -2));
 }
 
 class Explosions : public PointSounds {
