@@ -20,7 +20,7 @@ ENGINE_REFLECT(UnderwaterEffect, engine::Behaviour) {
   t.Method("camfar", &UnderwaterEffect::camfar);
 }
 
-ENGINE_REFLECT(Game::GlobalComponent::UnderwaterTint, engine::PostEffect) {}
+ENGINE_REFLECT_AS(Game::GlobalComponent::UnderwaterTint, engine::PostEffect, "UnderwaterTint") {}
 
 namespace Game::GlobalComponent {
 
