@@ -9,6 +9,7 @@
 #include "combat/TargetManager.h"
 #include "combat/WeaponController.h"
 #include "combat/WorldBodies.h"
+#include "core/PointSoundManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/log/Log.h"
 #include "engine/math/Math.h"
@@ -97,9 +98,7 @@ bool AnimationController::RopeAnimationsFinished() const {
   return !info.IsName("RopeDrag") && !info.IsName("Fail");
 }
 
-bool AnimationController::RopeClimbAngle(const Vector3& normal) const {
-  return IsClimbAngle(normal);
-}
+bool AnimationController::RopeClimbAngle(const Vector3& normal) const { return IsClimbAngle(normal); }
 
 // ---------------------------------------------------------------- the stage
 
@@ -184,8 +183,9 @@ void AnimationController::SpendRopeStamina() {
 }
 
 void AnimationController::RopeShootSound() {
-  // The point sound "RopeShoot" at the hero comes with the sound manager's
-  // point sounds; until they land the shot is silent.
+  using Game::GlobalComponent::PointSoundManager;
+  if (PointSoundManager* sounds = PointSoundManager::Instance())
+    sounds->PlaySoundAtPoint(transform()->position(), Game::GlobalComponent::TypeOfSound::RopeShoot);
 }
 
 void AnimationController::ShootRope() {
@@ -360,7 +360,6 @@ void AnimationController::RopeFlyCancel() {
   EndRopeAction();
   if (RopeNamespace::Rope* visual = rope.Get()) visual->Disable();
 }
-
 
 void AnimationController::RopeFlightContact(const engine::Collision& collision) {
   if (ropeState != RopeShootState::Flying || !collision.gameObject || collision.contacts.empty()) return;
