@@ -4,6 +4,8 @@
 
 #include "camera/CameraManager.h"
 #include "camera/CameraMode.h"
+#include "camera/Effects/EffectManager.h"
+#include "camera/Effects/Shakes.h"
 #include "combat/TargetManager.h"
 #include "combat/WeaponController.h"
 #include "combat/WeaponHolder.h"
@@ -51,6 +53,23 @@ ENGINE_REFLECT(Player, Human) {
 }
 
 namespace {
+
+// The sprint's camera shake loops for as long as the sprint lasts.
+void SprintShake(bool on) {
+  using Game::Character::CameraEffects::EffectManager;
+  EffectManager* effects = EffectManager::Instance();
+  if (!effects) return;
+  // Stopping never makes one: the rig may be going away with the scene.
+  auto* shake = on ? effects->Create<Game::Character::CameraEffects::SprintShake>()
+                   : effects->GetComponent<Game::Character::CameraEffects::SprintShake>();
+  if (!shake) return;
+  if (on) {
+    shake->Loop = true;
+    shake->Play();
+  } else if (shake->Playing()) {
+    shake->Stop();
+  }
+}
 bool IsAimState(Player::MoveState s) { return s == Player::MoveState::Aim || s == Player::MoveState::FlyAim; }
 }  // namespace
 
@@ -104,7 +123,11 @@ void Player::OnEnable() {
       }
 }
 
-void Player::OnDisable() { PlayerDisableEvent(); }
+void Player::OnDisable() {
+  // Falling into a ragdoll (or leaving play) ends the sprint, and its shake with it.
+  SprintShake(false);
+  PlayerDisableEvent();
+}
 
 // ---------------------------------------------------------------- the step
 
@@ -166,7 +189,13 @@ void Player::FixedUpdate() {
     SetCameraConfig(state == MoveState::FlySprint ? "SuperFlySprint" : "SuperFly");
     nearWalls = false;
   }
-  if (state != previous) SetCameraConfig(CameraConfigFor(state, record));
+  if (state != previous) {
+    SetCameraConfig(CameraConfigFor(state, record));
+    if (state == MoveState::Sprint)
+      SprintShake(true);
+    else if (previous == MoveState::Sprint)
+      SprintShake(false);
+  }
 
   record.Aim = IsAimState(state);
   if (weapon) weapon->Aim(record.Aim);
