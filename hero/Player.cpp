@@ -22,6 +22,7 @@
 #include "hero/SurfaceSensor.h"
 #include "player/PlayerInteractionsManager.h"
 #include "ui/InputManager.h"
+#include "ui/MiniMap.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -94,6 +95,7 @@ void Player::SetUpHero() {
   if (AnimationController* controller = animController.Get())
     if (SurfaceSensor* sensor = controller->GetSurfaceSensor()) sensor->Init();
   if (CameraManager* cameras = CameraManager::Instance()) cameras->SetCameraTarget(transform());
+  if (MiniMap* map = MiniMap::Instance()) map->SetTarget(gameObject());
 }
 
 void Player::Initialization(bool setUpHealth) {
@@ -338,6 +340,7 @@ void Player::ResetMoveState() {
 void Player::Resurrect() {
   Human::Resurrect();
   ResetMoveState();
+  if (MiniMap* map = MiniMap::Instance()) map->SetTarget(gameObject());
 }
 
 void Player::AddHealth(float amount) { Health.Change(amount); }

@@ -14,9 +14,11 @@
 #include "engine/render/Codecs.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Sprite.h"
 #include "player/PlayerCharacter.h"
 #include "player/PlayerInteractionsManager.h"
 #include "ui/MarkForMiniMap.h"
+#include "ui/MiniMapButton.h"
 #include "ui/MiniMapSignal.h"
 
 using engine::Vector3;
@@ -48,6 +50,9 @@ int MiniMap::MiniMapLayer() {
 
 void MiniMap::Awake() {
   MiniMapLayer();
+  MiniMapButton::RegisterArrowSprite();
+  if (engine::ui::Image* icon = PlayerIcon.Get())
+    if (!icon->sprite) icon->sprite = engine::ui::Sprites::Find("MapArrow");
   if (!instance) instance.Reset(this);
   SetCameraSize(MiniMapOrthographicSize);
   if (engine::SceneObject* mark = PlayerMark.Get()) mark->SetActive(false);
