@@ -1,5 +1,6 @@
 #include "ui/MarkForMiniMap.h"
 
+#include <cmath>
 #include <map>
 
 #include "engine/math/Quaternions.h"
@@ -112,7 +113,8 @@ void MarkForMiniMap::DrawArrow(const Vector3& at, const Vector3& markPos) {
   float heading = 0;
   if (RotateArrow) {
     const Vector3 dir(markPos.x - at.x, 0, markPos.z - at.z);
-    if (engine::math::Magnitude(dir) > 1e-5f) heading = engine::math::EulerAngles(engine::math::LookRotation(dir)).y;
+    // The heading whose forward is dir: 0 toward +z, 90 toward +x.
+    if (engine::math::Magnitude(dir) > 1e-5f) heading = std::atan2(dir.x, dir.z) * 57.2957795f;
   }
   a->transform()->SetRotation(engine::math::Euler(Vector3(90, heading, 0)));
   a->SetActive(true);
