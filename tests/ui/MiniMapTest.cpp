@@ -199,6 +199,29 @@ TEST_F(MapFixture, ALongPressPlacesTheUserMarkAfterAHundredFramesAndMovingCancel
   EXPECT_FALSE(pad->Touching());
 }
 
+// A mark that counts its taps.
+class TappableMark : public MarkForMiniMap {
+ public:
+  int taps = 0;
+  void MarckOnClick() override { ++taps; }
+};
+
+TEST_F(MapFixture, AReleaseTapsTheMarkUnderTheFingerAndNothingElse) {
+  engine::SceneObject* o = rt.world().CreateObject("Station");
+  o->transform()->SetPosition({10, 0, 0});
+  auto* mark = o->AddComponent<TappableMark>();
+  rt.Step();
+  ASSERT_NE(mark->Icon(), nullptr);
+  mark->Icon()->AddComponent<engine::BoxCollider>()->size = {2, 2, 0.01f};
+  mark->Icon()->AddComponent<Game::MiniMap::MarkButton>()->Init(mark);
+  rt.Step();
+  const Vector3 overIt = Vector3(10, 0, 0) - mapCamera->transform()->position();
+  map->MarkOnClick(Vector3(overIt.x, 0, overIt.z));
+  EXPECT_EQ(mark->taps, 1);
+  map->MarkOnClick(Vector3(overIt.x + 35, 0, overIt.z));  // the icon is 40 wide
+  EXPECT_EQ(mark->taps, 1) << "the plane alone was hit: no button there";
+}
+
 TEST_F(MapFixture, SwitchingTheSignalOffClearsThePictureOnceAndTellsTheMarks) {
   int told = 0;
   bool last = true;
@@ -232,6 +255,18 @@ TEST_F(MapFixture, ThePinchLeavesTheWheelsZoomAloneWithoutTwoFingers) {
   engine::CrossPlatformInput::SetAxis("MapZoom", 5);
   rt.Step();
   EXPECT_EQ(engine::CrossPlatformInput::GetAxis("MapZoom"), 5) << "one finger writes nothing";
+
+  // Two fingers closing by 40 pixels zoom out by 40.
+  engine::Input::InjectTouch(0, engine::TouchPhase::Began, {500, 300});
+  engine::Input::InjectTouch(1, engine::TouchPhase::Began, {700, 300});
+  rt.Step();
+  engine::Input::InjectTouch(0, engine::TouchPhase::Moved, {520, 300});
+  engine::Input::InjectTouch(1, engine::TouchPhase::Moved, {680, 300});
+  rt.Step();
+  EXPECT_NEAR(engine::CrossPlatformInput::GetAxis("MapZoom"), 40, 1e-3f);
+  engine::Input::InjectTouch(0, engine::TouchPhase::Ended, {520, 300});
+  engine::Input::InjectTouch(1, engine::TouchPhase::Ended, {680, 300});
+  rt.Step();
   o->SetActive(false);
   EXPECT_FALSE(engine::CrossPlatformInput::AxisExists("MapZoom"));
 }
