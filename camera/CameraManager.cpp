@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "camera/Effects/EffectManager.h"
 #include "camera/Utils/Math.h"
 #include "engine/log/Log.h"
 #include "engine/math/Quaternions.h"
@@ -216,6 +217,8 @@ void CameraManager::LateUpdate() {
         if (cb) cb();
     }
   }
+  // The shakes go on top of the final pose, blend included.
+  if (auto* effects = CameraEffects::EffectManager::Instance()) effects->PostUpdate();
 }
 
 }  // namespace Game::Character

@@ -1,5 +1,7 @@
 #include "combat/WeaponController.h"
 
+#include "camera/Effects/EffectManager.h"
+#include "camera/Effects/FireKick.h"
 #include "combat/HitEntity.h"
 #include "combat/MeleeWeapon.h"
 #include "combat/RangedWeapon.h"
@@ -408,6 +410,12 @@ void WeaponController::OnPerformAttack(::Weapon* weapon) {
   if (!ranged) return;
   if (engine::Transform* muzzle = ranged->MuzzleTransform())
     if (auto* effects = Game::Weapons::WeaponManager::Instance()) effects->StartShootSFX(muzzle, ranged->ShotSfx);
+  if (OwnerIsHero())
+    if (auto* cameraEffects = Game::Character::CameraEffects::EffectManager::Instance()) {
+      auto* kick = cameraEffects->Create<Game::Character::CameraEffects::FireKick>();
+      kick->KickAngle = ranged->FireKickPower;
+      kick->Play();
+    }
 }
 
 void WeaponController::OnInflictDamage(::Weapon* weapon, HitEntity* owner, HitEntity* victim,

@@ -4,6 +4,8 @@
 
 #include "camera/CameraManager.h"
 #include "camera/CameraMode.h"
+#include "camera/Effects/EffectManager.h"
+#include "camera/Effects/Shakes.h"
 #include "combat/TargetManager.h"
 #include "combat/WeaponController.h"
 #include "combat/WeaponHolder.h"
@@ -23,6 +25,7 @@
 #include "ui/Controls.h"
 #include "ui/DangerIndicator.h"
 #include "ui/InputManager.h"
+#include "ui/MiniMap.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -54,6 +57,23 @@ ENGINE_REFLECT(Player, Human) {
 }
 
 namespace {
+
+// The sprint's camera shake loops for as long as the sprint lasts.
+void SprintShake(bool on) {
+  using Game::Character::CameraEffects::EffectManager;
+  EffectManager* effects = EffectManager::Instance();
+  if (!effects) return;
+  // Stopping never makes one: the rig may be going away with the scene.
+  auto* shake = on ? effects->Create<Game::Character::CameraEffects::SprintShake>()
+                   : effects->GetComponent<Game::Character::CameraEffects::SprintShake>();
+  if (!shake) return;
+  if (on) {
+    shake->Loop = true;
+    shake->Play();
+  } else if (shake->Playing()) {
+    shake->Stop();
+  }
+}
 bool IsAimState(Player::MoveState s) { return s == Player::MoveState::Aim || s == Player::MoveState::FlyAim; }
 }  // namespace
 
@@ -78,6 +98,7 @@ void Player::SetUpHero() {
   if (AnimationController* controller = animController.Get())
     if (SurfaceSensor* sensor = controller->GetSurfaceSensor()) sensor->Init();
   if (CameraManager* cameras = CameraManager::Instance()) cameras->SetCameraTarget(transform());
+  if (MiniMap* map = MiniMap::Instance()) map->SetTarget(gameObject());
 }
 
 void Player::Initialization(bool setUpHealth) {
@@ -107,7 +128,11 @@ void Player::OnEnable() {
       }
 }
 
-void Player::OnDisable() { PlayerDisableEvent(); }
+void Player::OnDisable() {
+  // Falling into a ragdoll (or leaving play) ends the sprint, and its shake with it.
+  SprintShake(false);
+  PlayerDisableEvent();
+}
 
 // ---------------------------------------------------------------- the step
 
@@ -170,7 +195,13 @@ void Player::FixedUpdate() {
     SetCameraConfig(state == MoveState::FlySprint ? "SuperFlySprint" : "SuperFly");
     nearWalls = false;
   }
-  if (state != previous) SetCameraConfig(CameraConfigFor(state, record));
+  if (state != previous) {
+    SetCameraConfig(CameraConfigFor(state, record));
+    if (state == MoveState::Sprint)
+      SprintShake(true);
+    else if (previous == MoveState::Sprint)
+      SprintShake(false);
+  }
   if (state != previous && (state == MoveState::Fly || state == MoveState::Default))
     Game::GlobalComponent::Controls::SetControlsSubPanel(Game::GlobalComponent::ControlsType::Character,
                                                          state == MoveState::Fly ? 1 : 0);
@@ -319,6 +350,7 @@ void Player::Resurrect() {
   Game::GlobalComponent::Controls::SetControlsSubPanel(Game::GlobalComponent::ControlsType::Character, 0);
   if (AnimationController* controller = animController.Get())
     if (RopeNamespace::Rope* rope = controller->Rope()) rope->Disable();
+  if (MiniMap* map = MiniMap::Instance()) map->SetTarget(gameObject());
 }
 
 void Player::AddHealth(float amount) { Health.Change(amount); }

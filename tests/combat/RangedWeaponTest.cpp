@@ -1,5 +1,7 @@
 #include <cmath>
 
+#include "camera/Effects/EffectManager.h"
+#include "camera/Effects/FireKick.h"
 #include "combat/AmmoManager.h"
 #include "combat/RangedWeapon.h"
 #include "combat/SpecialRangedWeapons.h"
@@ -371,6 +373,19 @@ TEST_F(GunTest, LeavingForTheMenuPutsOnlyTheHeroesGunAway) {
   EXPECT_EQ(gun->ammoInCartridgeCount, 0);
   EXPECT_EQ(gun->AmmoOutOfCartridgeCount, 20) << "the cartridge went back to the reserve";
   EXPECT_EQ(npcGun->ammoInCartridgeCount, 6);
+}
+
+TEST_F(GunTest, TheHerosShotKicksTheCameraByTheGunsKickPower) {
+  auto* effects =
+      rt.world().CreateObject("Effects")->AddComponent<Game::Character::CameraEffects::EffectManager>();
+  auto* kick = effects->Create<Game::Character::CameraEffects::FireKick>();
+  RangedWeapon* gun = Gun(12);
+  gun->FireKickPower = 3;
+  ASSERT_FALSE(kick->Playing());
+  gun->Attack(hero);
+  EXPECT_TRUE(kick->Playing());
+  EXPECT_EQ(kick->KickAngle, 3);
+  EXPECT_EQ(effects->Create<Game::Character::CameraEffects::FireKick>(), kick) << "one kick, restarted per shot";
 }
 
 }  // namespace

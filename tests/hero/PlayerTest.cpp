@@ -9,6 +9,8 @@
 #include "engine/input/Input.h"
 #include "engine/math/Math.h"
 #include "engine/object/World.h"
+#include "camera/Effects/EffectManager.h"
+#include "camera/Effects/Shakes.h"
 #include "hero/Player.h"
 #include "tests/hero/HeroFixture.h"
 
@@ -238,6 +240,26 @@ TEST_F(PlayerFixture, ARemoteHeroSendsNoCommand) {
   player->SetRemote(false);
   Frames(50);
   EXPECT_GT(engine::math::Distance(start, hero->transform()->position()), 1.0f);
+}
+
+TEST_F(PlayerFixture, SprintingShakesTheCameraUntilTheSprintOrTheHeroGoes) {
+  SpawnPlayer();
+  auto* effects = Game::Character::CameraEffects::EffectManager::Instance();
+  ASSERT_NE(effects, nullptr) << "the rig carries the effects";
+  auto* shake = effects->Create<Game::Character::CameraEffects::SprintShake>();
+  EXPECT_FALSE(shake->Playing());
+  Hold({"LeftShift"});
+  Frames(3);
+  EXPECT_TRUE(shake->Playing());
+  EXPECT_TRUE(shake->Loop);
+  Hold({"LeftShift"}, false);
+  Frames(3);
+  EXPECT_FALSE(shake->Playing()) << "the sprint ended";
+  Hold({"LeftShift"});
+  Frames(3);
+  ASSERT_TRUE(shake->Playing());
+  hero->SetActive(false);  // as when he falls into his ragdoll
+  EXPECT_FALSE(shake->Playing());
 }
 
 }  // namespace
