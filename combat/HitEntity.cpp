@@ -4,6 +4,7 @@
 
 #include "combat/HitEntityRegistry.h"
 #include "core/HitEffects.h"
+#include "core/QualityManager.h"
 #include "economy/BodyArmorManager.h"
 #include "economy/PickUpManager.h"
 #include "economy/PlayerEquipmentItemDisplay.h"
@@ -111,8 +112,10 @@ void HitEntity::SpecifficEffect(const engine::Vector3& hitPos) {
   using namespace Game::Character::Extras;
   if (HitEffect == HitEffectType::Sparks) {
     if (SparksHitEffect* sparks = SparksHitEffect::Instance()) sparks->Emit(hitPos);
-  } else if (BloodHitEffect* blood = BloodHitEffect::Instance()) {
-    blood->Emit(hitPos);
+  } else if (Game::GlobalComponent::Quality::QualityManager::QualityLvl() !=
+             Game::GlobalComponent::Quality::QualityLvls::Low) {
+    // The Low preset shows no blood.
+    if (BloodHitEffect* blood = BloodHitEffect::Instance()) blood->Emit(hitPos);
   }
 }
 

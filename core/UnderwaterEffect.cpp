@@ -1,5 +1,6 @@
 #include "core/UnderwaterEffect.h"
 
+#include "core/QualityManager.h"
 #include "engine/log/Log.h"
 #include "engine/object/SceneObject.h"
 #include "engine/object/Transform.h"
@@ -114,9 +115,8 @@ void UnderwaterEffect::DisableEffect() {
   if (!effectEnabled) return;
   effectEnabled = false;
   engine::RenderSettings::fogColor = noramalColor;
-  engine::RenderSettings::fogStartDistance = savedFogStart_;
-  engine::RenderSettings::fogEndDistance = savedFogEnd_;
-  engine::RenderSettings::fogMode = savedFogMode_;
+  // Back to the fog of the quality preset in use.
+  Game::GlobalComponent::Quality::QualityManager::ChangeFog(false);
   if (engine::Camera* c = gameCamera.Get()) c->clearFlags = engine::CameraClearFlags::Skybox;
   if (UnderwaterTint* tint = tint_.Get()) tint->SetEnabled(false);
 }

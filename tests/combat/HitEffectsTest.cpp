@@ -3,6 +3,7 @@
 #include <string>
 
 #include "combat/HitEntity.h"
+#include "core/BaseProfile.h"
 #include "core/HitEffects.h"
 #include "core/PoolManager.h"
 #include "engine/object/Transform.h"
@@ -27,6 +28,7 @@ struct BurstCase {
   const char* name;
   HitEffectType kind;
   bool dead;
+  int qualityLevel;   // the stored preset: 6 Low .. 9 Ultra
   int blood, sparks;  // 1: that burst shows at the hit
 };
 
@@ -46,6 +48,7 @@ class HitShowsItsBurst : public ::testing::TestWithParam<BurstCase> {
 
 TEST_P(HitShowsItsBurst, AtTheHitPoint) {
   const BurstCase& c = GetParam();
+  BaseProfile::StoreValue(c.qualityLevel, "QualityLevel");
   auto* entity = rt.world().CreateObject("Target")->AddComponent<HitEntity>();
   entity->Initialization(true);
   entity->HitEffect = c.kind;
@@ -59,9 +62,10 @@ TEST_P(HitShowsItsBurst, AtTheHitPoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, HitShowsItsBurst,
-                         ::testing::Values(BurstCase{"Blood", HitEffectType::Blood, false, 1, 0},
-                                           BurstCase{"Sparks", HitEffectType::Sparks, false, 0, 1},
-                                           BurstCase{"DeadShowsNothing", HitEffectType::Blood, true, 0, 0}),
+                         ::testing::Values(BurstCase{"Blood", HitEffectType::Blood, false, 7, 1, 0},
+                                           BurstCase{"NoBloodOnLow", HitEffectType::Blood, false, 6, 0, 0},
+                                           BurstCase{"SparksOnLow", HitEffectType::Sparks, false, 6, 0, 1},
+                                           BurstCase{"DeadShowsNothing", HitEffectType::Blood, true, 9, 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

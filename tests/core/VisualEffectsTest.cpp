@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/BaseFX.h"
+#include "core/BaseProfile.h"
 #include "core/HitEffects.h"
 #include "core/ParticleHelpers.h"
 #include "core/PoolManager.h"
@@ -15,6 +16,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Templates.h"
 #include "engine/time/Time.h"
+#include "tests/player/TempPrefs.h"
 #include "tests/testing/CaseName.h"
 
 namespace {
@@ -171,6 +173,9 @@ TEST(LegacyEmitterHelpers, FadeAfterTheDelayAndSwitchOffOnTime) {
 class Underwater : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The High preset with a 400 m far clip: its fog starts at 100 m and ends at 400.
+    BaseProfile::StoreValue(8, "QualityLevel");
+    BaseProfile::StoreValue(400, "FarClipPlane");
     engine::RenderSettings::Reset();
     engine::RenderSettings::fog = true;
     engine::RenderSettings::fogColor = {0.7f, 0.8f, 0.9f, 1};
@@ -189,6 +194,7 @@ class Underwater : public ::testing::Test {
     rt.Step();
   }
   void TearDown() override { engine::RenderSettings::Reset(); }
+  testing_support::TempPrefs prefs;
   engine::Runtime rt;
   engine::Camera* camera = nullptr;
   UnderwaterEffect* effect = nullptr;
@@ -219,15 +225,28 @@ TEST_P(UnderwaterDepth, TheLookStartsATenthBelowTheSurfaceAndTheSceneFogComesBac
   EXPECT_TRUE(engine::RenderSettings::fog);
   if (under) EXPECT_EQ(camera->backgroundColor, effect->FogColor);
 
-  // Surfacing: the sensor stops reporting and the scene's look comes back.
+  // Surfacing: the sensor stops reporting, the scene's colours come back and
+  // the fog is the quality preset's again.
   camera->transform()->SetPosition({0, 3, 0});
   rt.Step();
   EXPECT_FALSE(effect->effectEnabled);
   EXPECT_EQ(effect->depth, UnderwaterEffect::NoSurface);
   EXPECT_EQ(camera->clearFlags, engine::CameraClearFlags::Skybox);
   EXPECT_EQ(engine::RenderSettings::fogColor, engine::Color(0.7f, 0.8f, 0.9f, 1));
-  EXPECT_FLOAT_EQ(engine::RenderSettings::fogEndDistance, 220);
-  EXPECT_FLOAT_EQ(engine::RenderSettings::fogStartDistance, 60);
+  EXPECT_TRUE(engine::RenderSettings::fog);
+  EXPECT_FLOAT_EQ(engine::RenderSettings::fogEndDistance, under ? 400 : 220);
+  EXPECT_FLOAT_EQ(engine::RenderSettings::fogStartDistance, under ? 100 : 60);
+}
+
+TEST_F(Underwater, SurfacingUnderTheLowPresetLeavesNoFog) {
+  BaseProfile::StoreValue(6, "QualityLevel");
+  camera->transform()->SetPosition({0, 1.5f, 0});
+  effect->SetDepth(2.f);
+  rt.Step();
+  ASSERT_TRUE(effect->effectEnabled);
+  camera->transform()->SetPosition({0, 3, 0});
+  rt.Step();
+  EXPECT_FALSE(engine::RenderSettings::fog);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, UnderwaterDepth, ::testing::Values(0.05f, 0.2f),

@@ -5,6 +5,7 @@
 
 #include "combat/HitEntity.h"
 #include "core/AmbientSoundPoint.h"
+#include "core/BaseProfile.h"
 #include "core/ExplosionSFX.h"
 #include "core/HitEffects.h"
 #include "core/PointSoundManager.h"
@@ -16,6 +17,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Templates.h"
+#include "tests/player/TempPrefs.h"
 #include "tests/testing/Testing.h"
 
 namespace {
@@ -28,6 +30,8 @@ int InUse(const char* pool) {
 }
 
 TEST(GameSceneEffects, TheCityPlaysItsZonesBleedsWhereHitAndExplodes) {
+  testing_support::TempPrefs prefs;
+  BaseProfile::StoreValue(8, "QualityLevel");  // the Low preset shows no blood
   engine::Runtime rt;
   testing_support::LogCapture log;
   engine::Input::ReleaseAll();
