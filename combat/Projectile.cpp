@@ -300,6 +300,7 @@ void HomingProjectile::Init(HitEntity* target, HitEntity* owner, float explosion
   if (HitEntity* t = currentTarget.Get()) {
     endPosition = t->transform()->position() + t->NPCShootVectorOffset();
     haveTarget = true;
+    PoolManager::Instance()->AddBeforeReturnEvent(t->gameObject(), {this, &HomingProjectile::LoseTarget});
   } else {
     // Nothing to chase: fly to where the launcher was looking.
     endPosition = currentTargetPos;
@@ -322,6 +323,14 @@ void HomingProjectile::FixedUpdate() {
 bool HomingProjectile::TargetUsable() const {
   const HitEntity* t = currentTarget.Get();
   return t && t->gameObject()->activeInHierarchy() && t->isActiveAndEnabled() && !t->IsDead();
+}
+
+void HomingProjectile::LoseTarget(engine::SceneObject* target) {
+  const HitEntity* t = currentTarget.Get();
+  if (!haveTarget || !t || t->gameObject() != target) return;
+  haveTarget = false;
+  currentTarget = nullptr;
+  havePosition = true;
 }
 
 void HomingProjectile::StepTowards(const Vector3& aim) {

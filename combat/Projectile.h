@@ -149,6 +149,8 @@ class HomingProjectile : public Projectile {
   // Moves along the current leg towards `aim`; true once the leg's end is reached.
   void StepTowards(const engine::Vector3& aim);
   bool TargetUsable() const;
+  // The target went back to its pool: whatever is taken from there next is somebody else.
+  void LoseTarget(engine::SceneObject* target);
 
   float homingStep = 0;
   engine::Ref<engine::Rigidbody> rigidbody;

@@ -21,12 +21,14 @@ using engine::Vector3;
 class Target : public HitEntity {
  public:
   int hits = 0;
+  int bulletHits = 0;  // contact damage of the test projectiles
   float taken = 0;
   Vector3 lastVector{0, 0, 0};
   HitEntity* lastOwner = nullptr;
   void OnHit(DamageType type, HitEntity* owner, float damage, const Vector3& pos, const Vector3& vec,
              float reduction) override {
     ++hits;
+    if (type == DamageType::Bullet) ++bulletHits;
     taken += damage;
     lastVector = vec;
     lastOwner = owner;
