@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "combat/HitEntityRegistry.h"
+#include "core/HitEffects.h"
 #include "economy/BodyArmorManager.h"
 #include "economy/PickUpManager.h"
 #include "economy/PlayerEquipmentItemDisplay.h"
@@ -104,9 +105,15 @@ void HitEntity::OnHit(DamageType damageType, HitEntity* owner, float damage, con
   SpecifficEffect(hitPos);
 }
 
-void HitEntity::SpecifficEffect(const engine::Vector3&) {
-  // The blood and spark bursts belong to the visual effects; entities that
-  // show their own effect override this.
+void HitEntity::SpecifficEffect(const engine::Vector3& hitPos) {
+  // Entities that show their own effect override this. A scene without the
+  // shared bursts (tests, tool scenes) simply shows nothing.
+  using namespace Game::Character::Extras;
+  if (HitEffect == HitEffectType::Sparks) {
+    if (SparksHitEffect* sparks = SparksHitEffect::Instance()) sparks->Emit(hitPos);
+  } else if (BloodHitEffect* blood = BloodHitEffect::Instance()) {
+    blood->Emit(hitPos);
+  }
 }
 
 bool HitEntity::OnHealthPickUp(float hp) {

@@ -1,0 +1,56 @@
+#pragma once
+// The look under water: when the camera dips below the surface the hero's
+// sensor reports, the fog closes in and takes the water's colour, and the
+// camera clears to that colour instead of the sky. The sensor must report the
+// surface every frame the camera is under water; an unreported frame counts as
+// dry. Two seconds into the scene it also sets the camera's far clip to 350.
+//
+//   if (auto* u = UnderwaterEffect::Instance()) u->SetDepth(waterSurfaceHeight);
+#include "engine/math/Color.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Object.h"
+#include "engine/render/Light.h"
+
+namespace engine {
+class Camera;
+}
+
+namespace Game::GlobalComponent {
+
+class UnderwaterEffect : public engine::Behaviour {
+ public:
+  static constexpr float NoSurface = -1000;
+  static constexpr float SurfaceMargin = 0.1f;
+  static constexpr float FarClip = 350;
+  static constexpr float FarClipDelay = 2;
+  // The fog starts at this share of where it ends.
+  static constexpr float FogStartShare = 0.25f;
+
+  engine::Color FogColor{0.1f, 0.3f, 0.4f, 1};
+  float FogStartDistance = 20;
+  float FogDensity = 0;  // kept for data; the fog is linear
+  engine::Color noramalColor;
+  engine::Ref<engine::Camera> gameCamera;
+  float depth = NoSurface;
+  bool effectEnabled = false;
+
+  // The registered effect, or the first one in the scene when none registered.
+  static UnderwaterEffect* Instance();
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  void SetDepth(float d) { depth = d; }
+  void camfar();
+
+ private:
+  void EnableEffect();
+  void DisableEffect();
+  // The scene's fog as it was before the first dive.
+  float savedFogStart_ = 0, savedFogEnd_ = 300;
+  engine::FogMode savedFogMode_ = engine::FogMode::Linear;
+};
+
+}  // namespace Game::GlobalComponent
