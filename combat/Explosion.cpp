@@ -5,10 +5,10 @@
 
 #include "combat/AimedWeapon.h"
 #include "combat/BodyPartDamageReciever.h"
-#include "combat/ExplosionEmitter.h"
 #include "combat/HitEntity.h"
 #include "combat/RagdollMark.h"
 #include "combat/WorldBodies.h"
+#include "core/ExplosionSFX.h"
 #include "core/PoolManager.h"
 #include "engine/log/Log.h"
 #include "engine/math/Math.h"
@@ -59,7 +59,7 @@ void Explosion::Init(HitEntity* initiator, float maxDamage, float explosionRange
   currentMaxDamage = maxDamage;
   ExplosionRange = explosionRange;
   MaxDamage = maxDamage;
-  if (ExplosionEmitter* fx = ExplosionEmitter::Installed())
+  if (auto* fx = Game::Character::Extras::ExplosionSFX::Instance())
     fx->Emit(transform()->position(), ExplosionFxPrefab.Get());
   else
     engine::log::Error("Explosion {}: the scene has no explosion effect to show it", gameObject()->name);
@@ -186,13 +186,3 @@ void Explosion::RagdollStep(engine::SceneObject* object) {
 }
 
 }  // namespace Game::Effects
-
-namespace {
-ExplosionEmitter* installedEmitter = nullptr;
-}
-
-ExplosionEmitter* ExplosionEmitter::Installed() { return installedEmitter; }
-void ExplosionEmitter::Install(ExplosionEmitter* emitter) { installedEmitter = emitter; }
-void ExplosionEmitter::Uninstall(const ExplosionEmitter* emitter) {
-  if (installedEmitter == emitter) installedEmitter = nullptr;
-}

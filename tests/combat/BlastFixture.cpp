@@ -5,8 +5,24 @@
 #include "engine/object/Transform.h"
 #include "engine/object/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/ParticleSystem.h"
 
 namespace blast_test {
+
+void BlastFixture::SetUp() {
+  WeaponsFixture::SetUp();
+  engine::SceneObject* o = rt.world().CreateObject("ExplosionSFX");
+  o->SetActive(false);
+  burst = rt.world().CreateObject("Burst", o->transform())->AddComponent<engine::ParticleEmitter>();
+  burst->emit = false;
+  burst->minEmission = burst->maxEmission = 1;
+  burst->minEnergy = burst->maxEnergy = 1000;
+  fx = o->AddComponent<Game::Character::Extras::ExplosionSFX>();
+  o->SetActive(true);
+}
+
+int BlastFixture::Blasts() const { return burst->particleCount(); }
+Vector3 BlastFixture::LastBlastAt() const { return fx->transform()->position(); }
 
 std::uint32_t BlastFixture::TargetLayers() {
   return engine::Layers::GetMask({"Default", "Character", "SmallDynamic", "BigDynamic"});

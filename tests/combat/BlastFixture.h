@@ -8,9 +8,9 @@
 #include "combat/AimedWeapon.h"
 #include "combat/BodyPartDamageReciever.h"
 #include "combat/Explosion.h"
-#include "combat/ExplosionEmitter.h"
 #include "combat/RagdollMark.h"
 #include "combat/WorldBodies.h"
+#include "core/ExplosionSFX.h"
 #include "engine/physics/Rigidbody.h"
 #include "tests/combat/WeaponsFixture.h"
 
@@ -68,24 +68,15 @@ class Car : public Target, public VehicleShell, public VehicleBody {
   Kind BodyKind() const override { return Kind::Car; }
 };
 
-class EmitLog : public ExplosionEmitter {
- public:
-  std::vector<Vector3> at;
-  void Emit(const Vector3& p, const engine::SceneObject*) override { at.push_back(p); }
-};
-
 class BlastFixture : public weapons_test::WeaponsFixture {
  protected:
-  EmitLog emitted;
+  // The scene's explosion effect; its burst is one long-lived particle, so blasts can be counted.
+  Game::Character::Extras::ExplosionSFX* fx = nullptr;
+  engine::ParticleEmitter* burst = nullptr;
 
-  void SetUp() override {
-    WeaponsFixture::SetUp();
-    ExplosionEmitter::Install(&emitted);
-  }
-  void TearDown() override {
-    ExplosionEmitter::Uninstall(&emitted);
-    WeaponsFixture::TearDown();
-  }
+  void SetUp() override;
+  int Blasts() const;
+  Vector3 LastBlastAt() const;
 
   static std::uint32_t TargetLayers();
   static std::uint32_t WallLayers();

@@ -195,8 +195,8 @@ TEST_F(ExplosionTest, APooledBlastShowsItselfAndIsBackInItsPoolWithinTheCall) {
   engine::SceneObject* o = PoolManager::Instance()->GetFromPool(tmpl, Vector3(0, 0, 4), engine::Quaternion(1, 0, 0, 0));
   o->GetComponent<Explosion>()->Init(nullptr);
   EXPECT_EQ(target->hits, 1);
-  ASSERT_EQ(emitted.at.size(), 1u);
-  EXPECT_EQ(emitted.at[0], Vector3(0, 0, 4));
+  ASSERT_EQ(Blasts(), 1);
+  EXPECT_EQ(LastBlastAt(), Vector3(0, 0, 4));
   EXPECT_EQ(PoolManager::Instance()->FindPool("TestBlast")->ItemsInUse, 0);
   EXPECT_FALSE(o->activeSelf());
 }

@@ -96,7 +96,7 @@ TEST_F(ProjectileTest, ARocketActsOnItsFirstContactOnlyWhenItTouchesTwoColliders
   rocket->Init(nullptr, Game::Weapons::Projectile::KeepTemplateValue, Game::Weapons::Projectile::KeepTemplateValue,
                DamageType::Bullet, 0);
   Seconds(0.1f);
-  EXPECT_EQ(emitted.at.size(), 1u);
+  EXPECT_EQ(Blasts(), 1);
   // Each takes the blast; only one of them the contact damage.
   EXPECT_EQ(left->hits + right->hits, 3);
   EXPECT_EQ(left->bulletHits + right->bulletHits, 1);
@@ -117,7 +117,7 @@ TEST_F(ProjectileTest, TheHerosBlastUpgradesScaleARocketButNotTheFireOfAnAreaRoc
   auto* grenade = Take<EffectAreaProjectile>("EffectAreaProjectile", Vector3(20, 0, 0), Vector3(0, 0, 20));
   grenade->Init(hero, Game::Weapons::Projectile::KeepTemplateValue, 10, DamageType::Bullet, 0);
   Seconds(0.3f);
-  ASSERT_EQ(emitted.at.size(), 2u);
+  ASSERT_EQ(Blasts(), 2);
   ASSERT_EQ(rocketWall->hits, 2);
   ASSERT_EQ(grenadeWall->hits, 2);
   EXPECT_NEAR((rocketWall->taken - 10) / (grenadeWall->taken - 10), 1.5f, 0.02f);
@@ -145,7 +145,7 @@ TEST_F(ProjectileTest, ARocketThatMeetsNothingGoesBackToItsPoolUnexplodedAtTheEn
   Seconds(0.2f);
   EXPECT_FALSE(rocket->InFlight());
   EXPECT_EQ(InUse("TestBallisticProjectile"), 0);
-  EXPECT_TRUE(emitted.at.empty());
+  EXPECT_TRUE(Blasts() == 0);
 }
 
 // ---------------------------------------------------------------- the launcher
@@ -191,8 +191,8 @@ TEST_F(LauncherTest, AShotAtSomethingWithinOneMetreHitsAndExplodesThereWithoutAP
   Aim(victim->gameObject(), Vector3(0, 0, 1.0f), 0.5f);
   launcher->Attack(hero);
   EXPECT_EQ(InUse("TestBallisticProjectile"), 0);
-  ASSERT_EQ(emitted.at.size(), 1u);
-  EXPECT_EQ(emitted.at[0], Vector3(0, 0, 1.0f));
+  ASSERT_EQ(Blasts(), 1);
+  EXPECT_EQ(LastBlastAt(), Vector3(0, 0, 1.0f));
   // The template's contact damage and its blast, both in the hero's name.
   EXPECT_EQ(victim->hits, 2);
   EXPECT_NEAR(victim->taken, 10 + 100, 0.01f);
@@ -225,7 +225,7 @@ TEST_F(ProjectileTest, AStraightHomingShotCannotHitAnythingInItsFirstMetresOfFli
   Seconds(0.1f);
   EXPECT_TRUE(missile->Sphere()->enabled());
   EXPECT_EQ(nearby->hits, 0);
-  EXPECT_TRUE(emitted.at.empty());
+  EXPECT_TRUE(Blasts() == 0);
   EXPECT_TRUE(missile->InFlight());
 }
 
@@ -299,7 +299,7 @@ TEST_F(ProjectileTest, AMissileSentToAPointInMidAirStopsThereAndStillEndsWithIts
   Seconds(1.1f);
   EXPECT_FALSE(missile->InFlight());
   EXPECT_EQ(InUse("TestHomingProjectile"), 0);
-  EXPECT_TRUE(emitted.at.empty());
+  EXPECT_TRUE(Blasts() == 0);
 }
 
 }  // namespace
