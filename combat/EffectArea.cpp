@@ -52,14 +52,12 @@ bool Listed(const std::vector<T>& list, const void* item) {
 
 // ---------------------------------------------------------------- the visual effect
 
-// The visual effect is any timed effect component: it is driven through the
-// names its type declares, so the area needs no link to the effects' classes.
 void EffectArea::StartVisual() {
-  if (engine::Behaviour* fx = VisualEffects.Get()) engine::reflect::Registry::Invoke(fx, "StartEffect");
+  if (BaseFX* fx = VisualEffects.Get()) fx->StartEffect();
 }
 
 void EffectArea::StopVisual() {
-  if (engine::Behaviour* fx = VisualEffects.Get()) engine::reflect::Registry::Invoke(fx, "StopEffect");
+  if (BaseFX* fx = VisualEffects.Get()) fx->StopEffect();
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -72,13 +70,8 @@ void EffectArea::Awake() {
   } else {
     engine::log::Error("EffectArea {}: no trigger collider", gameObject()->name);
   }
-  if (engine::Behaviour* fx = VisualEffects.Get()) {
-    engine::reflect::ReadContext where;
-    where.objectPath = fx->gameObject()->name;
-    where.field = "EffectDuration";
-    const engine::reflect::TypeInfo* info = engine::reflect::Registry::Of(fx);
-    if (info && info->FindField("EffectDuration"))
-      engine::reflect::Registry::ReadFields(fx, engine::Json{{"EffectDuration", EffectDuration}}, where);
+  if (BaseFX* fx = VisualEffects.Get()) {
+    fx->EffectDuration = EffectDuration;
     StartVisual();
   }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "combat/DamageType.h"
+#include "core/BaseFX.h"
 #include "engine/math/Types.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/Object.h"
@@ -18,6 +19,7 @@ namespace engine {
 class Collider;
 class SphereCollider;
 }  // namespace engine
+class BaseFX;
 class HitEntity;
 
 class EffectArea : public engine::Behaviour {
@@ -31,7 +33,7 @@ class EffectArea : public engine::Behaviour {
   float EffectDuration = 0;
   engine::LayerMask AffectedLayers;
   // The timed visual effect started and stopped with the area.
-  engine::Ref<engine::Behaviour> VisualEffects;
+  engine::Ref<BaseFX> VisualEffects;
 
   void Awake() override;
   void OnEnable() override;
