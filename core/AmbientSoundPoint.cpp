@@ -47,7 +47,22 @@ void AmbientSoundPoint::Start() {
   ambiantSoundLayer = engine::Layers::NameToLayer(LayerName);
   currentVolume = SoundManager::instance().GetSoundValue();
   SoundManager::instance().GameSoundChanged.Add({this, &AmbientSoundPoint::OnGameSoundChanged});
+  MakeSourcePool();
   engine::StartRoutine(this, SetUpAndDetect());
+}
+
+void AmbientSoundPoint::MakeSourcePool() {
+  const engine::SceneObject* prefab = AmbiantPointPrefab.Get();
+  PoolManager* pool = PoolManager::Instance();
+  if (!prefab || pool->FindPool(prefab->name)) return;
+  // Zones keep their sources for good: the pool is made with room for every
+  // zone of the scene at once, so taking them never sets it refilling in play.
+  std::vector<AmbientSoundPoint*> zones;
+  engine::World::Get().FindObjectsOfType(zones, true);
+  int demand = 0;
+  for (const AmbientSoundPoint* z : zones)
+    if (z->AmbiantPointPrefab.Get() == prefab) demand += static_cast<int>(z->AmbientPoints.size());
+  pool->InitPoolingPrefab(prefab, demand + 1);
 }
 
 void AmbientSoundPoint::OnGameSoundChanged(float value) { currentVolume = value; }

@@ -92,6 +92,7 @@ class AmbientSoundPoint : public engine::Behaviour {
   engine::Routine SetUpAndDetect();
   engine::Routine SoftStop();
   void SetUp();
+  void MakeSourcePool();
   void PlayAll();
   void StopAll();
 

@@ -1,5 +1,6 @@
 #include "core/UnderwaterEffect.h"
 
+#include "engine/log/Log.h"
 #include "engine/object/SceneObject.h"
 #include "engine/object/Transform.h"
 #include "engine/object/World.h"
@@ -13,12 +14,29 @@ ENGINE_REFLECT(UnderwaterEffect, engine::Behaviour) {
   t.Field("FogColor", &UnderwaterEffect::FogColor);
   t.Field("FogStartDistance", &UnderwaterEffect::FogStartDistance);
   t.Field("FogDensity", &UnderwaterEffect::FogDensity);
+  t.Field("TintIntensity", &UnderwaterEffect::TintIntensity);
   t.Field("depth", &UnderwaterEffect::depth);
   t.Field("effectEnabled", &UnderwaterEffect::effectEnabled);
   t.Method("camfar", &UnderwaterEffect::camfar);
 }
 
+ENGINE_REFLECT(Game::GlobalComponent::UnderwaterTint, engine::PostEffect) {}
+
 namespace Game::GlobalComponent {
+
+engine::render::Material* UnderwaterTint::OnRenderImage(int, int) {
+  if (!material_) {
+    const engine::render::Shader* shader = engine::render::Shader::Find(ShaderName);
+    if (!shader) {
+      SetEnabled(false);
+      return nullptr;
+    }
+    material_ = std::make_shared<engine::render::Material>(shader);
+  }
+  material_->SetColor("_Color", color);
+  material_->SetFloat("_Intensity", intensity);
+  return material_.get();
+}
 
 namespace {
 engine::Ref<UnderwaterEffect> registered;
@@ -47,6 +65,18 @@ void UnderwaterEffect::Start() {
   savedFogMode_ = engine::RenderSettings::fogMode;
   gameCamera.Reset(engine::Camera::main());
   engine::Invoke(this, "camfar", FarClipDelay);
+  engine::Camera* c = gameCamera.Get();
+  if (c && TintIntensity > 0) {
+    if (!engine::render::Shader::Find(UnderwaterTint::ShaderName)) {
+      engine::log::Warning("{}: no shader {}; the water tint is off", gameObject()->name, UnderwaterTint::ShaderName);
+    } else {
+      UnderwaterTint* tint = c->gameObject()->AddComponent<UnderwaterTint>();
+      tint->color = FogColor;
+      tint->intensity = TintIntensity;
+      tint->SetEnabled(false);
+      tint_.Reset(tint);
+    }
+  }
 }
 
 void UnderwaterEffect::camfar() {
@@ -77,6 +107,7 @@ void UnderwaterEffect::EnableEffect() {
     c->clearFlags = engine::CameraClearFlags::SolidColor;
     c->backgroundColor = FogColor;
   }
+  if (UnderwaterTint* tint = tint_.Get()) tint->SetEnabled(true);
 }
 
 void UnderwaterEffect::DisableEffect() {
@@ -87,6 +118,7 @@ void UnderwaterEffect::DisableEffect() {
   engine::RenderSettings::fogEndDistance = savedFogEnd_;
   engine::RenderSettings::fogMode = savedFogMode_;
   if (engine::Camera* c = gameCamera.Get()) c->clearFlags = engine::CameraClearFlags::Skybox;
+  if (UnderwaterTint* tint = tint_.Get()) tint->SetEnabled(false);
 }
 
 }  // namespace Game::GlobalComponent

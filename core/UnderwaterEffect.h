@@ -10,12 +10,27 @@
 #include "engine/object/Behaviour.h"
 #include "engine/object/Object.h"
 #include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/PostEffect.h"
 
 namespace engine {
 class Camera;
 }
 
 namespace Game::GlobalComponent {
+
+// The water's colour over the camera's image while the look is on; the
+// underwater look adds it to its camera when the tint shader exists.
+class UnderwaterTint : public engine::PostEffect {
+ public:
+  static constexpr const char* ShaderName = "PostEffect/Tint";
+  engine::Color color{0.1f, 0.3f, 0.4f, 1};
+  float intensity = 0.35f;
+  engine::render::Material* OnRenderImage(int width, int height) override;
+
+ private:
+  engine::render::MaterialPtr material_;
+};
 
 class UnderwaterEffect : public engine::Behaviour {
  public:
@@ -29,6 +44,8 @@ class UnderwaterEffect : public engine::Behaviour {
   engine::Color FogColor{0.1f, 0.3f, 0.4f, 1};
   float FogStartDistance = 20;
   float FogDensity = 0;  // kept for data; the fog is linear
+  // How much of the water's colour lies over the image; 0: none.
+  float TintIntensity = 0.35f;
   engine::Color noramalColor;
   engine::Ref<engine::Camera> gameCamera;
   float depth = NoSurface;
@@ -51,6 +68,7 @@ class UnderwaterEffect : public engine::Behaviour {
   // The scene's fog as it was before the first dive.
   float savedFogStart_ = 0, savedFogEnd_ = 300;
   engine::FogMode savedFogMode_ = engine::FogMode::Linear;
+  engine::Ref<UnderwaterTint> tint_;
 };
 
 }  // namespace Game::GlobalComponent

@@ -1,9 +1,12 @@
 // The foundation's budgets on one core: a pool take plus return, one frame's
 // hook dispatch over 10,000 behaviours (with the heap allocations it makes in
-// the steady state), and the peak memory of loading and running the sandbox scene.
+// the steady state), 200 pooled point sounds a second, and the peak memory of
+// loading and running the sandbox scene.
 #include "core/IInitable.h"
+#include "core/PointSoundManager.h"
 #include "core/PoolManager.h"
 
+#include "engine/audio/AudioClip.h"
 #include "engine/reflect/Registry.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
@@ -157,6 +160,48 @@ void BM_HookPasses10k(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(allocated), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_HookPasses10k)->Unit(benchmark::kMillisecond);
+
+// One second of play with 200 one-shot sounds spread over its frames: each is
+// taken from the pool, played and handed back when its clip ends. The steady
+// state reuses the pooled sources and the manager's list of playing ones.
+void BM_PointSounds200PerSecond(benchmark::State& state) {
+  using Game::GlobalComponent::PointSoundManager;
+  using Game::GlobalComponent::TypeOfSound;
+  engine::Runtime rt;
+  rt.world().CreateObject("PoolManager")->AddComponent<PoolManager>();
+  engine::SceneObject* o = rt.world().CreateObject("PointSoundManager");
+  o->SetActive(false);
+  auto* sounds = o->AddComponent<PointSoundManager>();
+  sounds->pointSound.Reset(engine::Templates::Get("PointSound"));
+  for (int i = 0; i < 3; ++i) {
+    PointSoundManager::AudioClipConfig c;
+    c.name = "Hit" + std::to_string(i);
+    c.clip = engine::AudioClip::Create(c.name, 1, 22050, std::vector<float>(22050 * 2 / 5, 0.1f));
+    c.type = TypeOfSound::hit;
+    sounds->AudioClips.push_back(c);
+  }
+  o->SetActive(true);
+  const engine::Vector3 at(5, 1, 5);
+  int played = 0;
+  auto second = [&] {
+    for (int frame = 0; frame < 60; ++frame) {
+      // 200 a second: 3 or 4 a frame.
+      const int due = (frame + 1) * 200 / 60 - frame * 200 / 60;
+      for (int k = 0; k < due; ++k, ++played) sounds->PlaySoundAtPoint(at, TypeOfSound::hit);
+      rt.Step();
+    }
+  };
+  // The pool refills one source per 0.6 s after each time it ran dry, so it
+  // takes a few seconds of play to reach its working size.
+  for (int warm = 0; warm < 15; ++warm) second();
+  const std::size_t before = allocations;
+  for (auto _ : state) second();
+  state.counters["allocs_per_second"] =
+      benchmark::Counter(static_cast<double>(allocations - before), benchmark::Counter::kAvgIterations);
+  state.counters["sources_out"] = sounds->PlayingCount();
+  state.counters["sounds"] = played;
+}
+BENCHMARK(BM_PointSounds200PerSecond)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

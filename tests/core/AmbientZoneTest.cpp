@@ -156,6 +156,9 @@ TEST_F(AmbientZones, AnInnerZoneMutesTheOuterOneWhileItPlays) {
   rt.StepSeconds(3.f);
   EXPECT_TRUE(outer->IsPlaing);
   EXPECT_TRUE(inner->IsPlaing);
+  // The sources of both zones came from one pool made big enough: it is not refilling during play.
+  EXPECT_TRUE(PoolManager::Instance()->FillRequests().empty());
+  EXPECT_EQ(PoolManager::Instance()->VacantCount("AmbientSoundSource"), 1);
   EXPECT_TRUE(outer->muting);
   EXPECT_FALSE(inner->muting);
   // The outer zone rose for the half second before the inner one started; now it sinks.

@@ -4,6 +4,7 @@
 
 #include "core/BaseFX.h"
 #include "core/HitEffects.h"
+#include "core/ParticleHelpers.h"
 #include "core/PoolManager.h"
 #include "core/UnderwaterEffect.h"
 #include "engine/object/SceneObject.h"
@@ -125,6 +126,46 @@ TEST_F(HitBursts, BloodWithDecalTemplatesTakesOneFromThePoolForFiveSecondsInstea
   EXPECT_EQ(pool->ItemsInUse, 1);
   rt.StepSeconds(0.2f);
   EXPECT_EQ(pool->ItemsInUse, 0);
+}
+
+TEST(LegacyEmitterHelpers, FadeAfterTheDelayAndSwitchOffOnTime) {
+  engine::Runtime rt;
+  engine::SceneObject* smoke = rt.world().CreateObject("Smoke");
+  smoke->SetActive(false);
+  auto* emitter = smoke->AddComponent<engine::ParticleEmitter>();
+  emitter->minEmission = 10;
+  emitter->maxEmission = 20;
+  auto* fade = smoke->AddComponent<Game::Particles::FadeOutParticles>();
+  fade->DelayBeforeFade = 1;
+  fade->StartedFadeProgress = 1;
+  auto* off = smoke->AddComponent<Game::Particles::DelayedDisableObject>();
+  off->Delay = 3;
+  smoke->SetActive(true);
+  rt.StepSeconds(0.9f);
+  EXPECT_FLOAT_EQ(emitter->maxEmission, 20);
+  rt.StepSeconds(0.6f);  // half a second into the fade
+  EXPECT_NEAR(emitter->maxEmission, 10, 1.f);
+  EXPECT_NEAR(emitter->minEmission, 5, 0.5f);
+  EXPECT_TRUE(emitter->emit);
+  rt.StepSeconds(0.6f);
+  EXPECT_FALSE(emitter->emit);
+  rt.StepSeconds(1.f);
+  EXPECT_FALSE(smoke->activeSelf());
+  // Switched on again, it starts over from the emissions it had at first.
+  smoke->SetActive(true);
+  EXPECT_TRUE(emitter->emit);
+  EXPECT_FLOAT_EQ(emitter->minEmission, 10);
+  EXPECT_FLOAT_EQ(emitter->maxEmission, 20);
+
+  engine::SceneObject* steam = rt.world().CreateObject("Steam");
+  auto* e2 = steam->AddComponent<engine::ParticleEmitter>();
+  steam->SetActive(false);
+  steam->AddComponent<Game::Particles::EmitOnEnable>();
+  e2->emit = false;
+  steam->SetActive(true);
+  EXPECT_TRUE(e2->emit);
+  steam->SetActive(false);
+  EXPECT_FALSE(e2->emit);
 }
 
 class Underwater : public ::testing::Test {
