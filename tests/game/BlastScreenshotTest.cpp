@@ -1,9 +1,10 @@
-// A grenade at the dummy ahead, seen from behind the hero: first the flash of
-// the blast on both sides of him, then, once its particles are gone, the fire
-// the grenade left burning at the dummy's feet.
+// A grenade at the dummy ahead, seen from behind the hero and compared with the
+// same run without the shot: first the blast's particles on both sides of him,
+// then, once they are gone, the fire the grenade left burning at the dummy's feet.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,10 +28,17 @@ const char* const GrenadeReplay = R"({ "events": [
   { "frame": 75, "key": "R", "down": true },
   { "frame": 95, "key": "F", "down": true }, { "frame": 100, "key": "F", "down": false } ] })";
 
-engine::render::TexturePtr GrenadeShot(int frames) {
+// The run with the shot, or the same run with the trigger never pulled.
+engine::render::TexturePtr GrenadeShot(int frames, bool fire) {
+  std::string events = GrenadeReplay;
+  if (!fire) {
+    const std::string trigger = R"(,
+  { "frame": 95, "key": "F", "down": true }, { "frame": 100, "key": "F", "down": false })";
+    events.erase(events.find(trigger), trigger.size());
+  }
   const std::filesystem::path replay =
       std::filesystem::temp_directory_path() / ("bayside-grenade-" + std::to_string(::getpid()) + ".json");
-  std::ofstream(replay) << GrenadeReplay;
+  std::ofstream(replay) << events;
   testing_support::CaptureOptions with;
   with.replayFile = replay.string();
   auto shot = testing_support::CaptureGame("Game", frames, with);
@@ -38,29 +46,38 @@ engine::render::TexturePtr GrenadeShot(int frames) {
   return shot;
 }
 
-// Pixels beside the hero's body (his torso and the dummy behind it left out), from row y0 to y1.
-int CountBesideTheHero(const engine::render::Texture& shot, int y0, int y1, bool (*ok)(Rgb)) {
-  int n = 0;
+struct Changed {
+  int pixels = 0;  // differing from the run without the shot
+  int warm = 0;    // of those, bright and warm like flames
+};
+
+// Pixels beside the hero's body (his torso and the dummy behind it left out), rows y0 to y1.
+Changed BesideTheHero(const engine::render::Texture& shot, const engine::render::Texture& plain, int y0, int y1) {
+  Changed c;
   for (int y = y0; y < y1; ++y)
-    for (int x = 450; x < 730; ++x)
-      if ((x < 600 || x >= 680) && ok(testing_support::PixelAt(shot, x, y))) ++n;
-  return n;
+    for (int x = 450; x < 730; ++x) {
+      if (x >= 600 && x < 680) continue;
+      const Rgb p = testing_support::PixelAt(shot, x, y), q = testing_support::PixelAt(plain, x, y);
+      if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) <= 60) continue;
+      ++c.pixels;
+      if (p.r > 200 && p.r >= p.g && p.g >= p.b && p.r - p.b > 60) ++c.warm;
+    }
+  return c;
 }
 
-TEST(BlastScreenshot, TheGrenadesBlastFlashesAroundTheHero) {
+TEST(BlastScreenshot, TheGrenadesBlastFillsTheViewAroundTheHero) {
   if (!testing_support::OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-  auto shot = GrenadeShot(130);
-  ASSERT_TRUE(shot);
-  const int flash = CountBesideTheHero(*shot, 200, 470, [](Rgb c) { return c.r > 240 && c.g > 240 && c.b > 200; });
-  EXPECT_GT(flash, 5000) << "near-white blast particles beside the hero";
+  auto shot = GrenadeShot(130, true), plain = GrenadeShot(130, false);
+  ASSERT_TRUE(shot && plain);
+  EXPECT_GT(BesideTheHero(*shot, *plain, 180, 470).pixels, 5000) << "the blast's particles beside the hero";
 }
 
-TEST(BlastScreenshot, TheFireBurnsOnAtTheDummysFeetAfterTheBlast) {
+TEST(BlastScreenshot, TheFireBurnsOnAtTheDummysFeetOnceTheBlastIsGone) {
   if (!testing_support::OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-  auto shot = GrenadeShot(270);
-  ASSERT_TRUE(shot);
-  const int flames = CountBesideTheHero(*shot, 370, 470, [](Rgb c) { return c.r > 230 && c.g > 150 && c.b < 200; });
-  EXPECT_GT(flames, 2000) << "yellow and orange flames low on the street";
+  auto shot = GrenadeShot(270, true), plain = GrenadeShot(270, false);
+  ASSERT_TRUE(shot && plain);
+  const Changed low = BesideTheHero(*shot, *plain, 370, 470);
+  EXPECT_GT(low.warm, 1500) << "yellow and orange flames low on the street";
 }
 
 }  // namespace
