@@ -23,6 +23,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/scene/Templates.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ struct Crowd {
     engine::World& w = rt->world();
     w.CreateObject("PoolManager")->AddComponent<PoolManager>();
     w.CreateObject("ExplosionSFX")->AddComponent<Game::Character::Extras::ExplosionSFX>();
+    // Every blast plays its sound through the scene's point sounds, as in the city.
+    engine::Instantiate(engine::Templates::Get("PointSoundManager"), nullptr);
     std::vector<HitEntity*> owners;
     for (int i = 0; i < Colliders; ++i) {
       auto* o = w.CreateObject("Target");
@@ -72,13 +75,19 @@ struct Crowd {
 
 void BM_BlastOverAHundredColliders(benchmark::State& state) {
   Crowd crowd;
-  crowd.blast->Init(nullptr);  // warm: the overlap's and the list's room
+  crowd.blast->Init(nullptr);  // warm: the overlap's and the list's room, the first sounds
+  crowd.rt->StepSeconds(3);
   std::uint64_t allocs = 0, blasts = 0;
   for (auto _ : state) {
     const std::uint64_t before = bench_support::allocations.load();
     crowd.blast->Init(nullptr);
     allocs += bench_support::allocations.load() - before;
-    ++blasts;
+    // Each blast keeps a pooled sound playing for a while: let them end now and then.
+    if (++blasts % 10 == 0) {
+      state.PauseTiming();
+      crowd.rt->StepSeconds(3);
+      state.ResumeTiming();
+    }
   }
   state.counters["allocations_per_blast"] =
       benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(blasts));
