@@ -3,10 +3,12 @@
 // animation events the clips call.
 #include <cmath>
 
+#include "combat/Explosion.h"
 #include "combat/TargetManager.h"
 #include "combat/WeaponController.h"
 #include "core/PoolManager.h"
 #include "engine/anim/Animator.h"
+#include "engine/log/Log.h"
 #include "engine/math/Math.h"
 #include "engine/object/SceneObject.h"
 #include "engine/physics/Collider.h"
@@ -259,7 +261,16 @@ void AnimationController::Smash() {
   const engine::Transform* t = transform();
   const Vector3 at =
       t->position() + t->right() * smashOffset.x + t->up() * smashOffset.y + t->forward() * smashOffset.z;
-  PoolManager::Instance()->GetFromPool(prefab, at, t->rotation());
+  engine::SceneObject* blast = PoolManager::Instance()->GetFromPool(prefab, at, t->rotation());
+  auto* explosion = blast ? blast->GetComponent<Explosion>() : nullptr;
+  if (!explosion) {
+    engine::log::Error("AnimationController: the smash template {} has no Explosion", prefab->name);
+    PoolManager::Instance()->ReturnToPool(blast);
+    return;
+  }
+  // The hero's own colliders would otherwise stand between him and his blast.
+  engine::SceneObject* ignored[] = {gameObject()};
+  explosion->Init(human.Get(), ignored);
 }
 
 void AnimationController::StartTweak() { tweakStart = true; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "combat/HitEntity.h"
+#include "combat/WorldBodies.h"
 #include "core/Multicast.h"
 #include "core/IInitable.h"
 #include "core/SlowUpdateProc.h"
@@ -26,7 +27,7 @@ class AnimationController;
 class RagdollWakeUper;
 class WeaponController;
 
-class Human : public HitEntity, public IInitable {
+class Human : public HitEntity, public IInitable, public Knockable {
  public:
   using RagdollEvent = Multicast<::RagdollWakeUper*>;
 
@@ -120,6 +121,12 @@ class Human : public HitEntity, public IInitable {
   virtual void ReplaceOnRagdoll(bool canWakeUp, bool isDrowning);
   virtual void ReplaceOnRagdoll(bool canWakeUp, const engine::Vector3& forceVector, bool isDrowning);
   virtual void ReplaceOnRagdoll(bool canWakeUp, engine::SceneObject*& initRagdoll, bool isDrowning);
+  // Knockable: how a blast sees a person.
+  bool KnockedOutForGood() const override { return Dead; }
+  bool BlastProof() const override { return rdExpInvul; }
+  void ReplaceOnRagdoll(bool canWakeUp, const engine::Vector3& force) override {
+    ReplaceOnRagdoll(canWakeUp, force, false);
+  }
   void ClearCurrentRagdoll();
   engine::SceneObject* CurrentRagdoll() const { return currentRagdoll.Get(); }
   engine::SceneObject* GetCurrentRagdoll() const { return currentRagdoll.Get(); }

@@ -1,5 +1,7 @@
 #pragma once
 // Push strengths per kind of target, shared by the super kick and explosions.
+// The kick and the blasts were tuned with different defaults, so every
+// template that carries these sets all seven values rather than trusting them.
 #include "engine/reflect/Registry.h"
 
 struct ForceMultipliers {
