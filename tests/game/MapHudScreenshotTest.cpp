@@ -39,18 +39,18 @@ TEST(MapHudScreenshot, MinimapNorthUpWithTheHerosArrowAScreenMarkAndAGreenLogLin
   auto shot = testing_support::CaptureGame("Game", 40, with);
   std::filesystem::remove(replay);
   ASSERT_TRUE(shot);
-  // The minimap: top-right, 213 pixels square, the hero at its centre (1147, 214).
+  // The minimap: top-left under the bars, 200 pixels square, the hero at its centre (127, 243).
   testing_support::ExpectPixels(*shot,
                                 {
-                                    {"the hero's yellow arrow at the minimap's centre", 1147, 214, ArrowYellow},
-                                    {"the main street running south from the hero", 1147, 290, DarkStreet},
-                                    {"the cross street north of the hero, crossing the map", 1070, 136, DarkStreet},
-                                    {"ground west of the main street", 1070, 205, Ground},
-                                    {"the pool east of the hero", 1214, 214, PoolBlue},
+                                    {"the hero's yellow arrow at the minimap's centre", 127, 243, ArrowYellow},
+                                    {"the main street running south from the hero", 127, 314, DarkStreet},
+                                    {"the cross street north of the hero, crossing the map", 55, 170, DarkStreet},
+                                    {"ground west of the main street", 55, 235, Ground},
+                                    {"the pool east of the hero", 190, 243, PoolBlue},
                                 });
   EXPECT_GT(CountIn(*shot, 1125, 385, 1180, 435, MarkBright), 80)
       << "the objective's mark on the inner frame's right edge";
-  EXPECT_GT(CountIn(*shot, 25, 368, 115, 398, LogGreen), 60) << "the green \"+50 经验\" line of the log";
+  EXPECT_GT(CountIn(*shot, 385, 660, 475, 692, LogGreen), 60) << "the green \"+50 经验\" line of the log";
 }
 
 }  // namespace
