@@ -1,0 +1,18 @@
+#pragma once
+// A parking spot in a scene: at start it takes a vehicle of its template from
+// the pool and parks it here, so every vehicle in play is a pooled one.
+#include "engine/object/Behaviour.h"
+#include "engine/object/Object.h"
+
+class DrivableVehicle;
+
+class ParkedVehicleSpawner : public engine::Behaviour {
+ public:
+  engine::Ref<engine::SceneObject> VehiclePrefab;
+
+  void Start() override;
+  DrivableVehicle* Vehicle() const { return vehicle.Get(); }
+
+ private:
+  engine::Ref<DrivableVehicle> vehicle;
+};
