@@ -98,7 +98,8 @@ void CarController::Update() {
 
 void CarController::FixedUpdate() {
   VehicleController::FixedUpdate();
-  if (!IsInitialized) return;
+  // A sinking car keeps the holding brake its drowning set.
+  if (!IsInitialized || drowningThisStep) return;
   const float dt = engine::Time::fixedDeltaTime();
   speed = CalcSpeedKmh();
   float throttle = Controls::GetAxis(ThrottleAxeName);

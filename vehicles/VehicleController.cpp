@@ -121,10 +121,12 @@ void VehicleController::FixedUpdate() {
     hero->Stats().stamina.DoFixedUpdate();
     if (auto* heroEntity = dynamic_cast<HitEntity*>(hero)) heroEntity->Health.DoFixedUpdate();
   }
+  drowningThisStep = false;
   DrivableVehicle* vehicle = DrivableVehicleRef.Get();
   if (!vehicle) return;
   const WaterSensor* sensor = vehicle->WaterSensor.Get();
   if (sensor && sensor->InWater() && vehicle->DeepInWater) {
+    drowningThisStep = true;
     Drowning();
     if (hero) ShowDrowning(true);
     return;

@@ -76,5 +76,7 @@ class VehicleController : public engine::Behaviour {
   engine::Ref<VehicleSpecific> VehicleSpecificRef;
   bool engineEnabled = true;
   bool hasPlayer = false;
+  // The base step found the vehicle sinking: the kinds leave it to drown.
+  bool drowningThisStep = false;
   bool showingDanger = false;
 };

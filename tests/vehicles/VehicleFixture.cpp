@@ -24,7 +24,7 @@ void VehicleFixture::SetUp() {
   events = w.CreateObject("Events")->AddComponent<VehicleEvents>();
   hub->AddQuestReceiver(events, events);
 
-  Box("Road", Vector3(0, -0.5f, 150), Vector3(60, 1, 700), "Terrain");
+  Box("Road", Vector3(0, -0.5f, 250), Vector3(60, 1, 800), "Terrain");
   Box("Wall", Vector3(0, 2, WallZ), Vector3(60, 4, 1), "SimpleStaticObject");
   // The basin: a floor 3 m below the road's level, and a water volume up to the road.
   Box("Basin Floor", PoolCentre + Vector3(0, -3.5f, 0), Vector3(12, 1, 12), "Terrain");

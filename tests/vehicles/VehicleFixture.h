@@ -54,7 +54,7 @@ class VehicleEvents : public engine::Behaviour, public IEvent {
 
 class VehicleFixture : public ::testing::Test {
  protected:
-  static constexpr float WallZ = 400;
+  static constexpr float WallZ = 600;
   // The water: a 12 x 12 m basin, 3 m deep, west of the road.
   static inline const Vector3 PoolCentre{-40, 0, 0};
 
