@@ -5,6 +5,7 @@
 
 #include "combat/HitEntity.h"
 #include "core/PoolManager.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/log/Log.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Math.h"
@@ -93,6 +94,7 @@ ENGINE_REFLECT(DrivableVehicle, engine::Behaviour) {
   t.Field("ExitRightMinDistance", &DrivableVehicle::ExitRightMinDistance);
   t.Field("ExitLeftMinDistance", &DrivableVehicle::ExitLeftMinDistance);
   t.Field("ExitUpMinDistance", &DrivableVehicle::ExitUpMinDistance);
+  t.Field("ContactAudioSource", &DrivableVehicle::ContactAudioSource);
   t.Method("GetOut", &DrivableVehicle::GetOut);
   t.Method("StopVehicle", &DrivableVehicle::StopVehicle);
 }
@@ -431,24 +433,28 @@ void DrivableVehicle::CollisionSounds(const engine::Collision& collision, float 
   const engine::Vector3 at = collision.contacts.front().point;
   const bool strong = impact >= relativeSpeedForStrongHit;
   if (layer == chatacterLayerNumber && impact > relativeSpeedForHitSmallDynamic) {
-    VehicleSounds::PlaySoundAtPoint(at, VehicleSounds::Hit::CarHitHuman);
+    VehicleSounds::PlaySoundAtPoint(ContactAudioSource.Get(), at, VehicleSounds::Hit::CarHitHuman);
     return;
   }
   if (layer == staticObjectLayerNumber || layer == complexStaticObjectLayerNumber) {
-    VehicleSounds::PlaySoundAtPoint(at, strong ? VehicleSounds::Hit::StrongCarHit : VehicleSounds::Hit::CarHit);
+    VehicleSounds::PlaySoundAtPoint(ContactAudioSource.Get(), at,
+                                    strong ? VehicleSounds::Hit::StrongCarHit : VehicleSounds::Hit::CarHit);
   } else if (layer == bigDynamicLayerNumber) {
     if (impact > relativeSpeedForHitSmallDynamic)
-      VehicleSounds::PlaySoundAtPoint(at, strong ? VehicleSounds::Hit::StrongCarHit : VehicleSounds::Hit::CarHitCar);
+      VehicleSounds::PlaySoundAtPoint(ContactAudioSource.Get(), at,
+                                      strong ? VehicleSounds::Hit::StrongCarHit : VehicleSounds::Hit::CarHitCar);
   } else if (layer == defaultLayerNumber) {
-    VehicleSounds::PlaySoundAtPoint(at, strong ? VehicleSounds::Hit::StrongCarHit : VehicleSounds::Hit::CarHitCar);
+    VehicleSounds::PlaySoundAtPoint(ContactAudioSource.Get(), at,
+                                    strong ? VehicleSounds::Hit::StrongCarHit : VehicleSounds::Hit::CarHitCar);
   } else if (layer == smallDynamicLayerNumber) {
     if (impact > relativeSpeedForHitSmallDynamic && hitTimer <= 0) {
       hitTimer = 1;
       const engine::Rigidbody* body = collision.rigidbody;
       if (!body)
-        VehicleSounds::PlaySoundAtPoint(at, strong ? VehicleSounds::Hit::StrongCarHit : VehicleSounds::Hit::CarHit);
+        VehicleSounds::PlaySoundAtPoint(ContactAudioSource.Get(), at,
+                                        strong ? VehicleSounds::Hit::StrongCarHit : VehicleSounds::Hit::CarHit);
       else if (body->mass < 5)
-        VehicleSounds::PlaySoundAtPoint(at, VehicleSounds::Hit::CarHitHuman);
+        VehicleSounds::PlaySoundAtPoint(ContactAudioSource.Get(), at, VehicleSounds::Hit::CarHitHuman);
     }
   }
 }

@@ -22,6 +22,7 @@
 #include "ui/VehicleType.h"
 
 namespace engine {
+class AudioSource;
 class BoxCollider;
 class NavMeshObstacle;
 class Rigidbody;
@@ -90,6 +91,8 @@ class DrivableVehicle : public engine::Behaviour, public IInitable, public Vehic
   float ExitRightMinDistance = 0;
   float ExitLeftMinDistance = 0;
   float ExitUpMinDistance = 3;
+  // Where the contact sounds play (optional).
+  engine::Ref<engine::AudioSource> ContactAudioSource;
 
   // Hooks.
   void Awake() override;

@@ -9,6 +9,9 @@ class DrivableVehicle;
 class ParkedVehicleSpawner : public engine::Behaviour {
  public:
   engine::Ref<engine::SceneObject> VehiclePrefab;
+  // The vehicle pool's first size, made by the first spot of a scene: enough for
+  // every spot and a few spare, so no spot's take sets off a refill during play.
+  int PoolSize = 5;
 
   void Start() override;
   DrivableVehicle* Vehicle() const { return vehicle.Get(); }

@@ -25,14 +25,26 @@ const char* ClipName(Hit hit) {
   return "sounds/car_hit.wav";
 }
 
-void PlaySoundAtPoint(const engine::Vector3& point, Hit hit) {
-  ++played[static_cast<size_t>(hit)];
-  try {
-    engine::AudioSource::PlayClipAtPoint(engine::AudioClip::Load(ClipName(hit)), point);
-  } catch (const std::exception& e) {
-    // A sound set without the clip costs the sound, not the drive.
-    engine::log::Warning("Vehicle contact sound: {}", e.what());
+void PlaySoundAtPoint(engine::AudioSource* source, const engine::Vector3& point, Hit hit) {
+  const auto index = static_cast<size_t>(hit);
+  ++played[index];
+  // Loaded once: the clip cache is looked up by path, which costs a string per hit.
+  static std::array<engine::AudioClipRef, 4> clips;
+  static std::array<bool, 4> tried{};
+  if (!tried[index]) {
+    tried[index] = true;
+    try {
+      clips[index] = engine::AudioClip::Load(ClipName(hit));
+    } catch (const std::exception& e) {
+      // A sound set without the clip costs the sound, not the drive.
+      engine::log::Warning("Vehicle contact sound: {}", e.what());
+    }
   }
+  if (!clips[index]) return;
+  if (source && source->isActiveAndEnabled())
+    source->PlayOneShot(clips[index]);
+  else
+    engine::AudioSource::PlayClipAtPoint(clips[index], point);
 }
 
 int PlayedCount(Hit hit) { return played[static_cast<size_t>(hit)]; }

@@ -40,6 +40,7 @@ TEST_F(DrivableVehicleTest, ParkedTakenDrivenAndHandedBackTheCarStaysOnTheGround
   Calm still = Watch(rt, car, 2);
   EXPECT_LT(still.highest - still.lowest, 0.005f) << "parked cars do not jitter";
   EXPECT_LT(still.fastest, 0.05f);
+  EXPECT_TRUE(Body(car)->IsSleeping()) << "a parked car costs the simulation nothing";
 
   car->Drive(hero);
   ASSERT_NE(Controller(car), nullptr);
