@@ -272,8 +272,9 @@ bool DrivableVehicle::PointOnTheLeft(const engine::Vector3& point) const {
   const engine::Rigidbody* rb = MainRigidbody();
   const engine::Transform* t = rb ? rb->transform() : transform();
   const engine::Vector3 p = rb ? rb->position() : t->position();
+  // Nearer to a metre out on the left than to a metre out on the right.
   const engine::Vector3 r = t->right();
-  return glm::distance(p + r, point) < glm::distance(p - r, point);
+  return glm::distance(p - r, point) < glm::distance(p + r, point);
 }
 
 engine::Vector3 DrivableVehicle::GetExitPosition(bool toLeft) const {
