@@ -70,3 +70,18 @@ void GameEventManager::GameEvent::GetLevelEvent(int level) {
   // Levels count for achievements only.
   hub_.Deliver(Side::Achievements, [&](IEvent* r) { r->GetLevelEvent(level); });
 }
+
+void GameEventManager::GameEvent::GetIntoVehicleEvent(DrivableVehicle* vehicle) {
+  hub_.Deliver(Side::Quests, [&](IEvent* r) { r->GetIntoVehicleEvent(vehicle); });
+  hub_.Deliver(Side::Achievements, [&](IEvent* r) { r->GetIntoVehicleEvent(vehicle); });
+}
+
+void GameEventManager::GameEvent::GetOutVehicleEvent(DrivableVehicle* vehicle) {
+  hub_.Deliver(Side::Quests, [&](IEvent* r) { r->GetOutVehicleEvent(vehicle); });
+  hub_.Deliver(Side::Achievements, [&](IEvent* r) { r->GetOutVehicleEvent(vehicle); });
+}
+
+void GameEventManager::GameEvent::VehicleDrawingEvent(DrivableVehicle* vehicle) {
+  hub_.Deliver(Side::Quests, [&](IEvent* r) { r->VehicleDrawingEvent(vehicle); });
+  hub_.Deliver(Side::Achievements, [&](IEvent* r) { r->VehicleDrawingEvent(vehicle); });
+}

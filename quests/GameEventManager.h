@@ -18,6 +18,9 @@ class GameEventManager : public engine::Behaviour {
     void NpcKilledEvent(const engine::Vector3& position, Faction npcFaction, HitEntity* victim,
                         HitEntity* killer) override;
     void GetLevelEvent(int level) override;
+    void GetIntoVehicleEvent(DrivableVehicle* vehicle) override;
+    void GetOutVehicleEvent(DrivableVehicle* vehicle) override;
+    void VehicleDrawingEvent(DrivableVehicle* vehicle) override;
 
    private:
     GameEventManager& hub_;

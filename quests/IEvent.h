@@ -7,6 +7,7 @@
 
 enum class Faction : int;
 class HitEntity;
+class DrivableVehicle;
 
 class IEvent {
  public:
@@ -17,4 +18,9 @@ class IEvent {
                               HitEntity* killer) = 0;
   // After a level-up, with the new level.
   virtual void GetLevelEvent(int level) = 0;
+  // The player took the wheel (after the controller took over), left it (after
+  // the controller let go), or sits in a vehicle that is sinking.
+  virtual void GetIntoVehicleEvent(DrivableVehicle* vehicle) { (void)vehicle; }
+  virtual void GetOutVehicleEvent(DrivableVehicle* vehicle) { (void)vehicle; }
+  virtual void VehicleDrawingEvent(DrivableVehicle* vehicle) { (void)vehicle; }
 };
