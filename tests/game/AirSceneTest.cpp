@@ -122,27 +122,27 @@ TEST_F(AirOnTheGameScene, FlyLookUpAndHoldForwardToRiseAhead) {
 }
 
 TEST_F(AirOnTheGameScene, JumpingAtTheLowWallVaultsOverIt) {
-  // The 0.8 m wall stands across z = -10; the hero walks at it facing -z.
-  Place(Vector3(-3, 0, -7.5f), 180);
+  // The 0.8 m wall stands across z = -40 east of Main Street; the hero walks at it facing -z.
+  Place(Vector3(9, 0, -37.5f), 180);
   int jumps = 0;
   controller->JumpEvent.Add([&] { ++jumps; });
   Key("W", true);
   bool vaulted = false;
   float top = 0;
   for (int frame = 0; frame < 300; ++frame) {
-    if (At().z < -8.6f && !vaulted) Key("Space", true);
+    if (At().z < -38.6f && !vaulted) Key("Space", true);
     rt.StepFrames(1);
     Key("Space", false);
     vaulted = vaulted || controller->CurAnimState() == AnimState::Obstacle;
     top = std::max(top, At().y);
-    if (At().z < -11.0f) break;
+    if (At().z < -41.0f) break;
   }
   Key("W", false);
   rt.StepFrames(30);
   EXPECT_TRUE(vaulted);
   EXPECT_EQ(jumps, 0) << "a vault, not a jump";
   EXPECT_GT(top, 0.75f) << "over the top";
-  EXPECT_LT(At().z, -10.2f) << "and down the far side";
+  EXPECT_LT(At().z, -40.2f) << "and down the far side";
   EXPECT_EQ(controller->CurAnimState(), AnimState::Move);
   EXPECT_TRUE(hero->GetComponent<engine::CapsuleCollider>()->enabled());
 }
