@@ -11,6 +11,7 @@
 #include "hero/WaterSensor.h"
 #include "player/PlayerInteractionsManager.h"
 #include "player/StatsManager.h"
+#include "ui/Controls.h"
 #include "ui/DangerIndicator.h"
 #include "vehicles/DrivableVehicle.h"
 #include "vehicles/VehicleParts.h"
@@ -42,9 +43,7 @@ void VehicleController::Init(DrivableVehicle* vehicle) {
   MainRigidbody.Reset(vehicle->MainRigidbody());
   if (MainRigidbody) primordialCenterOfMass = MainRigidbody->centerOfMass();
   DrivableVehicleRef.Reset(vehicle);
-  // The car's touch panel (Controls.SetControlsByVehicle) is switched by the
-  // control facade once it maps kinds to panels; the desktop keys drive the
-  // same axes meanwhile.
+  Game::GlobalComponent::Controls::SetControlsByVehicle(vehicle->GetVehicleType());
   SetCameraFollowTarget(vehicle);
   hasPlayer = PlayerInteractionsManager::Player() != nullptr;
   vehicle->ApplyCenterOfMass(vehicle->VehiclePoints.CenterOfMass ? vehicle->VehiclePoints.CenterOfMass->transform()

@@ -13,6 +13,8 @@
 #include "hero/Player.h"
 #include "player/PlayerInteractionsManager.h"
 #include "tests/testing/Testing.h"
+#include "ui/ControlPanel.h"
+#include "ui/ControlsPanelManager.h"
 #include "vehicles/CarController.h"
 #include "vehicles/DrivableCar.h"
 #include "vehicles/ParkedVehicleSpawner.h"
@@ -45,6 +47,11 @@ TEST(GameSceneDrive, TheParkedCarAtTheSouthEndDrivesAHundredMetresUpMainStreet) 
   ASSERT_TRUE(car->Controller()->Initialized());
   auto* rig = Game::Character::CameraManager::Instance();
   EXPECT_EQ(rig->CameraTargetTransform(), car->transform()) << "the camera follows the car";
+  ASSERT_NE(Game::GlobalComponent::ControlsPanelManager::Instance(), nullptr);
+  ASSERT_NE(Game::GlobalComponent::ControlsPanelManager::Instance()->activePanel(), nullptr);
+  EXPECT_EQ(Game::GlobalComponent::ControlsPanelManager::Instance()->activePanel()->GetPanelType(),
+            Game::GlobalComponent::ControlsType::Car)
+      << "the car's touch panel";
 
   engine::Input::InjectKey("W", true);
   int frames = 0;
