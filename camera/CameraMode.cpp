@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "camera/CameraManager.h"
 #include "camera/Collision/CameraCollision.h"
+#include "camera/Utils/Math.h"
 #include "engine/input/Input.h"
+#include "engine/json/Serializer.h"
 #include "engine/math/Vectors.h"
+#include "engine/object/Transform.h"
 #include "engine/object/World.h"
 #include "engine/physics/Collider.h"
-#include "engine/json/Serializer.h"
 #include "engine/reflect/Registry.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/time/Time.h"
 
 using engine::Vector3;
 using Game::Character::CameraManager;
@@ -114,6 +118,48 @@ float CameraMode::GetZoomFactor() const {
   const float d =
       cam->orthographic ? cam->orthographicSize : engine::math::Distance(cam->transform()->position(), cameraTarget);
   return d > 1 ? d / (std::log(d) + 1) : d;
+}
+
+void CameraMode::FollowOutsideDeadZone(Vector3& targetPos, const Vector3& goal, const engine::Vector2& dz,
+                                       Vector3& springVelocity, float spring, float dt) const {
+  using Game::Character::Utils::Math;
+  const Vector3 d = goal - targetPos;
+  const float dist = engine::math::Magnitude(d);
+  if (dist <= dz.x && dist <= dz.y) return;
+  const Vector3 n = d / dist;
+  const engine::Camera* cam = RigCamera.Get();
+  const Vector3 l = cam ? cam->transform()->InverseTransformDirection(n) : n;
+  const float a = std::atan2(l.x, l.z);
+  const float r = engine::math::Magnitude(Vector3(std::sin(a) * dz.x, 0, std::cos(a) * dz.y));
+  if (dist <= r) return;
+  targetPos =
+      Math::SmoothDamp(targetPos, targetPos + n * (dist - r), springVelocity, spring, engine::math::Infinity, dt);
+}
+
+void CameraMode::CollisionStep(const Vector3& candidate, float wanted, float& collisionTargetDist,
+                               float& collisionDistance, float& currCollisionTargetDist,
+                               float& collisionTargetVelocity) {
+  using Game::Character::Utils::Math;
+  const Vector3 head = GetTargetHeadPos();
+  engine::Camera* cam = RigCamera.Get();
+  const Vector3 forward = cam ? cam->transform()->forward() : Vector3(0, 0, 1);
+  float clip = 0.05f, back = 0.4f, targetClip = 0.1f, targetBack = 0.1f;
+  if (auto* c = collision.Get()) {
+    c->ProcessCollision(candidate, head, forward, wanted, collisionTargetDist, collisionDistance);
+    clip = c->GetClipSpeed();
+    back = c->GetReturnSpeed();
+    targetClip = c->GetTargetClipSpeed();
+    targetBack = c->GetReturnTargetSpeed();
+  } else {
+    collisionTargetDist = 1;
+    collisionDistance = wanted;
+  }
+  if (wanted > std::numeric_limits<float>::denorm_min() && collisionTargetDist > collisionDistance / wanted)
+    collisionTargetDist = collisionDistance / wanted;
+  targetDistance += (collisionDistance - targetDistance) * (targetDistance > collisionDistance ? clip : back);
+  currCollisionTargetDist = Math::SmoothDamp(currCollisionTargetDist, collisionTargetDist, collisionTargetVelocity,
+                                             currCollisionTargetDist > collisionTargetDist ? targetClip : targetBack,
+                                             engine::math::Infinity, engine::Time::deltaTime());
 }
 
 namespace Game::Character::Modes {

@@ -54,4 +54,16 @@ class CameraMode : public engine::Behaviour {
   void UpdateTargetDummy();
   engine::Vector3 GetTargetHeadPos() const;
   float GetZoomFactor() const;
+
+ protected:
+  // The follow modes' shared steps.
+  // Moves `targetPos` toward `goal` only as far as the goal lies outside the
+  // dead zone's ellipse (x sideways, y along the view), eased by the spring.
+  void FollowOutsideDeadZone(engine::Vector3& targetPos, const engine::Vector3& goal, const engine::Vector2& deadZone,
+                             engine::Vector3& springVelocity, float spring, float dt) const;
+  // One step of the view's pull-in: collision gives the free distance behind
+  // `candidate` (up to `wanted`) and the share of the way to the head; the
+  // camera's distance and that share ease toward them at collision's speeds.
+  void CollisionStep(const engine::Vector3& candidate, float wanted, float& collisionTargetDist,
+                     float& collisionDistance, float& currCollisionTargetDist, float& collisionTargetVelocity);
 };

@@ -91,43 +91,12 @@ void ThirdPersonCameraMode::FixedStepUpdate() {
         Math::SmoothDamp(targetPos, targetFilter.GetValue(), springVelocity, F("Spring"), engine::math::Infinity, dt);
     return;
   }
-  const Vector3 d = targetFilter.GetValue() - targetPos;
-  const float dist = engine::math::Magnitude(d);
-  if (dist <= dz.x && dist <= dz.y) return;
-  const Vector3 n = d / dist;
-  engine::Camera* cam = RigCamera.Get();
-  const Vector3 l = cam ? cam->transform()->InverseTransformDirection(n) : n;
-  const float a = std::atan2(l.x, l.z);
-  const float r = engine::math::Magnitude(Vector3(std::sin(a) * dz.x, 0, std::cos(a) * dz.y));
-  if (dist <= r) return;
-  targetPos =
-      Math::SmoothDamp(targetPos, targetPos + n * (dist - r), springVelocity, F("Spring"), engine::math::Infinity, dt);
+  FollowOutsideDeadZone(targetPos, targetFilter.GetValue(), dz, springVelocity, F("Spring"), dt);
 }
 
 void ThirdPersonCameraMode::UpdateCollision() {
-  const Vector3 head = GetTargetHeadPos();
-  const Vector3 candidate = targetPos + GetOffsetPos();
-  const float D = F("Distance");
-  engine::Camera* cam = RigCamera.Get();
-  const Vector3 forward = cam ? cam->transform()->forward() : Vector3(0, 0, 1);
-  if (auto* c = collision.Get()) {
-    c->ProcessCollision(candidate, head, forward, D, collisionTargetDist, collisionDistance);
-  } else {
-    collisionTargetDist = 1;
-    collisionDistance = D;
-  }
-  if (D > Epsilon && collisionTargetDist > collisionDistance / D) collisionTargetDist = collisionDistance / D;
-  float clip = 0.05f, back = 0.4f, targetClip = 0.1f, targetBack = 0.1f;
-  if (auto* c = collision.Get()) {
-    clip = c->GetClipSpeed();
-    back = c->GetReturnSpeed();
-    targetClip = c->GetTargetClipSpeed();
-    targetBack = c->GetReturnTargetSpeed();
-  }
-  targetDistance += (collisionDistance - targetDistance) * (targetDistance > collisionDistance ? clip : back);
-  currCollisionTargetDist = Math::SmoothDamp(currCollisionTargetDist, collisionTargetDist, collisionTargetVelocity,
-                                             currCollisionTargetDist > collisionTargetDist ? targetClip : targetBack,
-                                             engine::math::Infinity, engine::Time::deltaTime());
+  CollisionStep(targetPos + GetOffsetPos(), F("Distance"), collisionTargetDist, collisionDistance,
+                currCollisionTargetDist, collisionTargetVelocity);
 }
 
 void ThirdPersonCameraMode::PostUpdate() {

@@ -96,17 +96,7 @@ void VehicleCameraMode::FixedStepUpdate() {
 }
 
 void VehicleCameraMode::FollowDeadZone(const Vector2& dz, float dt) {
-  const Vector3 d = targetFilter.GetValue() - targetPos;
-  const float dist = engine::math::Magnitude(d);
-  if (dist <= dz.x && dist <= dz.y) return;
-  const Vector3 n = d / dist;
-  engine::Camera* cam = RigCamera.Get();
-  const Vector3 l = cam ? cam->transform()->InverseTransformDirection(n) : n;
-  const float a = std::atan2(l.x, l.z);
-  const float r = engine::math::Magnitude(Vector3(std::sin(a) * dz.x, 0, std::cos(a) * dz.y));
-  if (dist <= r) return;
-  targetPos =
-      Math::SmoothDamp(targetPos, targetPos + n * (dist - r), springVelocity, F("Spring"), engine::math::Infinity, dt);
+  FollowOutsideDeadZone(targetPos, targetFilter.GetValue(), dz, springVelocity, F("Spring"), dt);
 }
 
 void VehicleCameraMode::UpdateTargetVelocity() {
@@ -117,27 +107,8 @@ void VehicleCameraMode::UpdateTargetVelocity() {
 }
 
 void VehicleCameraMode::UpdateCollision() {
-  const Vector3 head = GetTargetHeadPos();
-  const Vector3 candidate = targetPos + GetOffsetPos();
-  const float D = F("Distance") + rollbackDistance;
-  engine::Camera* cam = RigCamera.Get();
-  const Vector3 forward = cam ? cam->transform()->forward() : Vector3(0, 0, 1);
-  float clip = 0.05f, back = 0.4f, targetClip = 0.1f, targetBack = 0.1f;
-  if (auto* c = collision.Get()) {
-    c->ProcessCollision(candidate, head, forward, D, collisionTargetDist, collisionDistance);
-    clip = c->GetClipSpeed();
-    back = c->GetReturnSpeed();
-    targetClip = c->GetTargetClipSpeed();
-    targetBack = c->GetReturnTargetSpeed();
-  } else {
-    collisionTargetDist = 1;
-    collisionDistance = D;
-  }
-  if (D > Epsilon && collisionTargetDist > collisionDistance / D) collisionTargetDist = collisionDistance / D;
-  targetDistance += (collisionDistance - targetDistance) * (targetDistance > collisionDistance ? clip : back);
-  currCollisionTargetDist = Math::SmoothDamp(currCollisionTargetDist, collisionTargetDist, collisionTargetVelocity,
-                                             currCollisionTargetDist > collisionTargetDist ? targetClip : targetBack,
-                                             engine::math::Infinity, engine::Time::deltaTime());
+  CollisionStep(targetPos + GetOffsetPos(), F("Distance") + rollbackDistance, collisionTargetDist, collisionDistance,
+                currCollisionTargetDist, collisionTargetVelocity);
 }
 
 void VehicleCameraMode::PostUpdate() {
