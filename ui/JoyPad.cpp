@@ -40,14 +40,8 @@ float JoyPad::ClampTwoSided(float s, float m, float l) {
 }
 
 void JoyPad::TakeParts() {
-  if (!thumbRect_ && Thumb) {
-    thumbRect_ = Thumb->GetComponent<RectTransform>();
-    if (thumbRect_) thumbStartPosition = thumbRect_->anchoredPosition;
-  }
-  if (!baseRect_ && Base) {
-    baseRect_ = Base->GetComponent<RectTransform>();
-    if (baseRect_) baseStartPosition = baseRect_->anchoredPosition;
-  }
+  TakeWidgetPart(Thumb, thumbRect_, thumbStartPosition);
+  TakeWidgetPart(Base, baseRect_, baseStartPosition);
 }
 
 void JoyPad::Awake() { TakeParts(); }

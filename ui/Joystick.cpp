@@ -26,14 +26,8 @@ ENGINE_REFLECT(Joystick, engine::Behaviour) {
 }
 
 void Joystick::TakeParts() {
-  if (!thumbRect_ && Thumb) {
-    thumbRect_ = Thumb->GetComponent<RectTransform>();
-    if (thumbRect_) thumbStartPosition = thumbRect_->anchoredPosition;
-  }
-  if (!baseRect_ && Base) {
-    baseRect_ = Base->GetComponent<RectTransform>();
-    if (baseRect_) baseStartPosition = baseRect_->anchoredPosition;
-  }
+  TakeWidgetPart(Thumb, thumbRect_, thumbStartPosition);
+  TakeWidgetPart(Base, baseRect_, baseStartPosition);
 }
 
 void Joystick::Awake() { TakeParts(); }

@@ -1,5 +1,6 @@
 #include "ui/WidgetAxes.h"
 
+#include "engine/object/SceneObject.h"
 #include "engine/reflect/Registry.h"
 
 ENGINE_ENUM(AxisOption, {"Both", AxisOption::Both}, {"OnlyHorizontal", AxisOption::OnlyHorizontal},
@@ -31,4 +32,11 @@ void WidgetAxes::Unregister() {
 void WidgetAxes::Write(engine::Vector2 value) {
   if (useX && horizontal_) horizontal_->Update(value.x);
   if (useY && vertical_) vertical_->Update(value.y);
+}
+
+void TakeWidgetPart(const engine::Ref<engine::SceneObject>& part, engine::Ref<engine::ui::RectTransform>& rect,
+                    engine::Vector2& restPosition) {
+  if (rect || !part) return;
+  rect.Reset(part->GetComponent<engine::ui::RectTransform>());
+  if (rect) restPosition = rect->anchoredPosition;
 }

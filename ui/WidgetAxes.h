@@ -7,7 +7,9 @@
 
 #include "engine/input/CrossPlatformInput.h"
 #include "engine/math/Types.h"
+#include "engine/object/Object.h"
 #include "engine/reflect/Registry.h"
+#include "engine/ui/RectTransform.h"
 
 enum class AxisOption { Both = 0, OnlyHorizontal = 1, OnlyVertical = 2 };
 
@@ -27,6 +29,10 @@ class WidgetAxes {
  private:
   std::shared_ptr<engine::CrossPlatformInput::VirtualAxis> horizontal_, vertical_;
 };
+
+// Takes a widget part's rect the first time it is there, with where it rests.
+void TakeWidgetPart(const engine::Ref<engine::SceneObject>& part, engine::Ref<engine::ui::RectTransform>& rect,
+                    engine::Vector2& restPosition);
 
 // The fields a widget's data names, checked as they are read: a stick's travel
 // or a wheel's stop must be above 0, or every value it gives is a division by 0.
