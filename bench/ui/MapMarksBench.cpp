@@ -120,6 +120,10 @@ struct MapHud {
     // Enough lines waiting that the log shows and retires one every few frames throughout.
     for (int i = 0; i < 20; ++i) log->RegisterNewMessage(Game::GlobalComponent::MessageType::Money, std::to_string(i));
     for (int i = 0; i < 30; ++i) rt->Step();
+    // The screen marks emptied their pool, which refills a few objects a tick
+    // for a while after: that one-off growth is not the steady frame measured.
+    const PoolManager* pools = PoolManager::Instance();
+    for (int i = 0; i < 100000 && !pools->FillRequests().empty(); ++i) rt->Step();
   }
 };
 

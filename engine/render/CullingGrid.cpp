@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/object/Layers.h"
+#include "engine/object/SceneObject.h"
 #include "engine/object/Transform.h"
 #include "engine/render/Renderer.h"
 
@@ -14,6 +16,10 @@ CullingGrid& CullingGrid::Get() {
 }
 
 Bounds CullingGrid::BoundsOf(Renderer* r) { return r->bounds(); }
+
+bool CullingGrid::OnLayers(const Renderer* r, std::uint32_t layerMask) {
+  return Layers::InMask(r->gameObject()->layer(), layerMask);
+}
 
 int CullingGrid::occupiedCellCount() const {
   return static_cast<int>(

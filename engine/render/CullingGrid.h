@@ -62,18 +62,14 @@ class CullingGrid {
   // frustum. The bounds passed are the ones the test used.
   template <class F>
   void Query(const Frustum& frustum, F&& visit) {
-    for (int e : loose_) {
-      Entry& en = entries_[e];
-      if (!en.followsTransform) en.bounds = BoundsOf(en.renderer);
-      if (TestPlanesAABB(frustum, en.bounds)) visit(en.renderer, en.bounds);
-    }
-    for (Cell& c : cells_) {
-      if (c.members.empty()) continue;
-      if (c.dirty) FitCell(c);
-      if (!TestPlanesAABB(frustum, c.bounds)) continue;
-      for (int e : c.members)
-        if (TestPlanesAABB(frustum, entries_[e].bounds)) visit(entries_[e].renderer, entries_[e].bounds);
-    }
+    Visit<false>(frustum, 0, visit);
+  }
+  // The same, for renderers on the layers of layerMask only (a camera's culling
+  // mask): the others are passed over before their bounds are read or tested,
+  // which is what a camera that sees few layers saves.
+  template <class F>
+  void Query(const Frustum& frustum, std::uint32_t layerMask, F&& visit) {
+    Visit<true>(frustum, layerMask, visit);
   }
 
   // Renderers whose bounds change by themselves (particles, trails...), for the
@@ -103,7 +99,27 @@ class CullingGrid {
     bool dirty = false;
     std::vector<int> members;
   };
+  template <bool Masked, class F>
+  void Visit(const Frustum& frustum, std::uint32_t layerMask, F& visit) {
+    for (int e : loose_) {
+      Entry& en = entries_[e];
+      if (Masked && !OnLayers(en.renderer, layerMask)) continue;
+      if (!en.followsTransform) en.bounds = BoundsOf(en.renderer);
+      if (TestPlanesAABB(frustum, en.bounds)) visit(en.renderer, en.bounds);
+    }
+    for (Cell& c : cells_) {
+      if (c.members.empty()) continue;
+      if (c.dirty) FitCell(c);
+      if (!TestPlanesAABB(frustum, c.bounds)) continue;
+      for (int e : c.members) {
+        Entry& en = entries_[e];
+        if (Masked && !OnLayers(en.renderer, layerMask)) continue;
+        if (TestPlanesAABB(frustum, en.bounds)) visit(en.renderer, en.bounds);
+      }
+    }
+  }
   static Bounds BoundsOf(Renderer* r);
+  static bool OnLayers(const Renderer* r, std::uint32_t layerMask);
   void Place(int entry);
   void Unplace(int entry);
   void FitCell(Cell& c);

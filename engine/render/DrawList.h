@@ -29,8 +29,16 @@ struct DrawList {
   void Sort();
 
  private:
+  // What the order is decided by, packed beside the item's index so that the
+  // sort compares small keys in one array rather than reaching into the items.
+  struct SortKey {
+    int queue;
+    const Material* material;  // null past the opaque queues, where only depth counts
+    float depth;               // negated past the opaque queues: far first
+    std::uint32_t index;
+  };
   // Kept from frame to frame, so that sorting allocates nothing once they have grown.
-  std::vector<std::uint32_t> order_;
+  std::vector<SortKey> order_;
   std::vector<DrawItem> sorted_;
 };
 

@@ -80,8 +80,8 @@ void RenderService::DrawCamera(Camera& camera, bool updateVisibility) {
   list_.Clear();
   auto& grid = CullingGrid::Get();
   const Frustum frustum = camera.CalculateFrustumPlanes();
-  grid.Query(frustum, [&](Renderer* r, const Bounds&) {
-    if (!camera.SeesLayer(r->gameObject()->layer())) return;
+  // Layers the camera cannot see are passed over before their bounds are read.
+  grid.Query(frustum, camera.cullingMask, [&](Renderer* r, const Bounds&) {
     if (updateVisibility) grid.MarkVisible(r);
     r->Collect(camera, list_);
   });
@@ -122,9 +122,8 @@ void RenderService::DrawShadows(const Camera& camera) {
   const ShadowPlan plan = PlanSunShadow(camera, Light::Sun(), QualitySettings::current());
   casters_.Clear();
   if (plan.active) {
-    CullingGrid::Get().Query(FrustumFromMatrix(plan.viewProjection()), [&](Renderer* r, const Bounds&) {
-      if (camera.SeesLayer(r->gameObject()->layer())) r->Collect(camera, casters_);
-    });
+    CullingGrid::Get().Query(FrustumFromMatrix(plan.viewProjection()), camera.cullingMask,
+                             [&](Renderer* r, const Bounds&) { r->Collect(camera, casters_); });
     // Only what is drawn solid casts; one mesh after another, so copies of a
     // mesh cast in one instanced draw.
     std::erase_if(casters_.items, [](const DrawItem& i) { return i.queue > RenderQueue::AlphaTest; });

@@ -79,29 +79,33 @@ void Renderer::AddMeshItems(const Camera& camera, const render::Mesh* mesh, cons
 namespace engine::render {
 
 void DrawList::Sort() {
-  // Indices are sorted rather than the items (a pose each), with the collection
+  // Keys are sorted rather than the items (a pose each), with the collection
   // order breaking ties: as stable as a stable sort, without its temporary buffer.
   const auto n = static_cast<std::uint32_t>(items.size());
   order_.resize(n);
-  for (std::uint32_t i = 0; i < n; ++i) order_[i] = i;
-  // A NaN depth (a degenerate pose) would break the ordering std::sort relies on.
-  const auto depth = [](float d) { return d == d ? d : 0.0f; };
-  std::sort(order_.begin(), order_.end(), [&](std::uint32_t ia, std::uint32_t ib) {
-    const DrawItem& a = items[ia];
-    const DrawItem& b = items[ib];
-    if (a.queue != b.queue) return a.queue < b.queue;
-    const float da = depth(a.viewDepth), db = depth(b.viewDepth);
-    if (a.queue <= RenderQueue::AlphaTest) {
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const DrawItem& it = items[i];
+    // A NaN depth (a degenerate pose) would break the ordering std::sort relies on.
+    const float d = it.viewDepth == it.viewDepth ? it.viewDepth : 0.0f;
+    if (it.queue <= RenderQueue::AlphaTest)
       // Same material together, then near first so depth tests reject more.
-      if (a.material != b.material) return std::less<const Material*>{}(a.material, b.material);
-      if (da != db) return da < db;
-    } else if (da != db) {
-      return da > db;
-    }
-    return ia < ib;
-  });
+      order_[i] = {it.queue, it.material, d, i};
+    else
+      order_[i] = {it.queue, nullptr, -d, i};
+  }
+  const auto before = [](const SortKey& a, const SortKey& b) {
+    if (a.queue != b.queue) return a.queue < b.queue;
+    if (a.material != b.material) return std::less<const Material*>{}(a.material, b.material);
+    if (a.depth != b.depth) return a.depth < b.depth;
+    return a.index < b.index;
+  };
+  // A camera that sees the same things as last frame mostly collects them in
+  // drawing order already (a top-down map's icons all lie at one depth): then
+  // nothing moves, and the items are not copied.
+  if (std::is_sorted(order_.begin(), order_.end(), before)) return;
+  std::sort(order_.begin(), order_.end(), before);
   sorted_.clear();
-  for (std::uint32_t i : order_) sorted_.push_back(items[i]);
+  for (const SortKey& k : order_) sorted_.push_back(items[k.index]);
   items.swap(sorted_);
 }
 

@@ -120,8 +120,16 @@ render::Bounds SpriteRenderer::bounds() const {
 void SpriteRenderer::Collect(const Camera& camera, render::DrawList& out) {
   if (!sprite) return;
   if (!material_) material_ = render::Material::Create("Sprites/Default");
-  material_->SetMainTexture(sprite->texture());
-  material_->SetColor(color);
+  // The material holds the texture, so the same address is the same texture.
+  if (!given_ || givenTexture_ != sprite->texture().get()) {
+    material_->SetMainTexture(sprite->texture());
+    givenTexture_ = sprite->texture().get();
+  }
+  if (!given_ || givenColor_ != color) {
+    material_->SetColor(color);
+    givenColor_ = color;
+  }
+  given_ = true;
   const Vector2 size = sprite->size();
   const Vector2 pivot = sprite->pivot();
   const Transform* t = transform();
@@ -139,17 +147,24 @@ void SpriteRenderer::Collect(const Camera& camera, render::DrawList& out) {
   if (flipX) std::swap(u0, u1);
   if (flipY) std::swap(v0, v1);
   auto& m = *mesh_;
-  m.vertices.clear();
-  m.normals.clear();
-  m.uv.clear();
-  m.colors.clear();
-  m.indices = {0, 2, 1, 0, 3, 2};
   const Vector3 origin = t->position() - right * (pivot.x * size.x) - up * (pivot.y * size.y);
-  m.vertices = {origin, origin + right * size.x, origin + right * size.x + up * size.y, origin + up * size.y};
+  const Vector3 corners[4] = {origin, origin + right * size.x, origin + right * size.x + up * size.y,
+                              origin + up * size.y};
   const Vector3 n = glm::normalize(glm::cross(up, right));
-  m.normals.assign(4, n);
-  m.uv = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-  m.MarkChanged();
+  const Vector2 uvs[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+  // Most sprites are drawn as they were last frame: the quad is rebuilt (and
+  // its version raised, which a device reads as a new upload) only on a change.
+  const bool same = m.vertices.size() == 4 && m.uv.size() == 4 && m.normals.size() == 4 && m.indices.size() == 6 &&
+                    m.colors.empty() && std::equal(corners, corners + 4, m.vertices.begin()) &&
+                    std::equal(uvs, uvs + 4, m.uv.begin()) && m.normals[0] == n;
+  if (!same) {
+    m.colors.clear();
+    m.indices = {0, 2, 1, 0, 3, 2};
+    m.vertices.assign(corners, corners + 4);
+    m.normals.assign(4, n);
+    m.uv.assign(uvs, uvs + 4);
+    m.MarkChanged();
+  }
   doubleSided_ = true;
   AddMeshItems(camera, mesh_.get(), Matrix4x4(1), out, sharedMaterials.empty() ? material_.get() : nullptr);
 }

@@ -71,6 +71,11 @@ class SpriteRenderer : public Renderer {
  private:
   render::MeshPtr mesh_ = std::make_shared<render::Mesh>("Sprite");
   render::MaterialPtr material_;
+  // What material_ was last given (it is this renderer's alone), so a sprite
+  // drawn unchanged frame after frame does not look its properties up again.
+  const render::Texture* givenTexture_ = nullptr;
+  Color givenColor_;
+  bool given_ = false;
 };
 
 }  // namespace engine

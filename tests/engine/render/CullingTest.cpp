@@ -2,7 +2,10 @@
 // teleport, change parents or shapes, and leave when they go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "engine/object/World.h"
 #include "engine/physics/Collider.h"
@@ -13,6 +16,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderService.h"
+#include "engine/render/Sprite.h"
 #include "engine/runtime/Runtime.h"
 
 using namespace engine;
@@ -304,6 +308,42 @@ TEST_F(Culling, MovingAndCullingInTheSteadyStateAllocatesNothing) {
   counting = false;
   EXPECT_EQ(allocations, 0);
   EXPECT_GT(list.items.size(), 0u);
+}
+
+TEST_F(Culling, AQueryByLayersVisitsOnlyThoseLayersAndReadsFreshBoundsForThem) {
+  // A box in a grid cell and a sprite kept apart, each on a layer of its own.
+  SceneObject* box = Box({0, 0, 10});
+  box->SetLayer(3);
+  SceneObject* icon = rt.world().CreateObject("Icon");
+  icon->SetLayer(5);
+  icon->transform()->SetPosition({0, 0, 12});
+  icon->AddComponent<SpriteRenderer>()->sprite = Sprite::FromTexture(Texture::White());
+  auto& grid = CullingGrid::Get();
+  grid.Refresh();
+  const Frustum view = camera->CalculateFrustumPlanes();
+  auto visited = [&](std::uint32_t mask) {
+    std::vector<std::string> names;
+    grid.Query(view, mask, [&](Renderer* r, const Bounds&) { names.push_back(r->gameObject()->name); });
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  struct Case {
+    std::uint32_t mask;
+    bool box, icon;
+  };
+  for (const Case& c : {Case{1u << 3, true, false}, Case{1u << 5, false, true}, Case{(1u << 3) | (1u << 5), true, true},
+                        Case{1u << 7, false, false}, Case{~0u, true, true}}) {
+    std::vector<std::string> want;
+    if (c.box) want.push_back(box->name);
+    if (c.icon) want.push_back("Icon");
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(visited(c.mask), want) << "mask " << c.mask;
+  }
+  // The sprite moves out of view while a query passes its layer over: the next
+  // query that takes its layer must judge it where it is now.
+  icon->transform()->SetPosition({0, 0, -12});
+  EXPECT_EQ(visited(1u << 3), std::vector<std::string>{box->name});
+  EXPECT_TRUE(visited(1u << 5).empty());
 }
 
 }  // namespace

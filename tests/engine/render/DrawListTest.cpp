@@ -43,6 +43,9 @@ TEST(DrawList, OpaqueByMaterialNearFirstTransparentFarFirstTiesInCollectionOrder
                   Item(4, opaque, m1, 2), Item(5, glass, m1, 5),  Item(6, opaque, m1, 2), Item(7, glass, m1, 5)};
     list.Sort();
     EXPECT_EQ(Tags(list), (std::vector<int>{4, 6, 2, 1, 3, 0, 5, 7})) << "frame " << frame;
+    // Sorting what is already in order leaves it as it is.
+    list.Sort();
+    EXPECT_EQ(Tags(list), (std::vector<int>{4, 6, 2, 1, 3, 0, 5, 7})) << "frame " << frame << ", sorted again";
   }
 }
 
