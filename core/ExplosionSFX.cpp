@@ -6,6 +6,7 @@
 #include "engine/object/Transform.h"
 #include "engine/reflect/Registry.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/time/Time.h"
 
 using Game::Character::Extras::ExplosionSFX;
 
@@ -29,10 +30,26 @@ void ExplosionSFX::Awake() {
   gameObject()->GetComponentsInChildren(found, true);
   emmiters.clear();
   for (engine::ParticleEmitter* e : found) emmiters.emplace_back(e);
+  placed_.reserve(16);
 }
 
 void ExplosionSFX::OnDestroy() {
   if (latest.Get() == this) latest.Reset();
+}
+
+void ExplosionSFX::Update() {
+  // Game time, as the pool's own delayed return: a paused game keeps the copies out.
+  const double now = engine::Time::time();
+  for (size_t i = 0; i < placed_.size();) {
+    if (placed_[i].returnAt > now && placed_[i].copy) {
+      ++i;
+      continue;
+    }
+    engine::SceneObject* o = placed_[i].copy.Get();
+    placed_[i] = std::move(placed_.back());
+    placed_.pop_back();
+    if (o) PoolManager::Instance()->ReturnToPool(o);
+  }
 }
 
 void ExplosionSFX::Emit(const engine::Vector3& position, const engine::SceneObject* explosionPrefab) {
@@ -52,7 +69,7 @@ void ExplosionSFX::Emit(const engine::Vector3& position, const engine::SceneObje
     PoolManager* pool = PoolManager::Instance();
     engine::SceneObject* copy = pool->GetFromPool(explosionPrefab, position, kIdentity);
     copy->transform()->SetPosition(position);
-    pool->ReturnToPoolWithDelay(copy, PrefabDestructTime);
+    placed_.push_back({engine::Ref<engine::SceneObject>(copy), engine::Time::time() + PrefabDestructTime});
     return;
   }
   transform()->SetPosition(position);

@@ -2,8 +2,9 @@
 // The look and sound of an explosion. Callers hand it where the blast is and,
 // when the blast has a particle template of its own, that template: a pooled
 // copy is placed there and taken back after PrefabDestructTime seconds of game
-// time. Without a template the effect's own emitters are moved there and burst
-// once. The sound is the given clip, or a random clip of the Explosion kind.
+// time (by the effect's own update: switched off, it keeps its copies out).
+// Without a template the effect's own emitters are moved there and burst once.
+// The sound is the given clip, or a random clip of the Explosion kind.
 //
 //   if (auto* fx = ExplosionSFX::Instance()) fx->Emit(centre, explosionParticles);
 //   if (auto* fx = ExplosionSFX::Instance()) fx->Emit(centre, nullptr, ownClip, 0.7f);
@@ -34,10 +35,20 @@ class ExplosionSFX : public engine::Behaviour {
 
   void Awake() override;
   void OnDestroy() override;
+  void Update() override;
 
   void Emit(const engine::Vector3& position, const engine::SceneObject* explosionPrefab);
   void Emit(const engine::Vector3& position, const engine::SceneObject* explosionPrefab,
             const engine::AudioClipRef& customSound, float customVolume);
+
+ private:
+  struct Placed {
+    engine::Ref<engine::SceneObject> copy;
+    double returnAt;
+  };
+  // Kept here rather than as one delayed-return routine per blast: a volley of
+  // rockets costs no allocation once the list has grown to its peak.
+  std::vector<Placed> placed_;
 };
 
 }  // namespace Game::Character::Extras

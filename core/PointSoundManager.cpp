@@ -38,6 +38,7 @@ ENGINE_REFLECT(PointSoundManager, engine::Behaviour) {
   t.Field("SamplePointSound3D", &PointSoundManager::SamplePointSound3D);
   t.Field("Volume", &PointSoundManager::Volume);
   t.Field("AudioClips", &PointSoundManager::AudioClips);
+  t.Field("PooledSources", &PointSoundManager::PooledSources);
   t.Field("currentVolume", &PointSoundManager::currentVolume);
 }
 
@@ -91,7 +92,9 @@ void PointSoundManager::PlaySound(const engine::AudioClipRef& clip, const engine
     engine::log::Error("PointSoundManager on {}: no sound-source template for clip {}", gameObject()->name, clip->name);
     return;
   }
-  engine::SceneObject* o = PoolManager::Instance()->GetFromPool(prefab, position, kIdentity);
+  PoolManager* pool = PoolManager::Instance();
+  pool->InitPoolingPrefab(prefab, PooledSources);  // nothing once the template's pool exists
+  engine::SceneObject* o = pool->GetFromPool(prefab, position, kIdentity);
   if (!o) return;
   o->transform()->SetPosition(position);
   if (engine::AudioSource* source = o->GetComponent<engine::AudioSource>()) {

@@ -9,7 +9,7 @@
 //     sounds->PlaySoundAtPoint(hitPoint, TypeOfSound::KickCar);
 //
 // In data: { "type": "PointSoundManager", "pointSound": { "$template": "PointSound" },
-//            "SamplePointSound3D": { "$template": "PointSound3D" }, "Volume": 0.8,
+//            "SamplePointSound3D": { "$template": "PointSound3D" }, "Volume": 0.8, "PooledSources": 16,
 //            "AudioClips": [ { "name": "Boom", "clip": { "$asset": "sounds/explosion.wav" },
 //                              "volume": 1, "type": "Explosion" } ] }
 #include <string>
@@ -46,6 +46,10 @@ class PointSoundManager : public engine::Behaviour {
   engine::Ref<engine::SceneObject> SamplePointSound3D;
   float Volume = 1;
   std::vector<AudioClipConfig> AudioClips;
+  // Sound sources made at once for each template the first time it plays, so a
+  // burst of sounds (a volley of blasts) takes them ready-made instead of
+  // building copies while it plays.
+  int PooledSources = 16;
   // Volume times the game-sound channel's present value (0 while muted).
   float currentVolume = 1;
 

@@ -85,6 +85,10 @@ void PoolManager::CreateObject(PoolConfig& config, VacantList& vacant) {
   items.emplace(o->GetInstanceID(), Item{engine::Ref<engine::SceneObject>(o), &config});
   vacant.emplace_back(o);
   ++TotalItemsCount;
+  // Every object the pools own may be out at once: the room is made while making
+  // an object allocates anyway, so handing one out never does.
+  if (activeItems.capacity() < static_cast<size_t>(TotalItemsCount))
+    activeItems.reserve(std::max(static_cast<size_t>(TotalItemsCount), 2 * activeItems.capacity()));
 }
 
 int PoolManager::Grow(PoolConfig& config, VacantList& vacant) {

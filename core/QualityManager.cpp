@@ -9,6 +9,7 @@
 #include "core/GameplayUtils.h"
 #include "core/WaitingPanelController.h"
 #include "engine/log/Log.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/reflect/Registry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -50,7 +51,21 @@ void QualityManager::OnDestroy() {
 
 void QualityManager::Start() { SetQuality(QualityLevel(), FarClipPlane(), true); }
 
-int QualityManager::QualityLevel() { return BaseProfile::ResolveValue<int>("QualityLevel", kLowLevel); }
+int QualityManager::QualityLevel() {
+  // Asked at every hit (the Low preset shows no blood): reading the profile
+  // parses its stored text each time, so the level is kept until any stored
+  // value changes.
+  static std::uint64_t readAt = 0;
+  static int level = kLowLevel;
+  static bool read = false;
+  if (!read || readAt != engine::prefs::Revision()) {
+    level = BaseProfile::ResolveValue<int>("QualityLevel", kLowLevel);
+    // After the read, which stores the default when nothing readable was there.
+    readAt = engine::prefs::Revision();
+    read = true;
+  }
+  return level;
+}
 void QualityManager::SetQualityLevel(int level) { BaseProfile::StoreValue(level, "QualityLevel"); }
 int QualityManager::FarClipPlane() { return BaseProfile::ResolveValue<int>("FarClipPlane", MinFarClipPlane); }
 void QualityManager::SetFarClipPlane(int farClip) { BaseProfile::StoreValue(farClip, "FarClipPlane"); }

@@ -94,6 +94,9 @@ int AudioSystem::Start(AudioSource* owner, AudioClipRef clip, double offset, flo
     ++dropped_;
     return 0;
   }
+  // Room for the whole voice limit at once: a burst of sounds never grows the list.
+  if (const size_t limit = static_cast<size_t>(std::max(1, mixer.voiceLimit)); voices_.capacity() < limit)
+    voices_.reserve(limit);
   Voice v;
   v.id = nextId_++;
   v.owner = owner;

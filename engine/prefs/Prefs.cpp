@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -16,6 +17,10 @@ namespace fs = std::filesystem;
 
 namespace engine::prefs {
 namespace {
+
+// Bumped by every store's changes and by every store made: a reader that caches
+// a value by this count never mistakes one store's contents for another's.
+std::atomic<std::uint64_t> revision{0};
 
 using Value = std::variant<std::string, int, float>;
 
@@ -54,6 +59,7 @@ struct Store::Impl {
 };
 
 Store::Store(std::string path) : path_(std::move(path)), impl_(std::make_unique<Impl>()) {
+  revision.fetch_add(1, std::memory_order_relaxed);
   if (path_.empty()) throw PrefsError("the preferences store needs a file name");
   std::error_code ec;
   const fs::path parent = fs::path(path_).parent_path();
@@ -152,6 +158,7 @@ template <class V> void Store::Put(std::string_view key, V value) {
   if (it == impl.values.end()) it = impl.values.emplace(std::string(key), Value{}).first;
   it->second = std::move(value);
   impl.changed.emplace(key);
+  revision.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Store::SetString(std::string_view key, std::string_view value) { Put(key, std::string(value)); }
@@ -164,6 +171,7 @@ void Store::DeleteKey(std::string_view key) {
   if (it == impl_->values.end()) return;
   impl_->values.erase(it);
   impl_->changed.emplace(key);
+  revision.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Store::DeleteAll() {
@@ -171,7 +179,10 @@ void Store::DeleteAll() {
   impl_->values.clear();
   impl_->changed.clear();
   impl_->clearAll = true;
+  revision.fetch_add(1, std::memory_order_relaxed);
 }
+
+std::uint64_t Revision() { return revision.load(std::memory_order_relaxed); }
 
 bool Store::HasUnsavedChanges() const {
   std::lock_guard lock(impl_->mutex);
@@ -249,6 +260,7 @@ void Prefs::Close() {
   // Kept open when its changes cannot be written: closing would lose them.
   cur->Save();
   cur.reset();
+  prefs::revision.fetch_add(1, std::memory_order_relaxed);
 }
 
 bool Prefs::IsOpen() {

@@ -9,6 +9,7 @@
 //
 // The store lives in the user's data folder (prefs.db under XDG_DATA_HOME/bayside,
 // or ~/.local/share/bayside) unless Open names another file (the app's --prefs).
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -63,6 +64,11 @@ class Store {
   std::string path_;
   std::unique_ptr<Impl> impl_;
 };
+
+// A count that moves whenever any value of any store may have changed (a set, a
+// delete, a store opened or closed): a value read from the store and kept may be
+// used for as long as the count stands still, so hot paths need not read again.
+std::uint64_t Revision();
 
 // The file the store uses when none is named: prefs.db in the user's data folder.
 std::string DefaultPath();

@@ -193,6 +193,21 @@ TEST_F(PointSounds, SourcesGoBackWhenTheirClipEndsInGameTime) {
   EXPECT_GE(PoolManager::Instance()->VacantCount("PointSound"), 1);
 }
 
+TEST_F(PointSounds, EachTemplatesSourcesAreMadeTogetherAtItsFirstSound) {
+  manager->PooledSources = 6;
+  PoolManager* pool = PoolManager::Instance();
+  manager->PlaySoundAtPoint(kAt, TypeOfSound::Explosion);
+  EXPECT_EQ(pool->VacantCount("PointSound"), 5);
+  for (int i = 0; i < 5; ++i) manager->PlaySoundAtPoint(kAt, TypeOfSound::Explosion);
+  EXPECT_EQ(Playing().size(), 6u);
+  EXPECT_EQ(pool->TotalItemsCount, 6) << "a burst within the count makes no copies while it plays";
+  manager->PlaySoundAtPoint(kAt, TypeOfSound::Explosion);
+  EXPECT_EQ(Playing().size(), 7u) << "past the count the pool still grows";
+
+  manager->Play3DSoundOnPoint(kAt, Clip("far", 0.5f));
+  EXPECT_EQ(pool->VacantCount("PointSound3D"), 5) << "another template gets its own";
+}
+
 TEST_F(PointSounds, OnlyTheFirstManagerIsTheInstanceAndNoneLogsAnError) {
   EXPECT_EQ(PointSoundManager::Instance(), manager);
   auto* second = rt.world().CreateObject("Second")->AddComponent<PointSoundManager>();
@@ -258,6 +273,20 @@ TEST_F(Explosions, ATemplatedBlastPlacesAPooledCopyForItsTimeAndPlaysTheExplosio
   EXPECT_EQ(ParticlesOut(), 0);
   // The effect's own emitters stayed where they were.
   EXPECT_EQ(fx->transform()->position(), engine::Vector3(0));
+}
+
+TEST_F(Explosions, APausedGameKeepsTheCopyOutAndEachCopyGoesBackOnItsOwnTime) {
+  fx->Emit({5, 0, 5}, particles);
+  rt.StepSeconds(1.5f);
+  fx->Emit({-5, 0, 5}, particles);
+  GameplayUtils::PauseGame();
+  rt.StepSeconds(5.f);
+  EXPECT_EQ(ParticlesOut(), 2);
+  GameplayUtils::ResumeGame();
+  rt.StepSeconds(1.7f);
+  EXPECT_EQ(ParticlesOut(), 1) << "the first is back, the second has 1.3 s to go";
+  rt.StepSeconds(1.5f);
+  EXPECT_EQ(ParticlesOut(), 0);
 }
 
 TEST_F(Explosions, WithoutATemplateItsOwnEmittersBurstThereWithTheGivenSound) {

@@ -139,6 +139,42 @@ INSTANTIATE_TEST_SUITE_P(
                                  7, 333, true, 83, 3, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The level is asked at every hit and kept between changes of the store: each
+// way the stored value can change must show at the next question.
+TEST_F(Presets, TheLevelFollowsEveryChangeOfTheStore) {
+  const std::string other = path_ + ".other";
+  for (const char* ext : {"", "-wal", "-shm"}) fs::remove(other + ext);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    QualityLvls expected;
+  };
+  const Step steps[] = {
+      {"a preset chosen", [] { QualityManager::ChangeQuality(QualityLvls::High, true); }, QualityLvls::High},
+      {"the value stored directly", [] { BaseProfile::StoreValue(9, "QualityLevel"); }, QualityLvls::Ultra},
+      {"an unreadable text", [] { engine::Prefs::SetString(BaseProfile::Key("QualityLevel"), "{"); }, QualityLvls::Low},
+      {"stored again", [] { BaseProfile::StoreValue(8, "QualityLevel"); }, QualityLvls::High},
+      {"the key deleted", [] { engine::Prefs::DeleteKey(BaseProfile::Key("QualityLevel")); }, QualityLvls::Low},
+      {"another store opened",
+       [&] {
+         engine::Prefs::Open(other);
+         BaseProfile::StoreValue(7, "QualityLevel");
+       },
+       QualityLvls::Mid},
+      {"the first store again", [&] { engine::Prefs::Open(path_); }, QualityLvls::Low},
+      {"the mid store reopened", [&] { engine::Prefs::Open(other); }, QualityLvls::Mid},
+      {"everything deleted", [] { engine::Prefs::DeleteAll(); }, QualityLvls::Low},
+  };
+  EXPECT_EQ(QualityManager::QualityLvl(), QualityLvls::Low);
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_EQ(QualityManager::QualityLvl(), step.expected) << step.what;
+    EXPECT_EQ(QualityManager::QualityLvl(), step.expected) << step.what << ", asked again";
+  }
+  engine::Prefs::Open(path_);
+  for (const char* ext : {"", "-wal", "-shm"}) fs::remove(other + ext);
+}
+
 TEST_F(Presets, UltraButtonShowsItselfSelectedAndABenchmarkResultOnlyStores) {
   ultraButton->SetQualityLvl();
   EXPECT_TRUE(ultraOn->activeSelf());
