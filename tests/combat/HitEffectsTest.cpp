@@ -57,8 +57,12 @@ TEST_P(HitShowsItsBurst, AtTheHitPoint) {
   entity->OnHit(DamageType::Bullet, nullptr, 5, at, {0, 0, 1}, 0);
   EXPECT_EQ(Particles(blood) > 0, c.blood == 1);
   EXPECT_EQ(Particles(sparks) > 0, c.sparks == 1);
-  if (c.blood) EXPECT_EQ(blood->transform()->position(), at);
-  if (c.sparks) EXPECT_EQ(sparks->transform()->position(), at);
+  if (c.blood) {
+    EXPECT_EQ(blood->transform()->position(), at);
+  }
+  if (c.sparks) {
+    EXPECT_EQ(sparks->transform()->position(), at);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, HitShowsItsBurst,

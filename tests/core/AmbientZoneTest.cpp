@@ -122,9 +122,15 @@ TEST_P(SphereZone, PlaysInsideFadesNearTheEdgeAndStopsBeyondIt) {
   EXPECT_EQ(z->IsPlaing, c.playing);
   EXPECT_EQ(Playing(p), c.playing);
   EXPECT_EQ(z->muting, c.muting);
-  if (c.direction > 0) EXPECT_GT(p.CurrentVolume, before);
-  if (c.direction < 0) EXPECT_LT(p.CurrentVolume, before);
-  if (c.playing) EXPECT_FLOAT_EQ(p.AudioSource->volume, p.CurrentVolume);
+  if (c.direction > 0) {
+    EXPECT_GT(p.CurrentVolume, before);
+  }
+  if (c.direction < 0) {
+    EXPECT_LT(p.CurrentVolume, before);
+  }
+  if (c.playing) {
+    EXPECT_FLOAT_EQ(p.AudioSource->volume, p.CurrentVolume);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Distances, SphereZone,

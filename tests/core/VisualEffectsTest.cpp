@@ -223,7 +223,9 @@ TEST_P(UnderwaterDepth, TheLookStartsATenthBelowTheSurfaceAndTheSceneFogComesBac
   EXPECT_FLOAT_EQ(engine::RenderSettings::fogEndDistance, under ? 16 : 220);
   EXPECT_FLOAT_EQ(engine::RenderSettings::fogStartDistance, under ? 4 : 60);
   EXPECT_TRUE(engine::RenderSettings::fog);
-  if (under) EXPECT_EQ(camera->backgroundColor, effect->FogColor);
+  if (under) {
+    EXPECT_EQ(camera->backgroundColor, effect->FogColor);
+  }
 
   // Surfacing: the sensor stops reporting, the scene's colours come back and
   // the fog is the quality preset's again.
