@@ -34,18 +34,8 @@ class CharacterControlPanel : public ControlPanel {
   CharacterWidgets Widgets() const { return {AimJoystick, RotatePad, MoveJoystick}; }
 };
 
-class CharacterFlyControlPanel : public ControlPanel {
- public:
-  engine::Ref<::JoyPad> AimJoystick;
-  engine::Ref<::TouchPad> RotatePad;
-  engine::Ref<::Joystick> MoveJoystick;
-
-  void OnOpen() override { Widgets().Open(); }
-  void OnClose() override { Widgets().Close(); }
-
- private:
-  CharacterWidgets Widgets() const { return {AimJoystick, RotatePad, MoveJoystick}; }
-};
+// The flying hero's panel: the same widgets, its own kind of panel in the data.
+class CharacterFlyControlPanel : public CharacterControlPanel {};
 
 }  // namespace Game::GlobalComponent
 

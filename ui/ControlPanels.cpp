@@ -212,11 +212,7 @@ ENGINE_REFLECT_AS(CharacterControlPanel, ControlPanel, "CharacterControlPanel") 
   t.Field("RotatePad", &CharacterControlPanel::RotatePad);
   t.Field("MoveJoystick", &CharacterControlPanel::MoveJoystick);
 }
-ENGINE_REFLECT_AS(CharacterFlyControlPanel, ControlPanel, "CharacterFlyControlPanel") {
-  t.Field("AimJoystick", &CharacterFlyControlPanel::AimJoystick);
-  t.Field("RotatePad", &CharacterFlyControlPanel::RotatePad);
-  t.Field("MoveJoystick", &CharacterFlyControlPanel::MoveJoystick);
-}
+ENGINE_REFLECT_AS(CharacterFlyControlPanel, CharacterControlPanel, "CharacterFlyControlPanel") {}
 ENGINE_REFLECT_AS(SubCharacterPanel, SubPanel, "SubCharacterPanel") {
   t.Field("AimJoystick", &SubCharacterPanel::AimJoystick);
   t.Field("RotatePad", &SubCharacterPanel::RotatePad);
