@@ -41,6 +41,7 @@ void SpeedEffect::Update() {
 void SpeedEffect::Apply(float speed) {
   engine::Transform* t = transform();
   spUpdateV3 = t->localPosition();
+  ShowLines(speed > velocityForEnableEffect);
   if (speed > velocityForEnableEffect) {
     const float range = velocityForMaxEffect - velocityForEnableEffect;
     const float share =
@@ -64,4 +65,11 @@ void SpeedEffect::Apply(float speed) {
     spUpdateV3.z = minZPos;
     t->SetLocalPosition(spUpdateV3);
   }
+}
+
+void SpeedEffect::ShowLines(bool on) {
+  if (on == linesShown_) return;
+  linesShown_ = on;
+  for (auto& line : lines)
+    if (engine::SceneObject* o = line.Get()) o->SetActive(on);
 }

@@ -33,4 +33,9 @@ class SpeedEffect : public engine::Behaviour {
 
  private:
   engine::Vector3 spUpdateV3{0, 0, 0}, speedV3{0, 0, 0};
+  // Whether the lines show. At its far end the effect still leaves the lines
+  // in front of our camera, so below the threshold they are switched off; the
+  // switch happens only on a change, so a steady frame touches no object.
+  bool linesShown_ = true;
+  void ShowLines(bool on);
 };

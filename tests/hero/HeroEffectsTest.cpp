@@ -55,6 +55,7 @@ TEST_P(SpeedLines, ComeCloserWithTheHerosSpeed) {
   EXPECT_FLOAT_EQ(o->transform()->localPosition().y, -0.2f);
   const engine::Vector3 lp = line->transform()->localPosition();
   EXPECT_FLOAT_EQ(lp.x, 2);
+  EXPECT_EQ(line->activeSelf(), GetParam().speed > effect->velocityForEnableEffect) << "lines only at speed";
   if (GetParam().speed > effect->velocityForEnableEffect) {
     EXPECT_NEAR(lp.z, 10, 0.5f + 1e-5f);
     const engine::Vector3 e = engine::math::EulerAngles(o->transform()->rotation());
@@ -65,6 +66,7 @@ TEST_P(SpeedLines, ComeCloserWithTheHerosSpeed) {
   hero->SetActive(false);
   effect->Update();
   EXPECT_FLOAT_EQ(o->transform()->localPosition().z, -8);
+  EXPECT_FALSE(line->activeSelf()) << "and off";
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, SpeedLines,
