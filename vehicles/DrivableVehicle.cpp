@@ -380,11 +380,14 @@ void DrivableVehicle::CalculateInertiaTensor() {
   if (!rb || !status) return;
   const engine::Collider* shape = status->GetComponent<engine::Collider>();
   if (!shape) return;
-  engine::Transform* t = transform();
-  const engine::Quaternion saved = t->rotation();
-  t->SetRotation(engine::Quaternion(1, 0, 0, 0));
-  const engine::Vector3 s = shape->bounds().size();
-  t->SetRotation(saved);
+  if (!inertiaBox) {
+    engine::Transform* t = transform();
+    const engine::Quaternion saved = t->rotation();
+    t->SetRotation(engine::Quaternion(1, 0, 0, 0));
+    inertiaBox = shape->bounds().size();
+    t->SetRotation(saved);
+  }
+  const engine::Vector3 s = *inertiaBox;
   const float k = rb->mass * MagicConstant;
   rb->SetInertiaTensor(
       engine::Vector3(k * (s.y * s.y + s.z * s.z), k * (s.x * s.x + s.z * s.z), k * (s.x * s.x + s.y * s.y)));

@@ -172,6 +172,9 @@ class DrivableVehicle : public engine::Behaviour, public IInitable, public Vehic
   engine::Ref<engine::NavMeshObstacle> obstacle;
   engine::Ref<engine::BoxCollider> boxSource;
   std::optional<SlowUpdateProc> verySlowUpdateProc;
+  // The body's unrotated box, measured once: the shape never changes while the
+  // vehicle is pooled, and measuring turns the whole tree twice.
+  std::optional<engine::Vector3> inertiaBox;
   float waterDepth = -1000;
   float hitTimer = 1;
   bool isTransformer = false;
