@@ -4,6 +4,7 @@
 #include <string>
 
 #include "combat/Explosion.h"
+#include "combat/RagdollMark.h"
 #include "combat/WorldBodies.h"
 #include "core/PoolManager.h"
 #include "engine/anim/Animator.h"
@@ -164,6 +165,25 @@ INSTANTIATE_TEST_SUITE_P(Bodies, GetUpFacing,
                                            FacingCase{"OnItsChest", Facing::Down, "GetUpFromChest", 1.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(GetUp, ASecondKnockDownFallsAndRisesLikeTheFirst) {
+  for (int round = 0; round < 2; ++round) {
+    wakeUper = nullptr;
+    KnockDownHero();
+    EXPECT_EQ(wakeUper->CurrentState, RagdollState::Ragdolled) << "round " << round;
+    EXPECT_FALSE(Anim()->enabled()) << "round " << round;
+    EXPECT_FALSE(Hips()->gameObject()->GetComponent<engine::Rigidbody>()->isKinematic) << "round " << round;
+    Lay(round == 0 ? Facing::Up : Facing::Down);
+    Until(RagdollState::Ragdolled, 4);
+    ASSERT_EQ(wakeUper->CurrentState, RagdollState::BlendToAnim) << "round " << round;
+    EXPECT_TRUE(Anim()->GetCurrentAnimatorStateInfo(0).IsName(round == 0 ? "GetUpFromBack" : "GetUpFromChest") ||
+                Anim()->GetBool(round == 0 ? "GetUpFromBack" : "GetUpFromChest"))
+        << "round " << round;
+    for (int i = 0; i < 150 && !hero->activeSelf(); ++i) Steps(1);
+    ASSERT_TRUE(hero->activeSelf()) << "round " << round;
+    Seconds(0.5f);
+  }
+}
+
 struct BlendCase {
   const char* name;
   float blendTime;
@@ -280,6 +300,43 @@ TEST_F(GetUp, TheRopesCallByNameSendsARisingBodyBackToPhysics) {
   EXPECT_FALSE(Anim()->enabled());
   EXPECT_FALSE(Hips()->gameObject()->GetComponent<engine::Rigidbody>()->isKinematic);
 }
+
+struct DeathCase {
+  const char* name;
+  bool npc;
+  float destroyTime;
+};
+
+class DeadWhileDown : public GetUp, public ::testing::WithParamInterface<DeathCase> {};
+
+TEST_P(DeadWhileDown, TheBodyStaysItsDestroyTimeAndTheCharacterStaysDown) {
+  const DeathCase& c = GetParam();
+  if (c.npc) {
+    KnockDownNpc();
+  } else {
+    human->DestroyTime = c.destroyTime;
+    KnockDownHero();
+  }
+  engine::SceneObject* character = wakeUper->OriginObject();
+  Seconds(0.5f);
+  wakeUper->DeInitRagdoll(true, false, false, 0);
+  EXPECT_EQ(wakeUper->OriginObject(), nullptr);
+  EXPECT_FALSE(character->activeSelf()) << "a dead character is not handed back";
+  EXPECT_NE(Hips()->gameObject()->GetComponent<RagdollMark>(), nullptr) << "blasts push the dead body";
+  EXPECT_FALSE(wakeUper->gameObject()->activeInHierarchy()) << "the controller went back to its pool";
+  wakeUper->DeInitRagdoll(true, false, false, 0);  // a second hand-back finds nobody and does nothing
+  Seconds(c.destroyTime - 0.3f);
+  EXPECT_TRUE(ragdoll->activeInHierarchy());
+  Seconds(0.6f);
+  EXPECT_FALSE(ragdoll->activeInHierarchy());
+  if (!c.npc) {
+    EXPECT_EQ(human->CurrentRagdoll(), nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, DeadWhileDown,
+                         ::testing::Values(DeathCase{"Hero", false, 3}, DeathCase{"Npc", true, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GetUp, AKnockDownMidVaultRisesWithTheCapsuleOn) {
   controller->ClimbStart();
