@@ -94,6 +94,8 @@ class AnimationController : public engine::Behaviour,
   float maxHigh = 100;
   float overHighDamagePerTic = 25;
   std::vector<engine::Ref<engine::SceneObject>> flyInputs;  // the two fly buttons
+  engine::Ref<engine::SceneObject> SprintButton;                  // HUD links the character set-up hands over
+  std::vector<engine::Ref<engine::SceneObject>> ShootRopeButtons;
   float flyInputsCd = 1;
   float climbingSpeed = 2;
   float climbingForwardSpeed = 3;
