@@ -22,6 +22,7 @@
 #include "hero/DontGoThroughThings.h"
 #include "hero/Rope.h"
 #include "hero/SurfaceSensor.h"
+#include "npc/EntityManager.h"
 #include "npc/RagdollStatus.h"
 #include "player/PlayerInteractionsManager.h"
 #include "ui/Controls.h"
@@ -111,6 +112,7 @@ void Player::Initialization(bool setUpHealth) {
   Human::Initialization(setUpHealth);
   stats.Init();
   UpdateStats();
+  EntityManager::Instance().RegisterPlayer(this);
   dontGoThroughThings = GetComponent<DontGoThroughThings>();
   if (!rigidbody) rigidbody = GetComponent<engine::Rigidbody>();
   if (!collider) collider = GetComponent<engine::Collider>();
