@@ -105,6 +105,36 @@ TEST_F(PlayerStamina, TheWarningSoundsBelowFifteenPercentAndStopsAbove) {
   EXPECT_FALSE(warning->isPlaying());
 }
 
+TEST_F(PlayerStamina, FlyingHeHearsTheWindFasterForwardAndBackToFootstepsAfter) {
+  SpawnPlayer();
+  ASSERT_FALSE(player->FlySounds.empty()) << "the hero's template gives the wind";
+  controller->useSuperFly = true;
+  Hold({"V"});
+  Frames(3);
+  Hold({"V"}, false);
+  Frames(3);
+  ASSERT_TRUE(player->IsFlying());
+  engine::AudioSource* source = player->AudioSource.Get();
+  ASSERT_NE(source, nullptr);
+  Frames(5);
+  EXPECT_TRUE(source->isPlaying());
+  EXPECT_EQ(source->clip, player->FlySounds.front());
+  const float hovering = source->pitch;
+  Hold({"W"});
+  Frames(40);
+  EXPECT_GT(source->pitch, hovering + 0.5f) << "pushing ahead raises the pitch";
+  EXPECT_GT(source->volume, 0.5f);
+
+  Hold({"W"}, false);
+  Hold({"V"});
+  Frames(3);
+  Hold({"V"}, false);
+  Frames(3);
+  ASSERT_FALSE(player->IsFlying());
+  EXPECT_FLOAT_EQ(source->pitch, 1);
+  EXPECT_FALSE(source->isPlaying() && source->clip == player->FlySounds.front()) << "the wind stops with the flight";
+}
+
 // A pool away from the street: its floor 4 m under the surface at 0.
 class PlayerInWater : public PlayerStamina {
  protected:
