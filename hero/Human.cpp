@@ -19,12 +19,14 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/Registry.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Templates.h"
 #include "engine/time/Time.h"
 #include "hero/AnimationController.h"
 #include "hero/RagdollWakeUper.h"
 #include "hero/SurfaceSensor.h"
+#include "player/death/PlayerDieManager.h"
 
 using engine::Vector3;
 
@@ -37,6 +39,7 @@ ENGINE_REFLECT(Human, HitEntity) {
   t.Field("SwimOffset", &Human::SwimOffset);
   t.Field("SwimLerpMult", &Human::SwimLerpMult);
   t.Field("DamagePerDrow", &Human::DamagePerDrow);
+  t.Field("WaterEffect", &Human::WaterEffect);
   t.Field("Ragdoll", &Human::Ragdoll);
   t.Field("RagdollWakeUper", &Human::RagdollWakeUper);
   t.Field("DestroyTime", &Human::DestroyTime);
@@ -323,6 +326,8 @@ void Human::VelocityCheck() {
   if (speed > MinVelocityToFall && !rdCollInvul && !Dead) ReplaceOnRagdoll(true, false);
 }
 
+void Human::SkipVelocityCheck() { lastPosition = transform()->position(); }
+
 // ---------------------------------------------------------------- knock-down invulnerability
 
 void Human::SetRDCollInvul(bool on) {
@@ -395,6 +400,10 @@ void Human::ReplaceOnRagdoll(bool canWakeUp, const Vector3& forceVector, bool is
 void Human::ReplaceOnRagdoll(bool canWakeUp, engine::SceneObject*& initRagdoll, bool isDrowning) {
   (void)isDrowning;
   initRagdoll = nullptr;
+  // A body that will not get up takes the look of what killed it (burnt, frozen...).
+  if (!canWakeUp && !IsTransformer && !currentRagdoll)
+    if (PlayerDieManager* deaths = PlayerDieManager::Instance())
+      specificRagdoll_ = deaths->GetSpecificRagdoll(LastDamageType);
   engine::SceneObject* ragdoll = currentRagdoll.Get();
   if (!ragdoll && specificRagdoll_) {
     ragdoll = PoolManager::Instance()->GetFromPool(specificRagdoll_.Get());

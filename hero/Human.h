@@ -9,8 +9,8 @@
 
 #include "combat/HitEntity.h"
 #include "combat/WorldBodies.h"
-#include "core/Multicast.h"
 #include "core/IInitable.h"
+#include "core/Multicast.h"
 #include "core/SlowUpdateProc.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/math/Types.h"
@@ -19,6 +19,7 @@
 
 namespace engine {
 class AudioSource;
+class ParticleEmitter;
 class Rigidbody;
 class SceneObject;
 class Transform;
@@ -58,6 +59,7 @@ class Human : public HitEntity, public IInitable, public Knockable {
   float SwimOffset = -1.6f;
   float SwimLerpMult = 5;
   float DamagePerDrow = 10;
+  engine::Ref<engine::ParticleEmitter> WaterEffect;  // the ring around a swimming or low-flying hero
   engine::Ref<engine::SceneObject> Ragdoll;
   engine::Ref<engine::SceneObject> RagdollWakeUper;
   float DestroyTime = 0;
@@ -96,6 +98,9 @@ class Human : public HitEntity, public IInitable, public Knockable {
   virtual void Footsteps();
   virtual void Swim();
   virtual void VelocityCheck();
+  // The speed check left out this time: the next one measures from here, not
+  // from wherever the last measured check was.
+  void SkipVelocityCheck();
   virtual void OnCollisionSpecific();
   engine::Rigidbody* MainRigidbody();
   AnimationController* AnimController() const { return animController.Get(); }

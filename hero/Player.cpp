@@ -16,6 +16,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/Registry.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/time/Time.h"
 #include "hero/AnimationController.h"
 #include "hero/DontGoThroughThings.h"
@@ -24,6 +25,8 @@
 #include "hero/PlayerSetuperHelper.h"
 #include "hero/Rope.h"
 #include "hero/SurfaceSensor.h"
+#include "npc/EntityManager.h"
+#include "npc/RagdollStatus.h"
 #include "player/PlayerInteractionsManager.h"
 #include "ui/Controls.h"
 #include "ui/DangerIndicator.h"
@@ -86,6 +89,10 @@ void Player::Start() {
   Human::Start();
   if (smallDynamicLayerNumber == -1) smallDynamicLayerNumber = engine::Layers::NameToLayer("SmallDynamic");
   playerInteractionsManager = PlayerInteractionsManager::Instance();
+  if (!startPositionKnown_) {
+    startPosition_ = transform()->position();
+    startPositionKnown_ = true;
+  }
   if (!initialized_) SetUpHero();
 }
 
@@ -106,6 +113,7 @@ void Player::Initialization(bool setUpHealth) {
   Human::Initialization(setUpHealth);
   stats.Init();
   UpdateStats();
+  EntityManager::Instance().RegisterPlayer(this);
   dontGoThroughThings = GetComponent<DontGoThroughThings>();
   if (!rigidbody) rigidbody = GetComponent<engine::Rigidbody>();
   if (!collider) collider = GetComponent<engine::Collider>();
@@ -113,7 +121,13 @@ void Player::Initialization(bool setUpHealth) {
     if (engine::Camera* camera = cameras->RigCamera.Get()) cam = camera->gameObject();
   if (InputManager::HasInstance()) inputManager = &InputManager::Instance();
   if (::WeaponHolder* weapon = WeaponController()) weapon->Hold();
+  UpdateOnFallImpact();
   state = MoveState::Default;
+  // Set up once per hero template: a second set-up must not charge a jump twice.
+  if (!initialized_)
+    if (AnimationController* controller = animController.Get())
+      controller->JumpEvent.Add([this] { ChangeStaminaForJump(); });
+  if (engine::ParticleEmitter* ring = WaterEffect.Get()) ring->emit = false;
   initialized_ = true;
 }
 
@@ -140,6 +154,10 @@ void Player::OnDisable() {
 void Player::FixedUpdate() {
   Human::FixedUpdate();
   HeightLimit();
+  Swim();
+  // Seated, the surface sensor runs the check: once a step is enough.
+  if (!(playerInteractionsManager && playerInteractionsManager->sitInVehicle)) IsDrowning = CheckDrowning();
+  WaterRing();
   if (Remote()) return;
   AnimationController* controller = animController.Get();
   if (!controller) return;
@@ -151,6 +169,7 @@ void Player::FixedUpdate() {
   if (!inputManager && InputManager::HasInstance()) inputManager = &InputManager::Instance();
 
   ReadInputs();
+  ProceedStamina();
   Health.DoFixedUpdate();
   ComputeMove();
   Footsteps();
@@ -164,10 +183,7 @@ void Player::FixedUpdate() {
     if (!current || current->Type() != Game::Character::Modes::Type::Dead)
       cameras->TrySetMode(Game::Character::Modes::Type::Dead, false);
   }
-  if (inputs.reset) {
-    if (cameras) cameras->ResetCameraMode();
-    Resurrect();
-  }
+  if (inputs.reset) ResetFromInput();
 
   ::WeaponHolder* weapon = WeaponController();
   const bool fireHeld = inputManager ? inputManager->GetInput<bool>(InputType::Fire, false) : false;
@@ -210,7 +226,8 @@ void Player::FixedUpdate() {
   record.Aim = IsAimState(state);
   if (weapon) weapon->Aim(record.Aim);
   lookPos = transform()->position() + LookVector() * LookDistance;
-  if (MoveToCar || IsSwiming) {
+  const bool seated = playerInteractionsManager && playerInteractionsManager->sitInVehicle;
+  if (MoveToCar || seated || IsSwiming) {
     record.MeleeAttackState = MeleeAttackState::None;
     record.RangedAttackState = RangedAttackState::None;
     record.Aim = false;
@@ -345,16 +362,14 @@ void Player::ResetMoveState() {
   if (AnimationController* controller = animController.Get()) controller->ResetDrag();
 }
 
-void Player::Resurrect() {
-  Human::Resurrect();
-  ResetMoveState();
-  Game::GlobalComponent::Controls::SetControlsSubPanel(Game::GlobalComponent::ControlsType::Character, 0);
-  if (AnimationController* controller = animController.Get())
-    if (RopeNamespace::Rope* rope = controller->Rope()) rope->Disable();
-  if (MiniMap* map = MiniMap::Instance()) map->SetTarget(gameObject());
+void Player::AddHealth(float amount) {
+  Health.Change(amount);
+  // Lying in his ragdoll he is the ragdoll's health: a heal must reach what he gets up with.
+  if (engine::SceneObject* ragdoll = CurrentRagdoll())
+    if (auto* status = ragdoll->GetComponentInChildren<RagdollStatus>(true)) status->Health.Change(amount);
 }
 
-void Player::AddHealth(float amount) { Health.Change(amount); }
+void Player::StopSprintShake() { SprintShake(false); }
 
 void Player::UpdateStats() {
   const float health = stats.GetPlayerStat(StatsList::Health);

@@ -10,13 +10,14 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/math/Types.h"
 #include "engine/object/Object.h"
+#include "engine/physics/LayerMask.h"
 #include "hero/CharacterControllerInput.h"
 #include "hero/Human.h"
-#include "engine/physics/LayerMask.h"
 #include "player/PlayerCharacter.h"
 #include "player/StatsManager.h"
 
 namespace engine {
+class AudioSource;
 class Collider;
 class Rigidbody;
 class SceneObject;
@@ -63,6 +64,16 @@ class Player : public Human, public PlayerCharacter {
   // A fly press toggles flight at most once in this much game time.
   static constexpr float FlyToggleInterval = 0.3f;
   static constexpr float LookDistance = 100.0f;
+  // Landing speeds are squared past the threshold and scaled by the body's mass over this.
+  static constexpr float FallDamageMassDivisor = 75.0f;
+  // Below this share of the maximum the stamina warning sounds and the bar blinks.
+  static constexpr float LowStaminaShare = 0.15f;
+  // Sprinting blocks the refill only while the stick is pushed at least this far.
+  static constexpr float RefillForwardLimit = 0.5f;
+  // A level's first seconds shake the camera on no landing: the hero is being put down.
+  static constexpr float FallShakeDelay = 5.0f;
+  static constexpr float SuperLandingShakeDelay = 2.0f;
+  static constexpr const char* RespawnPointName = "Respawn Point";
 
   static inline int smallDynamicLayerNumber = -1;
 
@@ -72,7 +83,8 @@ class Player : public Human, public PlayerCharacter {
   engine::Ref<engine::SceneObject> CarToMove;
   float MoveToCarTimer = 0;
   engine::LayerMask BlockedLayerMask;
-  StatsManager stats;  // the upgradeable stats and the stamina
+  StatsManager stats;                                   // the upgradeable stats and the stamina
+  engine::Ref<engine::AudioSource> StaminaAduioSource;  // the low-stamina warning
   float StaminaPerSprint = 0.4f;
   float StaminaPerFlySprint = 0.4f;
   float StaminaPerSwim = 0.4f;
@@ -104,7 +116,37 @@ class Player : public Human, public PlayerCharacter {
   void SetUpHero();
   bool Initialized() const { return initialized_; }
 
+  // Stamina, water and the wind of flight, inside the physics step.
+  void ProceedStamina();
+  void ChangeStaminaForJump();
+  bool CheckSwiming();
+  bool CheckDrowning();
+  void Swim() override;
+  void Footsteps() override;
+
+  // Landings: one of the two is the locomotion controller's fall-impact callback.
+  void OnFallImpact(const engine::Vector3& velocityVector);
+  void OnFallImpactSuperhero(const engine::Vector3& velocityVector);
+  void UpdateOnFallImpact();
+  void LandingExplosion();
+
+  // Knock-downs.
+  void OnCollisionEnter(const engine::Collision& collision) override;
+  void OnCollisionSpecific() override;
+  void VelocityCheck() override;
+  using Human::ReplaceOnRagdoll;
+  void ReplaceOnRagdoll(bool canWakeUp, engine::SceneObject*& initRagdoll, bool isDrowning) override;
+
+  // Death and return.
+  void OnDie() override;
+  void OnDieAction(bool notDie);
+  void OnDieSpecific() override;
+  void ResetRagdoll();
   void Resurrect() override;
+  // The Reset slot: the camera's mode reset and the resurrection; a dead hero
+  // comes back on the block's respawn point (his start without one).
+  void ResetFromInput();
+  engine::Vector3 RespawnPosition() const;
   void DropPickup() {}
 
   // Queries.
@@ -138,6 +180,13 @@ class Player : public Human, public PlayerCharacter {
   void ApplyCameraConfig(MoveState previous);
   void SetCameraConfig(const char* name);
   void HeightLimit();
+  void WaterRing();
+  // Playing the wind of flight, or back to footsteps.
+  void FlyingSoundStep();
+  void PlayFallEffect(float impactVelocity);
+  void StopSprintShake();
+  // While his object is inactive (a ragdoll stands in) his own step reads no input.
+  void WatchResetWhileDown();
 
   engine::Ref<engine::SceneObject> cam;  // the camera manager's camera
   engine::Vector3 camForward{0, 0, 1};
@@ -160,4 +209,7 @@ class Player : public Human, public PlayerCharacter {
   Game::Character::CharacterController::Input charInput;
   bool initialized_ = false;
   bool heightWarningShown = false;
+  bool resetWatched_ = false;
+  engine::Vector3 startPosition_{0, 0, 0};
+  bool startPositionKnown_ = false;
 };

@@ -2,10 +2,12 @@
 
 #include "core/UnderwaterEffect.h"
 #include "engine/reflect/Registry.h"
+#include "hero/Player.h"
+#include "player/PlayerInteractionsManager.h"
 
 using Game::GlobalComponent::UnderwaterEffect;
 
-ENGINE_REFLECT(PlayerSurfaceSensor, SurfaceSensor) {}
+ENGINE_REFLECT(PlayerSurfaceSensor, SurfaceSensor) { t.Field("player", &PlayerSurfaceSensor::player); }
 
 void PlayerSurfaceSensor::Awake() {
   SurfaceSensor::Awake();
@@ -20,6 +22,11 @@ void PlayerSurfaceSensor::Start() {
 
 void PlayerSurfaceSensor::CheckSurface() {
   SurfaceSensor::CheckSurface();
+  // Seated, his own step does not run: a car that sinks drowns him through here.
+  if (const PlayerInteractionsManager* facade = PlayerInteractionsManager::Instance(); facade && facade->sitInVehicle) {
+    if (!player) player = GetComponentInParent<Player>();
+    if (Player* hero = player.Get()) hero->IsDrowning = hero->CheckDrowning();
+  }
   if (UnderwaterEffect* effect = underwaterEffect.Get())
     if (AboveWater() || InWater()) effect->SetDepth(waterHeight);
 }

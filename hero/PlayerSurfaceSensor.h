@@ -4,12 +4,15 @@
 #include "engine/object/Object.h"
 #include "hero/SurfaceSensor.h"
 
+class Player;
 namespace Game::GlobalComponent {
 class UnderwaterEffect;
 }
 
 class PlayerSurfaceSensor : public SurfaceSensor {
  public:
+  engine::Ref<Player> player;  // the hero it is under, found when not set
+
   void Awake() override;
   void Start() override;
   void CheckSurface() override;

@@ -15,7 +15,7 @@ void CommandDriver::FixedUpdate() {
   if (lookAhead) command.lookPos = transform()->position() + transform()->forward() * 10.0f;
   if (swimInWater) {
     h->IsSwiming = h->IsInWater;
-    if (h->IsSwiming) h->Swim();
+    if (h->IsSwiming) h->Human::Swim();
   }
   if (footsteps) h->Footsteps();
   command.AttackState = &h->UpdateAttackState(false);

@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HumanWeapons, SwimmingTakesTheFists) {
   Pistol();
   ASSERT_EQ(human->GetWeaponType(), WeaponArchetype::Ranged);
-  human->Swim();
+  human->Human::Swim();  // the humanoid's step: the hero's own swims only in deep water
   ASSERT_NE(weapons->CurrentWeapon(), nullptr);
   EXPECT_EQ(weapons->CurrentWeapon()->gameObject()->name, WeaponController::FistsName);
   EXPECT_EQ(human->GetWeaponType(), WeaponArchetype::Melee);

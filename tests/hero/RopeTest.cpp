@@ -51,6 +51,8 @@ class RopeFixture : public HeroFixture {
   void Hero(float staminaCost = 10) {
     SpawnHero(Vector3(0, 0, 0));
     controller->staminaCost = staminaCost;
+    // The rope's own cost alone: its lift-off is also a jump, which the hero charges on top.
+    dynamic_cast<Player*>(human)->StaminaPerJump = 0;
     Steps(5);
   }
   void Aim(const Vector3& from, const Vector3& at) {
