@@ -169,6 +169,10 @@ class Player : public Human, public PlayerCharacter {
   StatsManager& Stats() override { return stats; }
   void UpdateStats() override;
   void ResetRotation();
+  // Superpower switches (PlayerPowers.cpp).
+  void SetPower(HeroPower power, bool on) override;
+  bool HasPower(HeroPower power) const override;
+  void ResetLocomotion(bool moveState) override;
 
   // The configuration-mode name the camera takes on entering a state.
   static const char* CameraConfigFor(MoveState s, const AttackState& record);

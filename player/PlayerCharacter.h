@@ -4,6 +4,19 @@
 // reach the hero without linking the hero's subsystem.
 class StatsManager;
 
+// The superpowers an ability item switches on the hero.
+enum class HeroPower {
+  SuperFly,
+  FlyExplosionInvul,  // no knock-down by blasts while flying
+  FlyCollisionInvul,  // no knock-down by collisions while flying
+  Rope,
+  RopeInFly,
+  SuperKick,
+  SuperheroLandings,
+  SuperLandingExplosion,
+  ClimbWalls,
+};
+
 class PlayerCharacter {
  public:
   virtual ~PlayerCharacter() = default;
@@ -14,4 +27,17 @@ class PlayerCharacter {
   virtual StatsManager& Stats() = 0;
   // Re-reads the upgradeable stats into health, regeneration, defences and stamina.
   virtual void UpdateStats() = 0;
+
+  // A hero without superpowers (a stand-in) ignores the switches.
+  virtual void SetPower(HeroPower power, bool on) {
+    (void)power;
+    (void)on;
+  }
+  virtual bool HasPower(HeroPower power) const {
+    (void)power;
+    return false;
+  }
+  // Back to walking: the locomotion controller resets and, with moveState,
+  // the hero's move state too (as after losing flight).
+  virtual void ResetLocomotion(bool moveState) { (void)moveState; }
 };
