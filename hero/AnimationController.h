@@ -29,6 +29,7 @@
 #include "hero/AttackState.h"
 #include "hero/CharacterControllerInput.h"
 #include "hero/ObstacleHelper.h"
+#include "ui/VehicleType.h"
 
 namespace engine {
 class CapsuleCollider;
@@ -150,8 +151,10 @@ class AnimationController : public engine::Behaviour,
   void ResetCollisionNormal();
 
   // Vehicle hooks and animation events.
-  void GetInOutVehicle(int vehicleType, bool isGettingIn, bool force, bool isLeft, bool jump, bool jumpInAir);
-  void StartInCar(int vehicleType, bool force, bool driverDead);
+  void GetInOutVehicle(VehicleType vehicleType, bool isGettingIn, bool force, bool isLeft, bool jump, bool jumpInAir);
+  // The instant entry: the get-in state of the kind without the walk.
+  void SetGetInTrigger(VehicleType vehicleType);
+  void StartInCar(VehicleType vehicleType, bool force, bool driverDead);
   void NotAnimatedGetInOutVehicle(bool on, engine::SceneObject* hidedObject);
   void ExitAnimStart();
   void ExitAnimEnd();

@@ -57,6 +57,7 @@ ENGINE_REFLECT(Player, Human) {
   t.Field("TriggerSpeed", &Player::TriggerSpeed);
   t.Field("TriggerSpeedMults", &Player::TriggerSpeedMults);
   t.Field("DriverStatusPrefab", &Player::DriverStatusPrefab);
+  t.Field("CharacterSensor", &Player::CharacterSensor);
   t.Field("FlySounds", &Player::FlySounds);
   t.Method("ResetMoveState", &Player::ResetMoveState);
   t.Method("ResetRotation", &Player::ResetRotation);
@@ -280,7 +281,7 @@ void Player::ComputeMove() {
     if (engine::math::Magnitude(flat) > 1e-5f) camForward = engine::math::Normalize(flat);
   }
   move = inputs.moveInput.y * camForward + inputs.moveInput.x * right;
-  MoveToCarTimer = 0;
+  if (MoveToCar) MoveToCarStep();
 }
 
 void Player::UpdateMoveState(bool aim) {

@@ -2,6 +2,9 @@
 // What code below the hero needs of the controlled hero. The hero implements
 // it; the player facade hands it out, so damage, pickups and the registry can
 // reach the hero without linking the hero's subsystem.
+namespace engine {
+class Transform;
+}
 class StatsManager;
 
 // The superpowers an ability item switches on the hero.
@@ -40,4 +43,12 @@ class PlayerCharacter {
   // Back to walking: the locomotion controller resets and, with moveState,
   // the hero's move state too (as after losing flight).
   virtual void ResetLocomotion(bool moveState) { (void)moveState; }
+  // The hips of the ragdoll the hero lies as, else null.
+  virtual engine::Transform* LyingRagdollHips() const { return nullptr; }
+  // The current weapon is being recharged (no vehicle may be entered meanwhile).
+  virtual bool WeaponIsRecharging() const { return false; }
+  // The get-in or get-out animation runs.
+  virtual bool IsGettingInOrOut() const { return false; }
+  // The transforming hero's robot form.
+  virtual bool IsTransformerHero() const { return false; }
 };

@@ -462,3 +462,22 @@ void DrivableVehicle::CollisionSounds(const engine::Collision& collision, float 
     }
   }
 }
+
+engine::Transform* DrivableVehicle::VehicleRoot() const { return const_cast<DrivableVehicle*>(this)->transform(); }
+
+void DrivableVehicle::SetCurrentDriver(HitEntity* driver) { CurrentDriver.Reset(driver); }
+
+engine::SceneObject* DrivableVehicle::EnterPoint(int index) const {
+  const auto& points = VehiclePoints.EnterFromPositions;
+  if (index < 0 || index >= static_cast<int>(points.size())) return nullptr;
+  return points[static_cast<size_t>(index)].Get();
+}
+
+void DrivableVehicle::PlayerDriverStatusPose(engine::Vector3& position, engine::Vector3& eulerAngles) const {
+  position = engine::Vector3(0);
+  eulerAngles = engine::Vector3(0);
+  if (const VehicleSpecific* specific = VehicleSpecificPrefab.Get()) {
+    position = specific->PlayerDriverStatusPosition;
+    eulerAngles = specific->PlayerDriverStatusRotation;
+  }
+}
