@@ -49,13 +49,15 @@ void BackgroundMusic::Awake() {
     if (engine::AudioSource* source = GetAudioSource()) source->Stop();
   });
   instance.Reset(this);
+  kept_ = true;
 }
 
 void BackgroundMusic::OnDestroy() {
-  if (instance.Get() != this) return;
+  // Only the kept one listens; a copy that removed itself has nothing to undo.
+  if (!kept_) return;
   engine::SceneManager::RemoveSceneLoaded(sceneLoaded_);
   SoundManager::instance().MusicChanged.Remove({this, &BackgroundMusic::OnMusicChanged});
-  instance.Reset();
+  if (instance.Get() == this) instance.Reset();
 }
 
 void BackgroundMusic::OnMusicChanged(float value) {

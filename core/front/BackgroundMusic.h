@@ -39,4 +39,5 @@ class BackgroundMusic : public engine::Behaviour {
  private:
   engine::Ref<engine::AudioSource> _thisAudio;
   int sceneLoaded_ = 0;
+  bool kept_ = false;
 };

@@ -70,7 +70,9 @@ TEST_F(MenuRun, FirstRunGoesThroughTheBenchmarkBeforeTheMenuShows) {
     const int level = BaseProfile::ResolveValue<int>("QualityLevel", 0);
     EXPECT_GE(level, 6) << "a preset is stored either way";
     EXPECT_LE(level, 9);
-    if (playedAnyway) EXPECT_EQ(level, 6);
+    if (playedAnyway) {
+      EXPECT_EQ(level, 6);
+    }
     rt.Step();
     ASSERT_TRUE(MainPanel());
     EXPECT_TRUE(MainPanel()->gameObject()->activeInHierarchy()) << "back from the benchmark the menu shows";
