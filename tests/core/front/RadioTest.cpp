@@ -11,7 +11,9 @@
 #include "engine/input/CrossPlatformInput.h"
 #include "engine/object/World.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Text.h"
 #include "player/PlayerInteractionsManager.h"
 #include "tests/player/TempPrefs.h"
 #include "tests/testing/Testing.h"
@@ -258,6 +260,40 @@ TEST(Music, ThePlaylistWaitsForTheBenchmarkAndNeverRepeatsASong) {
   EXPECT_EQ(BackgroundMusic::instance.Get(), music);
   EXPECT_FALSE(second);
   engine::World::Get().DestroyImmediate(music->gameObject());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RadioInTheCity, GettingInPlaysAStationUnderItsPanelAndGettingOutStopsIt) {
+  testing_support::TempPrefs prefs;
+  engine::Runtime rt;
+  testing_support::LogCapture log;
+  ASSERT_NE(engine::SceneManager::LoadNow("Game"), nullptr);
+  rt.StepFrames(5);
+  RadioSwitch* seat = RadioSwitch::Instance();
+  ASSERT_NE(seat, nullptr) << "the Game scene has a radio";
+  auto* radio = dynamic_cast<RadioManager*>(seat);
+  ASSERT_NE(radio, nullptr);
+  engine::SceneObject* panel = rt.world().FindAny("Radio/Panel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->activeInHierarchy());
+  seat->EnableRadio();
+  rt.StepFrames(3);
+  EXPECT_TRUE(panel->activeInHierarchy());
+  engine::AudioSource* source = radio->MusicSource();
+  ASSERT_NE(source, nullptr);
+  EXPECT_TRUE(source->isPlaying());
+  const auto& station = radio->Stations[radio->currentRadioIndex];
+  EXPECT_EQ(source->clip, station.AudioClips[station.CurrentClipIndex]);
+  auto* name = rt.world().FindAny("Radio/Panel/Box/Name")->GetComponent<engine::ui::Text>();
+  EXPECT_EQ(name->text, station.Name);
+  seat->DisableRadio();
+  rt.Step();
+  EXPECT_FALSE(panel->activeInHierarchy());
+  EXPECT_FALSE(source->isPlaying());
+  for (const auto& [level, line] : log.lines()) EXPECT_NE(level, engine::log::Level::Error) << line;
 }
 
 }  // namespace
