@@ -53,7 +53,7 @@ TEST_F(MenuRun, FirstRunGoesThroughTheBenchmarkBeforeTheMenuShows) {
       if (auto* p = MainPanel()) mainShown |= p->gameObject()->activeInHierarchy();
       // The score depends on the machine: a weak result shows the panel, and
       // the player plays anyway.
-      if (engine::SceneObject* panel = engine::World::Get().FindAny("BenchmarkCanvas/ResultPanel");
+      if (engine::SceneObject* panel = engine::World::Get().FindAny("PerformanceDetecting/BenchmarkCanvas/ResultPanel");
           panel && panel->activeInHierarchy() && !playedAnyway) {
         EXPECT_FALSE(BaseProfile::ResolveValue<bool>(PerformanceDetectingManager::DetectedKey, false));
         engine::World::Get()
@@ -162,6 +162,34 @@ class MenuScript : public ::testing::Test {
   testing_support::TempPrefs prefs;
   int runs_ = 0;
 };
+
+TEST_F(MenuScript, AFirstStartRunsTheBenchmarkAndTheMenuThenPlaysItsMusic) {
+  if (!std::filesystem::exists(std::string(BAYSIDE_BINARY_DIR) + "/app/bayside"))
+    GTEST_SKIP() << "bayside is not built";
+  Result first = Play(420, {});
+  ASSERT_EQ(first.rc, 0);
+  const int level = BaseProfile::ResolveValue<int>("QualityLevel", 0);
+  // The score depends on the machine and its build: either outcome is the game's.
+  if (HasScene(first.dump, "Menu")) {
+    EXPECT_TRUE(BaseProfile::ResolveValue<bool>(PerformanceDetectingManager::DetectedKey, false));
+    EXPECT_GE(level, 6);
+    EXPECT_LE(level, 9);
+    const engine::Json* music = Fields(first.dump, "BackgroundMusic", "AudioSource");
+    ASSERT_TRUE(music) << "the music source outlives the benchmark's scene";
+    const engine::Json* playlist = Fields(first.dump, "BackgroundMusic", "BackgroundMusic");
+    ASSERT_TRUE(playlist);
+    bool fromPlaylist = false;
+    for (const auto& clip : (*playlist)["Clips"]) fromPlaylist |= clip == (*music)["clip"];
+    EXPECT_TRUE(fromPlaylist) << (*music)["clip"].dump();
+  } else {
+    ASSERT_TRUE(HasScene(first.dump, "PerformanceDetecting")) << first.dump["scenes"].dump();
+    const engine::Json* panel = Object(first.dump, "PerformanceDetecting/BenchmarkCanvas/ResultPanel");
+    ASSERT_TRUE(panel);
+    EXPECT_EQ((*panel)["active"], true) << "a weak score waits on the result panel";
+    EXPECT_EQ(level, 6);
+    EXPECT_FALSE(BaseProfile::ResolveValue<bool>(PerformanceDetectingManager::DetectedKey, false));
+  }
+}
 
 TEST_F(MenuScript, NewGameLoadsTheGameBehindTheLoadingScreenAndTheNextStartContinues) {
   if (!std::filesystem::exists(std::string(BAYSIDE_BINARY_DIR) + "/app/bayside"))
