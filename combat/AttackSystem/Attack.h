@@ -109,6 +109,8 @@ class Attack {
   // The manager's side: an attack is made afresh or taken again from its spares.
   void Reset(IAttackReceiver* receiver, IAttackSource* source, float damage);
   ModifierList& ModifierStorage() { return m_ModifierCollection; }
+  // How many stacks hold the attack.
+  int StackCount() const { return membershipCount_ + (untracked_ ? 1 : 0); }
 
  private:
   friend class AttackStack;

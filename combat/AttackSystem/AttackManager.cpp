@@ -72,6 +72,10 @@ void AttackManager::Step(double now, float deltaTime) {
   // Taken out together afterwards: attacks made by the result handlers stay
   // for the next frame, and nothing is shifted once per attack.
   if (!due_.empty()) NeedInvokeAttackStack.RemoveInvoked();
+  // An attack made before the last history clearing is held by nobody once
+  // it has run: it is kept for the next one.
+  for (std::shared_ptr<Attack>& a : due_)
+    if (a->StackCount() == 0 && a.use_count() == 1) spare_.push_back(std::move(a));
   due_.clear();
 
   Timer -= deltaTime;
