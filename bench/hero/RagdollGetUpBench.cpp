@@ -66,8 +66,9 @@ struct TenRisingBodies {
     }
     rt->StepFrames(20);
     for (RagdollWakeUper* u : wakeUpers) u->SetRagdollWakeUpStatus(true);
-    // Past the root placement and the switch of the bodies to the animation.
-    rt->StepFrames(10);
+    // Past the root placement, the switch of the bodies to the animation and
+    // the first frames that size the simulation's and the animators' buffers.
+    rt->StepFrames(120);
     for (const auto& part : wakeUpers.front()->BodyParts())
       if (part.body) ++parts;
   }
