@@ -66,8 +66,12 @@ struct TenRisingBodies {
     }
     rt->StepFrames(20);
     for (RagdollWakeUper* u : wakeUpers) u->SetRagdollWakeUpStatus(true);
-    // Past the root placement and the switch of the bodies to the animation.
-    rt->StepFrames(10);
+    // Past the root placement, the switch of the bodies to the animation and
+    // the first frames that size the simulation's and the animators' buffers;
+    // then until the pool has made up for the bodies taken from it (it refills
+    // a few copies at a time in the background).
+    rt->StepFrames(120);
+    for (int i = 0; i < 20000 && !pool->FillRequests().empty(); ++i) rt->Step(engine::Time::fixedDeltaTime());
     for (const auto& part : wakeUpers.front()->BodyParts())
       if (part.body) ++parts;
   }
