@@ -3,7 +3,9 @@
 // model swaps and the level-up effect.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "combat/WeaponController.h"
