@@ -94,6 +94,7 @@ void RagdollableHitEntity::ReplaceOnRagdoll(bool canWakeUp, engine::SceneObject*
   engine::Object* getUpObject = dynamic_cast<engine::Object*>(getUp);
   if (!getUp) {
     engine::SceneObject* taken = pool->GetFromPool(RagdollWakeUper.Get());
+    if (!taken) return;
     if (engine::Transform* hips = HipsOf(ragdoll)) {
       taken->transform()->SetParent(hips, false);
       taken->transform()->SetLocalPosition(engine::Vector3(0));
@@ -104,6 +105,9 @@ void RagdollableHitEntity::ReplaceOnRagdoll(bool canWakeUp, engine::SceneObject*
     getUp = taken->GetComponent<RagdollGetUp>();
     getUpObject = dynamic_cast<engine::Object*>(getUp);
   }
+  if (!getUp) return;
+  // The body lends the living entity's health, defence and faction while it lies.
+  getUp->Init(gameObject(), Health.Max, Health.Current, Defence, Faction);
   currentWakeUper = engine::InterfaceRef<RagdollGetUp>(getUp, getUpObject);
 }
 

@@ -30,6 +30,13 @@ using engine::Vector3;
 class RecordingGetUp : public engine::Behaviour, public RagdollGetUp {
  public:
   std::vector<std::string> calls;
+  engine::SceneObject* origin = nullptr;
+  float maxHealth = 0, currentHealth = 0;
+  void Init(engine::SceneObject* root, float maxHp, float currentHp, const ::Defence&, ::Faction) override {
+    origin = root;
+    maxHealth = maxHp;
+    currentHealth = currentHp;
+  }
   HitEntity* OriginHitEntity() const override { return nullptr; }
   RagdollState State() const override { return RagdollState::Ragdolled; }
   void SetRagdollWakeUpStatus(bool) override {}
@@ -240,6 +247,9 @@ TEST_F(RagdollableTest, AKnockedDownEnemyRisesThroughItsGetUpAndTellsItWhenItDie
   EXPECT_EQ(getUp->transform()->parent(), enemy->GetRagdollHips());
   EXPECT_EQ(getUp->transform()->localPosition(), Vector3(0));
   EXPECT_FALSE(enemy->Dead);
+  EXPECT_EQ(getUp->origin, enemy->gameObject()) << "the body stands in for the enemy";
+  EXPECT_EQ(getUp->maxHealth, enemy->Health.Max);
+  EXPECT_EQ(getUp->currentHealth, enemy->Health.Current);
 
   // A second knock while it lies there makes no second ragdoll.
   enemy->OnCollisionEnter(Impact(Other("BigDynamic"), Vector3(0, 0, -4), Vector3(0, 0, -1)));
