@@ -235,8 +235,9 @@ void Player::ProceedDriverStatus(HeroVehicle* vehicle, bool isGettingIn, float d
   InitiatedDriverStatus = status;
   initiatedDriverStatusGO = o;
   seatVehicle = engine::InterfaceRef<HeroVehicle>(vehicle, dynamic_cast<engine::Object*>(vehicle));
-  driverStatusDamageHandler = status->DamageEvent.Add([this](float damage, HitEntity* owner) {
-    if (HeroVehicle* v = seatVehicle.Get()) v->OnDriverStatusDamageEvent(damage, owner);
+  // The forwarding holds the vehicle weakly and not the hero: either may be gone first.
+  driverStatusDamageHandler = status->DamageEvent.Add([seat = seatVehicle](float damage, HitEntity* owner) {
+    if (HeroVehicle* v = seat.Get()) v->OnDriverStatusDamageEvent(damage, owner);
   });
   if (auto* seat = dynamic_cast<SeatEntity*>(status)) seat->Init(gameObject(), vehicle->DriverIsVulnerable());
   vehicle->SetCurrentDriver(status);

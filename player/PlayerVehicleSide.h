@@ -4,6 +4,10 @@
 // and sits on the facade's object; the facade forwards to it.
 #include "engine/math/Types.h"
 
+namespace engine {
+class Component;
+}
+
 class PlayerVehicleSide {
  public:
   virtual ~PlayerVehicleSide() = default;
@@ -15,6 +19,10 @@ class PlayerVehicleSide {
   virtual void GetOutFromVehicle(bool isRaggdol) = 0;
   // The entry proper, once the hero stands at the door (or the door is blocked).
   virtual void InteractionWithVehicle() = 0;
+  // The hero's sensor found a vehicle (the vehicle's root component): offered
+  // for getting in, or, while he walks to a door, marked out of his path.
+  virtual void NewNearestVehicle(engine::Component* vehicle) = 0;
+  virtual void AddObstacle(engine::Component* vehicle) = 0;
   virtual void RemoveObstacles() = 0;
   virtual void ClearNearestVehicle() = 0;
   // The hero died; he is in a vehicle.

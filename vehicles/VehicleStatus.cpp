@@ -18,7 +18,7 @@
 #include "player/PlayerInteractionsManager.h"
 #include "vehicles/DestroyedCar.h"
 #include "vehicles/DrivableVehicle.h"
-#include "vehicles/DriverStatus.h"
+#include "hero/DriverStatus.h"
 #include "vehicles/VehicleController.h"
 #include "vehicles/VehicleSpecific.h"
 

@@ -95,6 +95,14 @@ void PlayerVehicleInteractions::NewNearestVehicle(DrivableVehicle* vehicle) {
   nearestVehicles.emplace_back(vehicle);
 }
 
+void PlayerVehicleInteractions::NewNearestVehicle(engine::Component* vehicle) {
+  NewNearestVehicle(dynamic_cast<DrivableVehicle*>(vehicle));
+}
+
+void PlayerVehicleInteractions::AddObstacle(engine::Component* vehicle) {
+  AddObstacle(dynamic_cast<DrivableVehicle*>(vehicle));
+}
+
 void PlayerVehicleInteractions::ClearNearestVehicle() { nearestVehicles.clear(); }
 
 void PlayerVehicleInteractions::RemoveNearest(DrivableVehicle* vehicle) {

@@ -39,7 +39,6 @@ class PlayerVehicleInteractions : public engine::Behaviour, public PlayerVehicle
   void Update() override;
   void LateUpdate() override;
 
-  // The hero's sensor.
   void NewNearestVehicle(DrivableVehicle* vehicle);
   void AddObstacle(DrivableVehicle* vehicle);
   const std::vector<engine::Ref<DrivableVehicle>>& NearestVehicles() const { return nearestVehicles; }
@@ -50,6 +49,8 @@ class PlayerVehicleInteractions : public engine::Behaviour, public PlayerVehicle
   void GetIntoVehicle() override;
   void GetOutFromVehicle(bool isRaggdol) override;
   void InteractionWithVehicle() override;
+  void NewNearestVehicle(engine::Component* vehicle) override;
+  void AddObstacle(engine::Component* vehicle) override;
   void RemoveObstacles() override;
   void ClearNearestVehicle() override;
   void DieInCar() override;

@@ -1,8 +1,6 @@
 #pragma once
 // Screenshot tests: runs the game under a virtual display and reads the last
 // frame back, with pixel probes placed from the top-left as people read a picture.
-#include "engine/render/Image.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +9,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "engine/render/Image.h"
 
 namespace testing_support {
 
@@ -52,7 +52,9 @@ inline std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // Renders the scene for some frames in a 1280x720 window under xvfb-run and
 // returns the last frame; a failed run or read is a test failure (null result).
-inline engine::render::TexturePtr CaptureGame(const std::string& scene, int frames, const CaptureOptions& with = {}) {
+// With a data folder the game plays from it instead of data/ (a scene changed for the shot).
+inline engine::render::TexturePtr CaptureGame(const std::string& scene, int frames, const CaptureOptions& with = {},
+                                              const std::string& dataDir = {}) {
   const std::filesystem::path game = std::filesystem::path(BAYSIDE_BINARY_DIR) / "app" / "bayside";
   EXPECT_TRUE(std::filesystem::exists(game)) << game << " is not built";
   const std::filesystem::path out =
@@ -72,6 +74,7 @@ inline engine::render::TexturePtr CaptureGame(const std::string& scene, int fram
       " --frames " + std::to_string(frames) + " --screenshot " + Quoted(out.string());
   if (!with.prefsFile.empty()) cmd += " --prefs " + Quoted(with.prefsFile);
   if (!with.replayFile.empty()) cmd += " --replay " + Quoted(with.replayFile);
+  if (!dataDir.empty()) cmd += " --data " + Quoted(dataDir);
   cmd += " > /dev/null 2>&1";
   const int rc = std::system(cmd.c_str());
   EXPECT_EQ(rc, 0) << cmd;

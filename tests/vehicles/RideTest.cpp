@@ -20,7 +20,7 @@
 #include "hero/Player.h"
 #include "player/vehicles/PlayerVehicleInteractions.h"
 #include "tests/vehicles/VehicleFixture.h"
-#include "vehicles/DriverStatus.h"
+#include "hero/DriverStatus.h"
 
 namespace vehicles_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "vehicles/DriverStatus.h"
+#include "hero/DriverStatus.h"
 
 #include "core/PoolManager.h"
 #include "engine/object/SceneObject.h"

@@ -1,20 +1,21 @@
-#include "player/vehicles/CharacterSensor.h"
+#include "hero/CharacterSensor.h"
 
 #include "engine/object/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/reflect/Registry.h"
+#include "hero/HeroVehicle.h"
 #include "hero/Player.h"
 #include "player/PlayerInteractionsManager.h"
-#include "player/vehicles/PlayerVehicleInteractions.h"
-#include "vehicles/DrivableVehicle.h"
+#include "player/PlayerVehicleSide.h"
 
 ENGINE_REFLECT(CharacterSensor, engine::Behaviour) {}
 
 void CharacterSensor::OnTriggerStay(engine::Collider* other) {
   if (!other) return;
-  DrivableVehicle* vehicle = other->gameObject()->GetComponentInParent<DrivableVehicle>();
+  auto* vehicle = dynamic_cast<engine::Component*>(other->gameObject()->GetComponentInParent<HeroVehicle>());
   if (!vehicle) return;
-  PlayerVehicleInteractions* side = PlayerVehicleInteractions::Instance();
+  PlayerInteractionsManager* facade = PlayerInteractionsManager::Instance();
+  PlayerVehicleSide* side = facade ? facade->VehicleSide() : nullptr;
   if (!side) return;
   const auto* hero = dynamic_cast<const Player*>(PlayerInteractionsManager::Player());
   if (hero && hero->MoveToCar)
