@@ -1,5 +1,5 @@
 // The weapon-choice panel in the game under a virtual display: Tab opens it
-// over the street, five slot buttons in a row, the close button below, the
+// over the street, the hero's eight slots in two rows, the close button below, the
 // scene dimmed behind.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,7 +17,7 @@ using testing_support::Rgb;
 // The slot buttons' dark blue-grey.
 bool SlotButton(Rgb c) { return c.r < 70 && c.b > c.r + 15 && c.b > 50 && c.b < 110; }
 
-TEST(WeaponPanelScreenshot, TabOpensTheFiveSlotsOverTheDimmedStreet) {
+TEST(WeaponPanelScreenshot, TabOpensTheSlotsOverTheDimmedStreet) {
   if (!testing_support::OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
   const std::filesystem::path replay =
       std::filesystem::temp_directory_path() / ("bayside-weapon-panel-" + std::to_string(::getpid()) + ".json");
@@ -30,12 +30,12 @@ TEST(WeaponPanelScreenshot, TabOpensTheFiveSlotsOverTheDimmedStreet) {
   ASSERT_TRUE(shot);
   testing_support::ExpectPixels(
       *shot, {
-                 {"the first slot, left of the centre", 320, 340, SlotButton},
-                 {"the middle slot, at the centre", 640, 330, SlotButton},
-                 {"the fifth slot, right of the centre", 960, 340, SlotButton},
-                 {"between two slots the dimmed scene", 400, 300, [](Rgb c) { return !SlotButton(c); }},
-                 {"the red close button below", 640, 505, [](Rgb c) { return c.r > 110 && c.g < 80 && c.b < 80; }},
-                 {"the sky, dimmed behind the panel", 800, 100, [](Rgb c) { return c.b < 140; }},
+                 {"the first slot, top left", 400, 250, SlotButton},
+                 {"the third slot, top row", 720, 250, SlotButton},
+                 {"the last slot, bottom right", 880, 470, SlotButton},
+                 {"between two slots the dimmed scene", 480, 250, [](Rgb c) { return !SlotButton(c); }},
+                 {"the red close button below", 640, 617, [](Rgb c) { return c.r > 110 && c.g < 80 && c.b < 80; }},
+                 {"the sky, dimmed behind the panel", 800, 60, [](Rgb c) { return c.b < 140; }},
              });
 }
 

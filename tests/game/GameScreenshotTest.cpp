@@ -40,8 +40,8 @@ TEST(GameScreenshot, AfterAFewPistolShotsTheCrosshairAndAmmunitionShow) {
       std::filesystem::temp_directory_path() / ("bayside-pistol-" + std::to_string(::getpid()) + ".json");
   std::ofstream(replay) << R"({ "events": [
       { "frame": 20, "key": "Tab", "down": true }, { "frame": 22, "key": "Tab", "down": false },
-      { "frame": 26, "touch": 0, "phase": "began", "x": 640, "y": 360 },
-      { "frame": 28, "touch": 0, "phase": "ended", "x": 640, "y": 360 },
+      { "frame": 26, "touch": 0, "phase": "began", "x": 720, "y": 433 },
+      { "frame": 28, "touch": 0, "phase": "ended", "x": 720, "y": 433 },
       { "frame": 40, "key": "R", "down": true },
       { "frame": 55, "key": "F", "down": true }, { "frame": 170, "key": "F", "down": false } ] })";
   testing_support::CaptureOptions with;
