@@ -35,8 +35,6 @@ class LeftHandIK : public engine::Behaviour, public engine::IAnimatorIKHandler {
 
  protected:
   virtual bool Holds() const { return DoIKAnimation; }
-  // Where the left hand goes this evaluation; the hero's handler moves the gun first.
-  virtual engine::Vector3 HandGoal(engine::Animator& a, const engine::SceneObject& target);
 
  private:
   engine::Ref<const engine::Component> grip_;
@@ -45,19 +43,12 @@ class LeftHandIK : public engine::Behaviour, public engine::IAnimatorIKHandler {
 class ShootinIKHandler : public LeftHandIK {
  public:
   engine::Ref<AnimationController> animationController;
-  // A two-handed gun is brought in from the straight gun arm of the aim pose to
-  // the middle of the chest, this far ahead of the shoulders along the barrel,
-  // where both hands reach it.
-  float twoHandedHoldReach = 0.33f;
-  // Toward the gun arm's side, as a share of the shoulders' width.
-  float twoHandedHoldSide = 0.1f;
 
   void OnEnable() override;
 
  protected:
   // Only a raised gun is held with both hands.
   bool Holds() const override;
-  engine::Vector3 HandGoal(engine::Animator& a, const engine::SceneObject& target) override;
 };
 
 class PreviewIKHandler : public LeftHandIK {

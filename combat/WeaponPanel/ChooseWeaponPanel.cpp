@@ -34,7 +34,9 @@ bool ChooseWeaponPanel::IsOpen() const { return gameObject()->activeSelf(); }
 void ChooseWeaponPanel::OpenPanel() {
   const PlayerInteractionsManager* player = PlayerInteractionsManager::Instance();
   if (player && player->sitInVehicle) return;
-  if (IsOpen()) return;
+  // Over another screen's pause (the pause menu, a dialog) it would resume
+  // play when it closes, under that screen.
+  if (IsOpen() || GameplayUtils::OnPause()) return;
   gameObject()->SetActive(true);
   if (auto* hud = Game::UI::UIGame::Instance())
     hud->Pause();

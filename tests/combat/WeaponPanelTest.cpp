@@ -153,12 +153,16 @@ TEST_F(WeaponPanelTest, PickingAWeaponTakesItInHandClosesThePanelAndResumes) {
   engine::Time::SetTimeScale(1);
 }
 
-TEST_F(WeaponPanelTest, ThePanelDoesNotOpenInAVehicle) {
+TEST_F(WeaponPanelTest, ThePanelDoesNotOpenInAVehicleNorOverAnotherPause) {
   facade->sitInVehicle = true;
   panel->OpenPanel();
   EXPECT_FALSE(panel->IsOpen());
   EXPECT_EQ(engine::Time::timeScale(), 1);
   facade->sitInVehicle = false;
+  GameplayUtils::PauseGame();
+  panel->OpenPanel();
+  EXPECT_FALSE(panel->IsOpen()) << "another screen's pause keeps it shut";
+  GameplayUtils::ResumeGame();
   panel->OpenPanel();
   EXPECT_TRUE(panel->IsOpen());
   panel->ClosePanel();

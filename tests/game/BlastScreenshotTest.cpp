@@ -15,16 +15,12 @@ namespace {
 
 using testing_support::Rgb;
 
-// Seven presses of the weapon key reach the grenade launcher; aim, one shot.
+// The grenade launcher from the weapon-choice panel (Tab, its button); aim, one shot.
 // The grenade strikes the dummy 12 m ahead on frame 121.
 const char* const GrenadeReplay = R"({ "events": [
   { "frame": 20, "key": "Tab", "down": true }, { "frame": 22, "key": "Tab", "down": false },
-  { "frame": 26, "key": "Tab", "down": true }, { "frame": 28, "key": "Tab", "down": false },
-  { "frame": 32, "key": "Tab", "down": true }, { "frame": 34, "key": "Tab", "down": false },
-  { "frame": 38, "key": "Tab", "down": true }, { "frame": 40, "key": "Tab", "down": false },
-  { "frame": 44, "key": "Tab", "down": true }, { "frame": 46, "key": "Tab", "down": false },
-  { "frame": 50, "key": "Tab", "down": true }, { "frame": 52, "key": "Tab", "down": false },
-  { "frame": 56, "key": "Tab", "down": true }, { "frame": 58, "key": "Tab", "down": false },
+  { "frame": 26, "touch": 0, "phase": "began", "x": 880, "y": 273 },
+  { "frame": 28, "touch": 0, "phase": "ended", "x": 880, "y": 273 },
   { "frame": 75, "key": "R", "down": true },
   { "frame": 95, "key": "F", "down": true }, { "frame": 100, "key": "F", "down": false } ] })";
 

@@ -32,15 +32,16 @@ TEST(GameScreenshot, ShowsTheHeroOnTheStreetFromBehind) {
       });
 }
 
-// A few pistol shots while aiming: the crosshair stays over the point aimed at
-// and the ammunition text in the lower right corner shows what is left.
+// The pistol taken from the weapon-choice panel, then a few shots while aiming: the crosshair stays over the point
+// aimed at and the ammunition text in the lower right corner shows what is left.
 TEST(GameScreenshot, AfterAFewPistolShotsTheCrosshairAndAmmunitionShow) {
   if (!testing_support::OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
   const std::filesystem::path replay =
       std::filesystem::temp_directory_path() / ("bayside-pistol-" + std::to_string(::getpid()) + ".json");
   std::ofstream(replay) << R"({ "events": [
       { "frame": 20, "key": "Tab", "down": true }, { "frame": 22, "key": "Tab", "down": false },
-      { "frame": 26, "key": "Tab", "down": true }, { "frame": 28, "key": "Tab", "down": false },
+      { "frame": 26, "touch": 0, "phase": "began", "x": 720, "y": 433 },
+      { "frame": 28, "touch": 0, "phase": "ended", "x": 720, "y": 433 },
       { "frame": 40, "key": "R", "down": true },
       { "frame": 55, "key": "F", "down": true }, { "frame": 170, "key": "F", "down": false } ] })";
   testing_support::CaptureOptions with;

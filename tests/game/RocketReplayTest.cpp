@@ -18,14 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Six presses of the weapon key reach the launcher, then aim and one shot.
+// The launcher from the weapon-choice panel (Tab, its button), then aim and one shot.
 const char* const RocketReplay = R"({ "events": [
   { "frame": 20, "key": "Tab", "down": true }, { "frame": 22, "key": "Tab", "down": false },
-  { "frame": 26, "key": "Tab", "down": true }, { "frame": 28, "key": "Tab", "down": false },
-  { "frame": 32, "key": "Tab", "down": true }, { "frame": 34, "key": "Tab", "down": false },
-  { "frame": 38, "key": "Tab", "down": true }, { "frame": 40, "key": "Tab", "down": false },
-  { "frame": 44, "key": "Tab", "down": true }, { "frame": 46, "key": "Tab", "down": false },
-  { "frame": 50, "key": "Tab", "down": true }, { "frame": 52, "key": "Tab", "down": false },
+  { "frame": 26, "touch": 0, "phase": "began", "x": 720, "y": 273 },
+  { "frame": 28, "touch": 0, "phase": "ended", "x": 720, "y": 273 },
   { "frame": 70, "key": "R", "down": true },
   { "frame": 90, "key": "F", "down": true }, { "frame": 100, "key": "F", "down": false } ] })";
 

@@ -82,10 +82,10 @@ TEST_F(WeaponsOnTheGameScene, TabToThePistolAndItsShotsHurtTheDummyAhead) {
   engine::SceneObject* panel = rt.world().FindAny("UI/Canvas/Game/ChooseWeaponManager/ChooseWeaponPanel");
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(panel->activeSelf()) << "Tab opens the weapon-choice panel";
-  // The pistol's button is the middle one, at the screen's centre.
-  engine::Input::InjectTouch(0, engine::TouchPhase::Began, engine::Vector2(640, 360));
+  // The pistol's button: the third of the top row.
+  engine::Input::InjectTouch(0, engine::TouchPhase::Began, engine::Vector2(720, 433));
   rt.StepFrames(2);
-  engine::Input::InjectTouch(0, engine::TouchPhase::Ended, engine::Vector2(640, 360));
+  engine::Input::InjectTouch(0, engine::TouchPhase::Ended, engine::Vector2(720, 433));
   rt.StepFrames(2);
   EXPECT_FALSE(panel->activeSelf()) << "a pick closes the panel";
   EXPECT_EQ(weapons->CurrentSlotIndex(), 2);
