@@ -2,8 +2,8 @@
 // the lines rise over the dark panel, the oldest fainter.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 

@@ -18,6 +18,7 @@
 #include "ui/LevelsProfile.h"
 #include "ui/MApplication.h"
 #include "ui/MenuPanelManager.h"
+#include "ui/UIGame.h"
 
 namespace {
 
@@ -158,6 +159,27 @@ TEST_F(LevelsFixture, WinPanelStarsShowTheWonCountAtMostAll) {
   stars->SetStarts(1);
   EXPECT_TRUE(stars->Stars[0]->activeSelf());
   EXPECT_FALSE(stars->Stars[1]->activeSelf());
+}
+
+TEST_F(LevelsFixture, WonLevelOfTheHudStoresItsStarsAndShowsThemOnTheWinPanel) {
+  MApplication::SetCurrentLevel(2);
+  engine::SceneObject* root = rt.world().CreateObject("Game");
+  auto* panels = root->AddComponent<MenuPanelManager>();
+  auto* hud = root->AddComponent<Game::UI::UIGame>();
+  hud->PanelManager.Reset(panels);
+  engine::SceneObject* win = rt.world().CreateObject("Win", root->transform());
+  win->SetActive(false);
+  hud->WinPanel.Reset(win->AddComponent<engine::ui::PanelAnimator>());
+  engine::SceneObject* starsRow = rt.world().CreateObject("Stars", win->transform());
+  auto* stars = starsRow->AddComponent<WinnerStarsController>();
+  for (int i = 0; i < 3; ++i)
+    stars->Stars.emplace_back(rt.world().CreateObject("Star" + std::to_string(i), starsRow->transform()));
+
+  hud->Complete(true, 3);
+  EXPECT_EQ(LevelsProfile::GetLevelInfo(2).StarsCount(), 3);
+  EXPECT_TRUE(LevelsProfile::GetLevelInfo(3).IsAvailable());
+  for (const auto& s : stars->Stars) EXPECT_TRUE(s->activeSelf());
+  rt.world().DestroyImmediate(root);
 }
 
 TEST_F(LevelsFixture, ScrollerStripCrossesInFiveSecondsAndComesBack) {
