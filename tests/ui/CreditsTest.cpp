@@ -7,13 +7,24 @@
 #include <vector>
 
 #include "engine/app/Application.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/object/Transform.h"
+#include "engine/reflect/Registry.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "ui/CreditsManager.h"
 #include "ui/MusicClipNames.h"
+
+// A music source as the credits meet it: a registered type with a playlist
+// field, its clip on the audio source beside it.
+class CreditedPlaylist : public engine::Behaviour {
+ public:
+  std::vector<engine::AudioClipRef> Clips;
+};
+ENGINE_REFLECT(CreditedPlaylist, engine::Behaviour) { t.Field("Clips", &CreditedPlaylist::Clips); }
 
 namespace {
 
@@ -138,6 +149,24 @@ INSTANTIATE_TEST_SUITE_P(
                       MusicCase{"NothingPlaying", "", {"harbour", "skyline"}, {}, {"harbour", "skyline"}},
                       MusicCase{"NoMusic", "", {}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CreditsRoll, PlaylistIsReadThroughTheRegistryWithThePlayingClipFirst) {
+  engine::SceneObject* music = rt.world().CreateObject("Music");
+  auto* playlist = music->AddComponent<CreditedPlaylist>();
+  for (const char* clip : {"sounds/footstep.wav", "sounds/shot_pistol.wav", "sounds/shot_rifle.wav"})
+    playlist->Clips.push_back(engine::AudioClip::Load(clip));
+  music->AddComponent<engine::AudioSource>()->clip = playlist->Clips[1];
+
+  engine::Component* found = MusicClipNames::FindLive("CreditedPlaylist");
+  ASSERT_EQ(found, playlist);
+  EXPECT_EQ(MusicClipNames::CurrentClip(*found), playlist->Clips[1]->name);
+  const std::vector<std::string> names = MusicClipNames::ClipList(*found, "Clips");
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[0], playlist->Clips[0]->name);
+  EXPECT_EQ(MusicClipNames::CreditLines(MusicClipNames::CurrentClip(*found), names, {}),
+            (std::vector<std::string>{playlist->Clips[1]->name, playlist->Clips[0]->name, playlist->Clips[2]->name}));
+  EXPECT_EQ(MusicClipNames::FindLive("NoSuchType"), nullptr);
+}
 
 // The car radio is part of the city's data; the menu's credits read its songs there.
 class RadioSceneData : public CreditsRoll {
