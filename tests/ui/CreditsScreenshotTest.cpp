@@ -1,4 +1,4 @@
-// The credits under a virtual display: the menu's corner button opens them and
+// The credits under a virtual display: the menu's credits button opens them and
 // the lines rise over the dark panel, the oldest fainter.
 #include <gtest/gtest.h>
 
@@ -24,16 +24,16 @@ int Count(const engine::render::Texture& t, int x0, int y0, int x1, int y1, bool
   return n;
 }
 
-TEST(CreditsScreenshot, CornerButtonOpensTheRollWithFadingLines) {
+TEST(CreditsScreenshot, TheMenusCreditsButtonOpensTheRollWithFadingLines) {
   if (!testing_support::OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
   const std::string stem =
       (std::filesystem::temp_directory_path() / ("bayside-credits-shot-" + std::to_string(::getpid()))).string();
   const std::string prefs = stem + ".db", replay = stem + ".json";
   for (const char* ext : {"", "-wal", "-shm"}) std::filesystem::remove(prefs + ext);
-  // The credits button sits 140 from the right edge, 60 up (the replay's origin is bottom-left).
-  std::ofstream(replay) << R"({ "events": [ { "frame": 40, "mouse": 0, "x": 1140, "y": 60 },
-    { "frame": 41, "mouse": 0, "down": true, "x": 1140, "y": 60 },
-    { "frame": 43, "mouse": 0, "down": false, "x": 1140, "y": 60 } ] })";
+  // The credits button sits 340 from the left edge, 45 below the top (the replay's origin is bottom-left).
+  std::ofstream(replay) << R"({ "events": [ { "frame": 40, "mouse": 0, "x": 340, "y": 675 },
+    { "frame": 41, "mouse": 0, "down": true, "x": 340, "y": 675 },
+    { "frame": 43, "mouse": 0, "down": false, "x": 340, "y": 675 } ] })";
   auto shot = testing_support::CaptureGame("Menu", 300, {prefs, replay});
   for (const char* ext : {"", "-wal", "-shm"}) std::filesystem::remove(prefs + ext);
   std::filesystem::remove(replay);
