@@ -22,6 +22,9 @@
 #include "engine/ui/PanelAnimator.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "ui/LevelWidgets.h"
+#include "ui/LevelsProfile.h"
+#include "ui/MApplication.h"
 #include "ui/MenuPanelManager.h"
 #include "ui/UniversalYesNoPanel.h"
 
@@ -117,9 +120,15 @@ void UIGame::Complete(bool won, int starsCount) {
   else
     engine::log::Error("UIGame: no PanelManager set; the {} panel cannot open", won ? "win" : "lose");
   PlayAudio(panel);
-  // The stars and the level records belong to level-based modes, which this
-  // game does not have; the count is logged for the scene's bindings.
-  if (won) engine::log::Info("UIGame: level won with {} stars", starsCount);
+  if (won) {
+    // The level select's records: the level chosen there (1 when the game
+    // started without it) keeps its best stars and opens the next one.
+    LevelsProfile::RecordWin(MApplication::CurrentLevel(), starsCount);
+    if (panel)
+      if (auto* stars = panel->gameObject()->GetComponentInChildren<WinnerStarsController>(true))
+        stars->SetStarts(starsCount);
+    engine::log::Info("UIGame: level {} won with {} stars", MApplication::CurrentLevel(), starsCount);
+  }
 }
 
 void UIGame::SetProgress(float v) {

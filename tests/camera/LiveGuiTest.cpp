@@ -94,6 +94,16 @@ TEST_F(LiveGuiTest, DraggingTheFirstSliderChangesTheStoredValueAndTheCameraOnThe
   EXPECT_EQ(config->GetFloat("Distance"), stored) << "the blend carries it to the camera";
 }
 
+TEST_F(LiveGuiTest, AnotherModesEditWaitsForThatModeAndAZeroTransitionCutsAtOnce) {
+  config->SetFloat("Aim", "Distance", 7);  // as its row in the window would
+  Frames(2);
+  EXPECT_EQ(config->GetFloat("Distance"), 3) << "nothing visible while Default is current";
+  config->SetTransition("Aim", 0);
+  config->SetCameraMode("Aim");
+  Frames(1);
+  EXPECT_EQ(config->GetFloat("Distance"), 7) << "a transition of 0 completes at the first blend step";
+}
+
 TEST(LiveGuiWindow, IsShrunkToTheScreenAndKeepsItsDistanceFromTheRightEdge) {
   engine::Runtime rt;
   TuningConfig* c = rt.world().CreateObject("Config")->AddComponent<TuningConfig>();
