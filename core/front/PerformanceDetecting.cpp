@@ -192,7 +192,12 @@ void PerformanceDetecting::FixedUpdate() {
   }
   const float done = 1 - detectingTime / progressMax_;
   if (bar) bar->SetValue(done * progressMax_);
-  if (text) text->text = fmt::format("{}%", static_cast<int>(done * 100));
+  // Written when the whole percent changes: the steps in between change nothing on screen.
+  const int percent = static_cast<int>(done * 100);
+  if (text && percent != shownPercent_) {
+    shownPercent_ = percent;
+    text->text = fmt::format("{}%", percent);
+  }
 }
 
 void PerformanceDetecting::OnGUI() {

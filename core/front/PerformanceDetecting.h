@@ -77,6 +77,7 @@ class PerformanceDetecting : public engine::Behaviour {
 
   std::vector<std::pair<engine::Ref<PerformanceTest>, float>> testResults_;
   float progressMax_ = 0;
+  int shownPercent_ = -1;
   std::string memoryText_;
 };
 

@@ -1,11 +1,13 @@
-// The main menu under a virtual display, as the game starts on a fresh store:
-// back from the benchmark's stand-in, the first panel shows with its Chinese
+// The main menu under a virtual display, as the game starts once the first-run
+// benchmark has measured the device: the first panel shows with its Chinese
 // title and button labels drawn in the CJK font.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "core/BaseProfile.h"
+#include "engine/prefs/Prefs.h"
 #include "tests/testing/GameScreenshot.h"
 
 namespace {
@@ -31,11 +33,15 @@ TEST(MenuScreenshot, FirstStartShowsTheMainPanelWithItsChineseTitleAndButtons) {
   const std::string prefs =
       (std::filesystem::temp_directory_path() / ("bayside-menu-shot-" + std::to_string(::getpid()) + ".db")).string();
   std::filesystem::remove(prefs);
+  // Measured already: a first start spends its first seconds on the benchmark.
+  engine::Prefs::Open(prefs);
+  BaseProfile::StoreValue(true, "PerformanceDetected");
+  engine::Prefs::Close();
   auto shot = testing_support::CaptureGame("Menu", 30, {prefs, ""});
   for (const char* ext : {"", "-wal", "-shm"}) std::filesystem::remove(prefs + ext);
   ASSERT_TRUE(shot);
   testing_support::ExpectPixels(*shot, {
-                                           {"backdrop", 100, 600, Backdrop},
+                                           {"backdrop", 100, 450, Backdrop},
                                            {"continue button, left of its label", 460, 270, Green},
                                            {"new game button, left of its label", 460, 400, Blue},
                                            {"quit button, left of its label", 460, 530, Red},

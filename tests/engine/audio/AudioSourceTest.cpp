@@ -86,6 +86,23 @@ TEST_F(Audio, LoopingSourceKeepsItsPositionModuloTheLength) {
   EXPECT_EQ(s->time(), 0);
 }
 
+TEST_F(Audio, APositionSetWhileStoppedIsWhereTheNextPlayStarts) {
+  AudioSource* s = Source(Tone(2.0f));
+  s->SetTime(1.5f);
+  EXPECT_FLOAT_EQ(s->time(), 1.5f) << "read back before playing";
+  s->Play();
+  audio.Update(0.25);
+  EXPECT_NEAR(s->time(), 1.75f, 1e-3f);
+  EXPECT_TRUE(Until([&] { return !s->isPlaying(); }) < 0.3f) << "only what was left of the clip played";
+  s->Play();
+  EXPECT_NEAR(s->time(), 0, 1e-3f) << "a Play forgets the position it started from";
+  s->Stop();
+  s->SetTime(5);
+  EXPECT_FLOAT_EQ(s->time(), 2.0f) << "kept within the clip";
+  s->Stop();
+  EXPECT_EQ(s->time(), 0) << "a Stop forgets it";
+}
+
 struct Rolloff {
   engine::AudioRolloffMode mode;
   float distance;
