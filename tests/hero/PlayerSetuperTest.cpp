@@ -67,6 +67,8 @@ class SetUpTest : public HeroFixture {
       engine::Transform* next = parent->Find(name);
       parent = next ? next : rt.world().CreateObject(name, parent)->transform();
     }
+    // The HUD's own data may hold the button already (the get-in button does).
+    if (engine::Transform* existing = parent->Find(rest)) return existing->gameObject();
     return rt.world().CreateObject(rest, parent);
   }
   PlayerSetuperHelper* Character(const char* name) {

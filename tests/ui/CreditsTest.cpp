@@ -74,7 +74,7 @@ TEST_F(CreditsRoll, AfterTheLastLineThreeSecondsPassBeforeTheFirstLineComesAgain
   EXPECT_FLOAT_EQ(credits->textLifeTime, 1);
   struct Made {
     std::string text;
-    float at;
+    double at;
   };
   std::vector<Made> made{{Newest(), engine::Time::time()}};
   const engine::ui::RectTransform* last = credits->lastInitedText();
