@@ -1,6 +1,8 @@
 #include "hero/PlayerSurfaceSensor.h"
 
 #include "core/UnderwaterEffect.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Queries.h"
 #include "engine/reflect/Registry.h"
 #include "hero/Player.h"
 #include "player/PlayerInteractionsManager.h"
@@ -29,4 +31,14 @@ void PlayerSurfaceSensor::CheckSurface() {
   }
   if (UnderwaterEffect* effect = underwaterEffect.Get())
     if (AboveWater() || InWater()) effect->SetDepth(waterHeight);
+}
+
+void PlayerSurfaceSensor::Reset() {
+  SurfaceSensor::Reset();
+  if (WaterLayer() < 0) return;
+  float radius = 0;
+  if (auto* sphere = dynamic_cast<engine::SphereCollider*>(sensorCollider.Get())) radius = sphere->radius;
+  engine::Physics::OverlapSphere(transform()->position(), radius, overlaps, 1u << WaterLayer(),
+                                 engine::QueryTriggerInteraction::Collide);
+  for (engine::Collider* water : overlaps) OnTriggerEnter(water);
 }
