@@ -4,6 +4,7 @@
 
 #include "camera/Effects/EffectManager.h"
 #include "camera/Utils/Math.h"
+#include "engine/input/CrossPlatformInput.h"
 #include "engine/log/Log.h"
 #include "engine/math/Quaternions.h"
 #include "engine/math/Scalar.h"
@@ -75,6 +76,10 @@ void CameraManager::Awake() {
     CameraTarget.Reset(engine::World::Get().CreateObject("DummyTarget"));
   }
   instance.Reset(this);
+  if (!GuiSkin.empty()) {
+    guiSkin_ = engine::gui::Skin::Load(GuiSkin);
+    Config::Config::GuiSkin = &*guiSkin_;
+  }
   cameraModes_.clear();
   currMode_.Reset();
   if (!RigCamera) RigCamera.Reset(GetComponent<engine::Camera>());
@@ -93,6 +98,7 @@ void CameraManager::Awake() {
 
 void CameraManager::OnDestroy() {
   if (instance.Get() == this) instance.Reset();
+  if (guiSkin_ && Config::Config::GuiSkin == &*guiSkin_) Config::Config::GuiSkin = nullptr;
 }
 
 void CameraManager::RegisterMode(CameraMode* mode) {
@@ -193,7 +199,18 @@ void CameraManager::Update() {
   CameraMode* mode = currMode_.Get();
   if (!mode) return;
   Input::InputManager::Instance().GameUpdate();
+  if (engine::CrossPlatformInput::ButtonExists(LiveGuiButton) &&
+      engine::CrossPlatformInput::GetButtonDown(LiveGuiButton))
+    ToggleLiveGUI();
   mode->GameUpdate();
+}
+
+void CameraManager::ToggleLiveGUI() {
+  CameraMode* current = currMode_.Get();
+  // All modes follow the current one, so the window stays up across a switch.
+  const bool show = !(current && current->EnableLiveGUI);
+  for (auto& [type, mode] : cameraModes_)
+    if (CameraMode* m = mode.Get()) m->EnableLiveGUI = show;
 }
 
 void CameraManager::FixedUpdate() {
@@ -234,6 +251,8 @@ ENGINE_REFLECT_AS(CameraManager, engine::Behaviour, "CameraManager") {
   t.Field("FastTransitionTimeMax", &CameraManager::FastTransitionTimeMax);
   t.Field("ActivateModeOnStart", &CameraManager::ActivateModeOnStart);
   t.Field("CameraTarget", &CameraManager::CameraTarget);
+  t.Field("GuiSkin", &CameraManager::GuiSkin);
   t.Method("ResetCameraMode", &CameraManager::ResetCameraMode);
   t.Method("SetCameraStatus", &CameraManager::SetCameraStatus);
+  t.Method("ToggleLiveGUI", &CameraManager::ToggleLiveGUI);
 }

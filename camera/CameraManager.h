@@ -4,10 +4,13 @@
 // the rig's frame: the input hub, then the active mode, then the blend.
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "camera/CameraMode.h"
 #include "camera/ModesType.h"
+#include "engine/gui/Gui.h"
 #include "engine/object/Behaviour.h"
 #include "engine/render/Camera.h"
 
@@ -33,6 +36,9 @@ class CameraManager : public engine::Behaviour {
     bool Interpolate(engine::Camera& camera, float speed, float timeMax, float deltaTime);
   };
   using OnTransitionFinished = std::function<void()>;
+  // The virtual button (data/input/bindings.json) that shows and hides the
+  // live tuning window of every mode's configuration.
+  static constexpr const char* LiveGuiButton = "LiveGUI";
 
   engine::Ref<engine::Camera> RigCamera;
   float NormalTransitionSpeed = 0.5f;
@@ -42,6 +48,8 @@ class CameraManager : public engine::Behaviour {
   bool FastTranslation = false;
   engine::Ref<CameraMode> ActivateModeOnStart;
   engine::Ref<engine::SceneObject> CameraTarget;
+  // The skin of the live tuning window (data/ui/skins/NAME.json); empty: the GUI's own.
+  std::string GuiSkin;
 
   static inline engine::Vector3 PointBounds{0.1f, 0.1f, 0.1f};
 
@@ -79,11 +87,15 @@ class CameraManager : public engine::Behaviour {
   void Initialize() {}
   bool IsInCameraFrustrum(const engine::Vector3& point) const;
 
+  // Shows or hides the live tuning window of every registered mode.
+  void ToggleLiveGUI();
+
   bool InTransition() const { return transition_; }
   const CameraTransform& oldModeTransform() const { return oldModeTransform_; }
 
  private:
   std::map<Modes::Type, engine::Ref<CameraMode>> cameraModes_;
+  std::optional<engine::gui::Skin> guiSkin_;
   bool transition_ = false;
   engine::Ref<CameraMode> currMode_;
   CameraTransform oldModeTransform_;

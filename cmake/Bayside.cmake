@@ -82,7 +82,8 @@ endfunction()
 # bayside_link_game(TARGET): programs that load the game's own scenes need every
 # game library whose components those scenes hold (linked even when no symbol
 # is used, since the components register themselves when the library loads).
-set(BAYSIDE_GAME_LIBS game_core game_combat game_hero game_camera game_ui game_player game_player_death
+set(BAYSIDE_GAME_LIBS game_core game_core_front game_combat game_hero game_camera game_ui game_player game_player_death
+    game_player_vehicles
     game_vehicles game_npc game_world game_quests game_content game_modes game_economy game_devtools)
 function(bayside_link_game target)
   if(NOT TARGET ${target})

@@ -6,6 +6,7 @@
 #include "combat/AimedWeapon.h"
 #include "combat/BodyPartDamageReciever.h"
 #include "combat/HitEntity.h"
+#include "combat/RagdollGetUp.h"
 #include "combat/RagdollMark.h"
 #include "combat/WorldBodies.h"
 #include "core/ExplosionSFX.h"
@@ -147,8 +148,14 @@ void Explosion::PushEntity(HitEntity* entity) {
     person->ReplaceOnRagdoll(true, currentDirection * currentForce * ForceMultipliers.human + Up);
     return;
   }
-  // A lying ragdoll's own status would be pushed with the ragdoll multiplier
-  // here; no ragdoll carries a hit entity of its own yet.
+  // A lying ragdoll's own status shares its object with the body's get-up
+  // controller: a body already rising is sent back to physics, or the get-up
+  // would stand it up again in mid-flight.
+  if (auto* getUp = entity->GetComponent<RagdollGetUp>()) {
+    getUp->SetRagdollWakeUpStatus(false);
+    ExplodeRigidbody(entity->GetComponentInParent<engine::Rigidbody>(), ForceMultipliers.ragdoll);
+    return;
+  }
   if (auto* shell = dynamic_cast<VehicleShell*>(entity)) {
     if (VehicleBody* vehicle = shell->RootVehicle())
       VehiclePush(vehicle->MainRigidbody(), vehicle->BodyKind() == VehicleBody::Kind::Heavy);

@@ -12,7 +12,6 @@
 #include "economy/PlayerStoreProfile.h"
 #include "economy/ShopManager.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/input/CrossPlatformInput.h"
 #include "engine/log/Log.h"
 #include "engine/object/SceneObject.h"
 #include "engine/object/Transform.h"
@@ -121,12 +120,6 @@ void WeaponController::Initialization() {
     ExitToMenu::Add(ExitToMenu::Listener(this, &WeaponController::OnExitToMenu));
     exitListening_ = true;
   }
-}
-
-void WeaponController::Update() {
-  if (engine::CrossPlatformInput::ButtonExists(NextWeaponButton) &&
-      engine::CrossPlatformInput::GetButtonDown(NextWeaponButton) && OwnerIsHero())
-    NextWeapon();
 }
 
 void WeaponController::OnDestroy() {

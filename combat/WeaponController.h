@@ -75,8 +75,6 @@ class WeaponController : public engine::Behaviour,
   // The melee slot whose weapon follows the hero's melee upgrades.
   static constexpr int UpgradedMeleeSlot = 1;
   static constexpr const char* HeroObjectName = "Kestrune_CharacterController";
-  // The developer's button that steps the hero through his filled slots.
-  static constexpr const char* NextWeaponButton = "NextWeapon";
 
   // Fields, in data order.
   bool DebugLog = false;
@@ -90,7 +88,6 @@ class WeaponController : public engine::Behaviour,
   // The stored holder, else the one on the object named HeroObjectName, else the facade's hero's.
   static WeaponController* Instance();
 
-  void Update() override;
   void OnDestroy() override;
   // The hero's weapon is put away when the game quits, so a gun's cartridge goes back to its saved reserve.
   void OnApplicationQuit() override;

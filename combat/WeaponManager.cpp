@@ -2,6 +2,7 @@
 
 #include "combat/GunSFX.h"
 #include "combat/TraceSFX.h"
+#include "core/GameplayUtils.h"
 #include "engine/object/SceneObject.h"
 #include "engine/object/Transform.h"
 #include "engine/reflect/Registry.h"
@@ -72,6 +73,11 @@ void WeaponManager::ResetShootSFX() {
   StopShootSFX();
   // Back under the manager, so a weapon that goes away does not take the scene's flash with it.
   if (engine::Light* light = FlashLight.Get()) light->transform()->SetParent(transform(), false);
+}
+
+void WeaponManager::CloseWeaponPanel() {
+  if (engine::SceneObject* panel = chooseWeaponPanel.Get()) panel->SetActive(false);
+  GameplayUtils::ResumeGame();
 }
 
 }  // namespace Game::Weapons

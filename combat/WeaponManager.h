@@ -48,6 +48,9 @@ class WeaponManager : public engine::Behaviour {
   Game::Character::CharacterController::GunSFX* GetShotSFX(ShotSFXType type) const;
   void StopShootSFX();
   void ResetShootSFX();
+  // After a pick on the weapon-choice panel: the panel goes, the game sounds
+  // and the time scale of before the pause come back.
+  void CloseWeaponPanel();
 };
 
 }  // namespace Game::Weapons

@@ -8,11 +8,13 @@ ENGINE_ENUM(ItemsTypes, {"None", ItemsTypes::None}, {"Weapon", ItemsTypes::Weapo
             {"PatronContainer", ItemsTypes::PatronContainer}, {"Clothes", ItemsTypes::Clothes},
             {"Accessory", ItemsTypes::Accessory}, {"Ability", ItemsTypes::Ability}, {"Pack", ItemsTypes::Pack},
             {"Bonus", ItemsTypes::Bonus}, {"PowerUp", ItemsTypes::PowerUp}, {"Vehicle", ItemsTypes::Vehicle},
-            {"Money", ItemsTypes::Money}, {"HealthKit", ItemsTypes::HealthKit},
-            {"BodyArmor", ItemsTypes::BodyArmor});
+            {"Money", ItemsTypes::Money}, {"HealthKit", ItemsTypes::HealthKit}, {"BodyArmor", ItemsTypes::BodyArmor});
 ENGINE_JSON_ENUM(ItemsTypes, "ItemsTypes", engine::reflect::EnumNames<ItemsTypes>::names);
 ENGINE_ENUM(WeaponNameList, {"SuperKick", WeaponNameList::SuperKick}, {"Ability", WeaponNameList::Ability},
-            {"Any", WeaponNameList::Any}, {"None", WeaponNameList::None});
+            {"Any", WeaponNameList::Any}, {"None", WeaponNameList::None}, {"Pistol", WeaponNameList::Pistol},
+            {"Rifle", WeaponNameList::Rifle}, {"Shotgun", WeaponNameList::Shotgun}, {"Bat", WeaponNameList::Bat},
+            {"GrenadeLauncher", WeaponNameList::GrenadeLauncher}, {"RocketLauncher", WeaponNameList::RocketLauncher},
+            {"LaserGun", WeaponNameList::LaserGun});
 ENGINE_JSON_ENUM(WeaponNameList, "WeaponNameList", engine::reflect::EnumNames<WeaponNameList>::names);
 
 namespace {

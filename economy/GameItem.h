@@ -19,8 +19,21 @@ enum class ItemsTypes : int {
   BodyArmor = 21,
 };
 
-// Shop weapon names; the named weapons come with the catalogue.
-enum class WeaponNameList : int { SuperKick = -11, Ability = -10, Any = -2, None = -1 };
+// Shop weapon names: a weapon's identity for the per-weapon kill combos. The
+// named weapons come with the catalogue.
+enum class WeaponNameList : int {
+  SuperKick = -11,
+  Ability = -10,
+  Any = -2,
+  None = -1,
+  Pistol = 0,
+  Rifle = 1,
+  Shotgun = 2,
+  Bat = 3,
+  GrenadeLauncher = 4,
+  RocketLauncher = 5,
+  LaserGun = 6,
+};
 
 struct ShopVariables {
   int price = 0;

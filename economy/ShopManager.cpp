@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/BaseProfile.h"
+#include "economy/ItemsManager.h"
+#include "economy/PlayerAbilityManager.h"
 #include "engine/log/Log.h"
 #include "engine/object/World.h"
 #include "engine/reflect/Registry.h"
@@ -41,6 +43,13 @@ void ShopManager::Awake() {
 
 void ShopManager::Init() {
   if (inited_) return;
+  // The superpowers come back with the catalogue that names them; a scene
+  // without one keeps the hero's template powers.
+  if (ItemsManager* catalogue = ItemsManager::Instance()) {
+    catalogue->Init();
+    PlayerAbilityManager::LoadAbilities();
+    PlayerAbilityManager::EnableEbilities();
+  }
   LoadBI();
   inited_ = true;
 }
@@ -86,8 +95,8 @@ std::map<int, int> Load(const std::string& prefix) {
   const size_t n = values ? values->size() : 0;
   // The arrays are written together; a damaged pair keeps what it can.
   if (n != keys->size())
-    engine::log::Warning("ShopManager: {} holds {} items but {} counts; items without a count are left out",
-                         keysName, keys->size(), n);
+    engine::log::Warning("ShopManager: {} holds {} items but {} counts; items without a count are left out", keysName,
+                         keys->size(), n);
   for (size_t i = 0; i < std::min(n, keys->size()); ++i) table[(*keys)[i]] = (*values)[i];
   return table;
 }

@@ -98,6 +98,8 @@ ENGINE_REFLECT(AnimationController, engine::Behaviour) {
   t.Field("maxHigh", &AnimationController::maxHigh);
   t.Field("overHighDamagePerTic", &AnimationController::overHighDamagePerTic);
   t.Field("flyInputs", &AnimationController::flyInputs);
+  t.Field("SprintButton", &AnimationController::SprintButton);
+  t.Field("ShootRopeButtons", &AnimationController::ShootRopeButtons);
   t.Field("flyInputsCd", &AnimationController::flyInputsCd);
   t.Field("climbingSpeed", &AnimationController::climbingSpeed);
   t.Field("climbingForwardSpeed", &AnimationController::climbingForwardSpeed);

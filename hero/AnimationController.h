@@ -29,6 +29,7 @@
 #include "hero/AttackState.h"
 #include "hero/CharacterControllerInput.h"
 #include "hero/ObstacleHelper.h"
+#include "ui/VehicleType.h"
 
 namespace engine {
 class CapsuleCollider;
@@ -94,6 +95,8 @@ class AnimationController : public engine::Behaviour,
   float maxHigh = 100;
   float overHighDamagePerTic = 25;
   std::vector<engine::Ref<engine::SceneObject>> flyInputs;  // the two fly buttons
+  engine::Ref<engine::SceneObject> SprintButton;                  // HUD links the character set-up hands over
+  std::vector<engine::Ref<engine::SceneObject>> ShootRopeButtons;
   float flyInputsCd = 1;
   float climbingSpeed = 2;
   float climbingForwardSpeed = 3;
@@ -148,8 +151,10 @@ class AnimationController : public engine::Behaviour,
   void ResetCollisionNormal();
 
   // Vehicle hooks and animation events.
-  void GetInOutVehicle(int vehicleType, bool isGettingIn, bool force, bool isLeft, bool jump, bool jumpInAir);
-  void StartInCar(int vehicleType, bool force, bool driverDead);
+  void GetInOutVehicle(VehicleType vehicleType, bool isGettingIn, bool force, bool isLeft, bool jump, bool jumpInAir);
+  // The instant entry: the get-in state of the kind without the walk.
+  void SetGetInTrigger(VehicleType vehicleType);
+  void StartInCar(VehicleType vehicleType, bool force, bool driverDead);
   void NotAnimatedGetInOutVehicle(bool on, engine::SceneObject* hidedObject);
   void ExitAnimStart();
   void ExitAnimEnd();

@@ -195,11 +195,11 @@ void AnimationController::OnAnimatorIK(int) {
 
 // ---------------------------------------------------------------- vehicle hooks
 
-void AnimationController::GetInOutVehicle(int vehicleType, bool isGettingIn, bool force, bool isLeft, bool jump,
+void AnimationController::GetInOutVehicle(VehicleType vehicleType, bool isGettingIn, bool force, bool isLeft, bool jump,
                                           bool jumpInAir) {
   Animator* anim = mainAnimator.Get();
   if (!anim) return;
-  anim->SetInteger(hash.VehicleType, vehicleType);
+  anim->SetInteger(hash.VehicleType, static_cast<int>(vehicleType));
   anim->SetBool(hash.CharacterLeftFromVehicle, isLeft);
   anim->SetBool(hash.JumpOut, jump);
   if (isGettingIn) {
@@ -220,10 +220,17 @@ void AnimationController::GetInOutVehicle(int vehicleType, bool isGettingIn, boo
   }
 }
 
-void AnimationController::StartInCar(int vehicleType, bool force, bool driverDead) {
+void AnimationController::SetGetInTrigger(VehicleType vehicleType) {
   Animator* anim = mainAnimator.Get();
   if (!anim) return;
-  anim->SetInteger(hash.VehicleType, vehicleType);
+  anim->SetTrigger(hash.GetIn);
+  anim->SetInteger(hash.VehicleType, static_cast<int>(vehicleType));
+}
+
+void AnimationController::StartInCar(VehicleType vehicleType, bool force, bool driverDead) {
+  Animator* anim = mainAnimator.Get();
+  if (!anim) return;
+  anim->SetInteger(hash.VehicleType, static_cast<int>(vehicleType));
   anim->SetBool(hash.ForceGet, force);
   anim->SetBool(hash.DeadInCar, driverDead);
   anim->SetTrigger(hash.StartInCar);

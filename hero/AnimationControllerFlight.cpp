@@ -140,7 +140,7 @@ void AnimationController::SuperFlyManagement() {
 }
 
 void AnimationController::StartSuperFly() {
-  if (::Player* p = player.Get()) p->MoveToCar = false;
+  if (::Player* p = player.Get()) p->AbortMoveToCar();
   if (rbody) rbody->drag = FlightDrag;
   if (Human* h = human.Get()) {
     if (rdCollInvulOnFly && !collInvulApplied) {

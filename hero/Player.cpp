@@ -20,6 +20,9 @@
 #include "engine/time/Time.h"
 #include "hero/AnimationController.h"
 #include "hero/DontGoThroughThings.h"
+#include "hero/PlayerInitializer.h"
+#include "hero/PlayerSetuper.h"
+#include "hero/PlayerSetuperHelper.h"
 #include "hero/Rope.h"
 #include "hero/SurfaceSensor.h"
 #include "npc/EntityManager.h"
@@ -54,6 +57,7 @@ ENGINE_REFLECT(Player, Human) {
   t.Field("TriggerSpeed", &Player::TriggerSpeed);
   t.Field("TriggerSpeedMults", &Player::TriggerSpeedMults);
   t.Field("DriverStatusPrefab", &Player::DriverStatusPrefab);
+  t.Field("CharacterSensor", &Player::CharacterSensor);
   t.Field("FlySounds", &Player::FlySounds);
   t.Method("ResetMoveState", &Player::ResetMoveState);
   t.Method("ResetRotation", &Player::ResetRotation);
@@ -94,18 +98,16 @@ void Player::Start() {
 }
 
 void Player::SetUpHero() {
-  if (AnimationController* controller = GetComponent<AnimationController>()) controller->Initialization();
-  // The weapons ask the facade whether their holder is the hero while they are set up.
-  if (PlayerInteractionsManager* facade = PlayerInteractionsManager::Instance()) facade->SetPlayer(this, this);
-  if (auto* weapons = GetComponent<::WeaponController>()) {
-    weapons->InstantiateSlots();
-    weapons->Initialization();
+  // No player manager sets this character up: it binds itself to the scene and runs its own initializer.
+  PlayerInitializer* initializer = GetComponent<PlayerInitializer>();
+  if (!initializer) initializer = gameObject()->AddComponent<PlayerInitializer>();
+  initializer->Initialaize();
+  if (PlayerSetuperHelper* helper = GetComponent<PlayerSetuperHelper>()) {
+    PlayerSetuper::SetUpManagers(helper, nullptr);
+  } else {
+    if (CameraManager* cameras = CameraManager::Instance()) cameras->SetCameraTarget(transform());
+    if (MiniMap* map = MiniMap::Instance()) map->SetTarget(gameObject());
   }
-  Initialization(true);
-  if (AnimationController* controller = animController.Get())
-    if (SurfaceSensor* sensor = controller->GetSurfaceSensor()) sensor->Init();
-  if (CameraManager* cameras = CameraManager::Instance()) cameras->SetCameraTarget(transform());
-  if (MiniMap* map = MiniMap::Instance()) map->SetTarget(gameObject());
 }
 
 void Player::Initialization(bool setUpHealth) {
@@ -279,7 +281,7 @@ void Player::ComputeMove() {
     if (engine::math::Magnitude(flat) > 1e-5f) camForward = engine::math::Normalize(flat);
   }
   move = inputs.moveInput.y * camForward + inputs.moveInput.x * right;
-  MoveToCarTimer = 0;
+  if (MoveToCar) MoveToCarStep();
 }
 
 void Player::UpdateMoveState(bool aim) {

@@ -2,6 +2,7 @@
 // The controlled superhero. Every physics step it reads the input hub's slots,
 // runs the move-state machine, picks the camera configuration of a new state,
 // and hands exactly one movement command to its locomotion controller.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "engine/math/Types.h"
 #include "engine/object/Object.h"
 #include "engine/physics/LayerMask.h"
+#include "engine/routine/Routine.h"
 #include "hero/CharacterControllerInput.h"
+#include "hero/HeroVehicle.h"
 #include "hero/Human.h"
 #include "player/PlayerCharacter.h"
 #include "player/StatsManager.h"
@@ -19,6 +22,7 @@
 namespace engine {
 class AudioSource;
 class Collider;
+class NavMeshAgent;
 class Rigidbody;
 class SceneObject;
 }  // namespace engine
@@ -169,6 +173,10 @@ class Player : public Human, public PlayerCharacter {
   StatsManager& Stats() override { return stats; }
   void UpdateStats() override;
   void ResetRotation();
+  // Superpower switches (PlayerPowers.cpp).
+  void SetPower(HeroPower power, bool on) override;
+  bool HasPower(HeroPower power) const override;
+  void ResetLocomotion(bool moveState) override;
 
   // The configuration-mode name the camera takes on entering a state.
   static const char* CameraConfigFor(MoveState s, const AttackState& record);
@@ -212,4 +220,56 @@ class Player : public Human, public PlayerCharacter {
   bool resetWatched_ = false;
   engine::Vector3 startPosition_{0, 0, 0};
   bool startPositionKnown_ = false;
+
+  // ---------------------------------------------------------------- vehicles (PlayerVehicle.cpp)
+ public:
+  // The sensor that offers vehicles; off while seated.
+  engine::Ref<engine::SceneObject> CharacterSensor;
+  // The seat's hit entity while one is in use (kept after it goes back, as a last value).
+  engine::Ref<HitEntity> InitiatedDriverStatus;
+  engine::Ref<engine::SceneObject> initiatedDriverStatusGO;
+
+  // The facade starts the walk to a door; the vehicle is the one it offers.
+  void StartMoveToCar(HeroVehicle* vehicle, engine::SceneObject* door);
+  // Super-flight and the resurrection end a walk.
+  void AbortMoveToCar();
+  HeroVehicle* CarToEnter() const { return carToEnter.Get(); }
+  // The hero's body side of getting in (isInOut) or out.
+  void GetInOutVehicle(bool isInOut, bool force, HeroVehicle* vehicle, bool crash);
+  void EnterToVehicleInstantly(HeroVehicle* vehicle);
+  void ForcedOutOfTheVehicle(const engine::Vector3& offset, HeroVehicle* vehicle);
+  // The body, collider, weapon and controls back on without an exit (the vehicle put him out itself).
+  void ReleaseFromSeat();
+  void ProceedDriverStatus(HeroVehicle* vehicle, bool isGettingIn, float delayedActivateTime);
+  void DelayedDriverStatusActivator();
+  void JumpOutFromVehicle(bool canWakeUp, float animationTimeLength, bool isReplaceOnRagdoll, bool lookOnVehicleFirst,
+                          bool jumpInAir, bool revertYRotateOnFinish, HeroVehicle* vehicle);
+  bool JumpingOut() const { return jumpingOut; }
+  // The filtered steering direction of the walk.
+  engine::Vector3 SmoothVelocityVector(const engine::Vector3& v);
+
+  engine::Transform* LyingRagdollHips() const override;
+  bool WeaponIsRecharging() const override;
+  bool IsGettingInOrOut() const override;
+  bool IsTransformerHero() const override { return IsTransformer; }
+
+ private:
+  static constexpr int VelocityFilterSamples = 10;
+  // One walk step inside the physics step; the move vector is replaced while walking.
+  void MoveToCarStep();
+  void EndMoveToCar();
+  engine::NavMeshAgent* Agent();
+  engine::Routine JumpOut(bool canWakeUp, float animationTimeLength, bool isReplaceOnRagdoll, bool jumpInAir,
+                          bool revertYRotateOnFinish, engine::InterfaceRef<HeroVehicle> vehicle);
+  void OnDriverStatusReturned(engine::SceneObject* statusObject);
+  void SetBodyForSeat(bool seated);
+
+  engine::InterfaceRef<HeroVehicle> carToEnter;
+  engine::InterfaceRef<HeroVehicle> seatVehicle;
+  engine::Ref<engine::NavMeshAgent> agent;
+  std::array<engine::Vector2, VelocityFilterSamples> velocityFilter{};
+  int velocityFilterCount = 0;
+  int driverStatusDamageHandler = -1;
+  bool jumpingOut = false;
+  engine::RoutineHandle jumpOutRoutine;
 };

@@ -12,8 +12,6 @@ ENGINE_REFLECT(PerformanceDetectingManager, engine::Behaviour) {
   t.Field("MenuPanelManager", &PerformanceDetectingManager::PanelManager);
 }
 
-ENGINE_REFLECT(PerformanceDetectingStandIn, engine::Behaviour) {}
-
 namespace {
 LoadSceneController* ControllerOf(engine::Behaviour* b, const char* who) {
   auto* c = b->GetComponent<LoadSceneController>();
@@ -31,9 +29,4 @@ void PerformanceDetectingManager::Start() {
     panels->FirstOpen.Reset();
   }
   if (LoadSceneController* c = ControllerOf(this, "PerformanceDetectingManager")) c->Load();
-}
-
-void PerformanceDetectingStandIn::Start() {
-  BaseProfile::StoreValue(true, PerformanceDetectingManager::DetectedKey);
-  if (LoadSceneController* c = ControllerOf(this, "PerformanceDetectingStandIn")) c->Load();
 }

@@ -15,11 +15,3 @@ class PerformanceDetectingManager : public engine::Behaviour {
 
   void Start() override;
 };
-
-// Stands in for the device benchmark in its scene until the benchmark itself
-// lands: it marks the device as measured (the profile's quality default stands)
-// and goes back to the menu through the load controller on its object.
-class PerformanceDetectingStandIn : public engine::Behaviour {
- public:
-  void Start() override;
-};

@@ -380,11 +380,14 @@ void DrivableVehicle::CalculateInertiaTensor() {
   if (!rb || !status) return;
   const engine::Collider* shape = status->GetComponent<engine::Collider>();
   if (!shape) return;
-  engine::Transform* t = transform();
-  const engine::Quaternion saved = t->rotation();
-  t->SetRotation(engine::Quaternion(1, 0, 0, 0));
-  const engine::Vector3 s = shape->bounds().size();
-  t->SetRotation(saved);
+  if (!inertiaBox) {
+    engine::Transform* t = transform();
+    const engine::Quaternion saved = t->rotation();
+    t->SetRotation(engine::Quaternion(1, 0, 0, 0));
+    inertiaBox = shape->bounds().size();
+    t->SetRotation(saved);
+  }
+  const engine::Vector3 s = *inertiaBox;
   const float k = rb->mass * MagicConstant;
   rb->SetInertiaTensor(
       engine::Vector3(k * (s.y * s.y + s.z * s.z), k * (s.x * s.x + s.z * s.z), k * (s.x * s.x + s.y * s.y)));
@@ -457,5 +460,24 @@ void DrivableVehicle::CollisionSounds(const engine::Collision& collision, float 
       else if (body->mass < 5)
         VehicleSounds::PlaySoundAtPoint(ContactAudioSource.Get(), at, VehicleSounds::Hit::CarHitHuman);
     }
+  }
+}
+
+engine::Transform* DrivableVehicle::VehicleRoot() const { return const_cast<DrivableVehicle*>(this)->transform(); }
+
+void DrivableVehicle::SetCurrentDriver(HitEntity* driver) { CurrentDriver.Reset(driver); }
+
+engine::SceneObject* DrivableVehicle::EnterPoint(int index) const {
+  const auto& points = VehiclePoints.EnterFromPositions;
+  if (index < 0 || index >= static_cast<int>(points.size())) return nullptr;
+  return points[static_cast<size_t>(index)].Get();
+}
+
+void DrivableVehicle::PlayerDriverStatusPose(engine::Vector3& position, engine::Vector3& eulerAngles) const {
+  position = engine::Vector3(0);
+  eulerAngles = engine::Vector3(0);
+  if (const VehicleSpecific* specific = VehicleSpecificPrefab.Get()) {
+    position = specific->PlayerDriverStatusPosition;
+    eulerAngles = specific->PlayerDriverStatusRotation;
   }
 }

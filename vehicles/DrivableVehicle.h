@@ -19,6 +19,7 @@
 #include "engine/object/Behaviour.h"
 #include "engine/object/Object.h"
 #include "engine/routine/Routine.h"
+#include "hero/HeroVehicle.h"
 #include "ui/VehicleType.h"
 
 namespace engine {
@@ -50,7 +51,7 @@ struct VehiclePointsContainer {
   engine::Ref<engine::SceneObject> JumpOutPosition;
 };
 
-class DrivableVehicle : public engine::Behaviour, public IInitable, public VehicleBody {
+class DrivableVehicle : public engine::Behaviour, public IInitable, public VehicleBody, public HeroVehicle {
  public:
   // Fixed by the game's rules.
   static constexpr float MaxSpeedToEnter = 20;    // m/s
@@ -105,20 +106,20 @@ class DrivableVehicle : public engine::Behaviour, public IInitable, public Vehic
   void DeInit() override;
 
   // What the kind answers.
-  virtual VehicleType GetVehicleType() const { return VehicleType::Car; }
-  virtual bool HasExitAnimation() const { return true; }
-  virtual bool HasEnterAnimation() const { return true; }
-  virtual bool IsControlsPlayerAnimations() const { return false; }
+  VehicleType GetVehicleType() const override { return VehicleType::Car; }
+  bool HasExitAnimation() const override { return true; }
+  bool HasEnterAnimation() const override { return true; }
+  bool IsControlsPlayerAnimations() const override { return false; }
   virtual void ApplyStabilization(float force) { (void)force; }
-  virtual void OnDriverStatusDamageEvent(float damage, HitEntity* owner) {
+  void OnDriverStatusDamageEvent(float damage, HitEntity* owner) override {
     (void)damage;
     (void)owner;
   }
   virtual void CheckLocationOnGround() { OnGround = true; }
 
   // Getting in and out.
-  virtual bool IsAbleToEnter() const;
-  bool PointOnTheLeft(const engine::Vector3& pointPosition) const;
+  bool IsAbleToEnter() const override;
+  bool PointOnTheLeft(const engine::Vector3& pointPosition) const override;
   virtual void ConstraintsSetup(bool isIn) { (void)isIn; }
   // The player takes the wheel: the wheels replace the parked box, the vehicle
   // joins the driver's side, and a pooled controller takes the controls. Nothing
@@ -134,10 +135,10 @@ class DrivableVehicle : public engine::Behaviour, public IInitable, public Vehic
     (void)door;
     (void)isGettingIn;
   }
-  virtual engine::Vector3 GetExitPosition(bool toLeft) const;
+  engine::Vector3 GetExitPosition(bool toLeft) const override;
   // True when the driver's side is blocked; offset is where a driver getting out goes.
-  virtual bool IsDoorBlockedOffset(std::uint32_t blockedLayerMask, engine::Transform* driver, engine::Vector3& offset,
-                                   bool horizontalCheckOnly) const;
+  bool IsDoorBlockedOffset(std::uint32_t blockedLayerMask, engine::Transform* driver, engine::Vector3& offset,
+                           bool horizontalCheckOnly) const override;
 
   // Queries.
   engine::Rigidbody* MainRigidbody() const override;
@@ -146,9 +147,9 @@ class DrivableVehicle : public engine::Behaviour, public IInitable, public Vehic
   VehicleStatus* GetVehicleStatus() const;
   VehicleSource* GetVehicleSource() const { return vehicleSource.Get(); }
   VehicleController* Controller() const { return controller.Get(); }
-  bool DriverIsVulnerable() const;
+  bool DriverIsVulnerable() const override;
   // Forward speed, km/h.
-  float Speed() const;
+  float Speed() const override;
   bool IsTransformer() const { return isTransformer; }
   engine::NavMeshObstacle* Obstacle() const { return obstacle.Get(); }
   // Every wheel collider of the vehicle, found once (also while the wheels are inactive).
@@ -157,8 +158,16 @@ class DrivableVehicle : public engine::Behaviour, public IInitable, public Vehic
   void ChangeSubstrate(bool isSubstrate);
   void ApplyCenterOfMass(engine::Transform* point);
   void CalculateInertiaTensor();
-  void ResetDriver();
+  void ResetDriver() override;
   void DestroyVehicle();
+
+  // The hero's side of the seat.
+  engine::Transform* VehicleRoot() const override;
+  void SetAnimateGetInOut(bool animate) override { AnimateGetInOut = animate; }
+  void SetCurrentDriver(HitEntity* driver) override;
+  engine::SceneObject* EnterPoint(int index) const override;
+  engine::SceneObject* JumpOutPoint() const override { return VehiclePoints.JumpOutPosition.Get(); }
+  void PlayerDriverStatusPose(engine::Vector3& position, engine::Vector3& eulerAngles) const override;
 
  protected:
   // The kind's own reaction to a contact.
@@ -172,6 +181,9 @@ class DrivableVehicle : public engine::Behaviour, public IInitable, public Vehic
   engine::Ref<engine::NavMeshObstacle> obstacle;
   engine::Ref<engine::BoxCollider> boxSource;
   std::optional<SlowUpdateProc> verySlowUpdateProc;
+  // The body's unrotated box, measured once: the shape never changes while the
+  // vehicle is pooled, and measuring turns the whole tree twice.
+  std::optional<engine::Vector3> inertiaBox;
   float waterDepth = -1000;
   float hitTimer = 1;
   bool isTransformer = false;

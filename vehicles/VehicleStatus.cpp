@@ -14,9 +14,11 @@
 #include "engine/reflect/Registry.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Templates.h"
+#include "hero/Human.h"
 #include "player/PlayerInteractionsManager.h"
 #include "vehicles/DestroyedCar.h"
 #include "vehicles/DrivableVehicle.h"
+#include "vehicles/DriverStatus.h"
 #include "vehicles/VehicleController.h"
 #include "vehicles/VehicleSpecific.h"
 
@@ -190,7 +192,10 @@ void VehicleStatus::OnDie() {
 void VehicleStatus::OnDieAction(bool notDie) {
   if (notDie) return;
   DrivableVehicle* v = Vehicle();
-  if (v && v->CurrentDriver) {
+  // The player's seat is emptied by the blast's own exit below, which lets him
+  // out first and then lets him die: killing him here would get him out twice.
+  auto* seat = v ? dynamic_cast<Game::Enemy::DriverStatus*>(v->CurrentDriver.Get()) : nullptr;
+  if (v && v->CurrentDriver && !(seat && seat->IsPlayer)) {
     HitEntity* driver = v->CurrentDriver.Get();
     driver->LastHitOwner = LastHitOwner;
     driver->Die(LastHitOwner.Get());
@@ -242,6 +247,13 @@ void VehicleStatus::DeInitOnExplosion() {
       ht->SetParent(nullptr, true);
       ht->SetPosition(v->transform()->position() - v->transform()->right());
       if (auto* heroEntity = dynamic_cast<HitEntity*>(hero)) heroEntity->Die();
+      if (auto* human = dynamic_cast<Human*>(hero); human && !human->IsTransformer)
+        if (engine::SceneObject* ragdoll = human->CurrentRagdoll()) {
+          std::vector<engine::Rigidbody*> bodies;
+          ragdoll->GetComponentsInChildren(bodies);
+          for (engine::Rigidbody* rb : bodies) rb->AddForce(-v->transform()->right() * 10.0f);
+        }
+      if (PlayerInteractionsManager* facade = PlayerInteractionsManager::Instance()) facade->ResetGetInOutButtons();
     }
   }
   v->DestroyVehicle();

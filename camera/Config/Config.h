@@ -15,6 +15,7 @@
 
 #include "camera/Config/Param.h"
 #include "camera/Config/ParamSet.h"
+#include "engine/gui/Gui.h"
 #include "engine/object/Behaviour.h"
 
 namespace Game::Character::Config {
@@ -32,13 +33,25 @@ class Config : public engine::Behaviour {
   // Listeners of the blend's progress and of a switch's start.
   std::vector<OnTransitMode> TransitCallback;
   std::vector<OnTransitionStart> TransitionStartCallback;
+  // The live tuning window's entry in "All" + the modes (0: all of them).
   int ModeIndex = 0;
+  // The live tuning window, drawn while the mode's EnableLiveGUI is on. Its
+  // place is WindowPos.x from the right screen edge and WindowPos.y from the top.
+  engine::Vector2 scrolling{0, 0};
+  engine::Vector2 WindowPos{10, 10};
+  engine::Vector2 WindowSize{400, 800};
+  bool showTransitions = false;
+  // The skin of every live window: the camera manager's, while it has one.
+  static inline const engine::gui::Skin* GuiSkin = nullptr;
 
   // The class name that names the resource ("ThirdPersonConfig").
   virtual const char* ClassName() const = 0;
 
   void Awake() override;
   void Update() override;
+  void OnGUI() override;
+  // The window on a screen of that size: never larger than the screen.
+  engine::gui::GuiRect LiveWindowRect(float screenWidth, float screenHeight) const;
 
   // The built-in table, the file at DefaultConfigPath or else the resource, then
   // "Default" becomes current. Runs once; later calls reload from scratch.
@@ -130,6 +143,8 @@ class Config : public engine::Behaviour {
   ParamSet currParams_;
   ParamSet oldParams_;
   bool enableLiveGUI_ = false;
+  // The window's list of "All" and the mode names, kept for its capacity.
+  std::vector<std::string> liveModeNames_;
   bool loaded_ = false;
 };
 

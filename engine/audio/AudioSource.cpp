@@ -52,12 +52,14 @@ void AudioSource::PlayScheduled(double dspTime) {
     return;
   }
   if (voice_) s->Stop(voice_);
-  voice_ = s->Start(this, clip, 0, 1, false, dspTime);
+  voice_ = s->Start(this, clip, startTime_, 1, false, dspTime);
+  startTime_ = 0;
 }
 
 void AudioSource::Stop() {
   if (auto* s = Sys()) s->StopAll(this);
   voice_ = 0;
+  startTime_ = 0;
 }
 
 void AudioSource::Pause() {
@@ -96,11 +98,18 @@ bool AudioSource::isPlaying() const {
 
 float AudioSource::time() const {
   audio::AudioSystem* s = Sys();
-  return s && voice_ ? static_cast<float>(s->Position(voice_)) : 0.0f;
+  if (s && voice_ && s->Alive(voice_)) return static_cast<float>(s->Position(voice_));
+  return startTime_;
 }
 
 void AudioSource::SetTime(float seconds) {
-  if (auto* s = Sys(); s && voice_) s->Seek(voice_, seconds);
+  audio::AudioSystem* s = Sys();
+  if (s && voice_ && s->Alive(voice_)) {
+    s->Seek(voice_, seconds);
+    return;
+  }
+  const float length = clip ? clip->length() : 0.0f;
+  startTime_ = std::clamp(std::isfinite(seconds) ? seconds : 0.0f, 0.0f, length);
 }
 
 int AudioSource::timeSamples() const {

@@ -56,7 +56,9 @@ class AudioSource : public Behaviour {
 
   // The main clip or a one-shot is playing (or scheduled); false while paused.
   bool isPlaying() const;
-  // Seconds into the main clip (0 when stopped); setting it seeks.
+  // Seconds into the main clip; setting it seeks. Set while stopped, it is
+  // where the next Play starts (and what is read back until then); Stop and
+  // Play forget it.
   float time() const;
   void SetTime(float seconds);
   int timeSamples() const;
@@ -68,6 +70,7 @@ class AudioSource : public Behaviour {
   friend class audio::AudioSystem;
   void OnVoicesEnded();
   int voice_ = 0;
+  float startTime_ = 0;  // set while stopped
   bool destroyWhenDone_ = false;
 };
 

@@ -275,6 +275,20 @@ bool DropDown(const std::string& label, int& selected, const std::vector<std::st
   return changed;
 }
 
+void PushId(const std::string& id) {
+  if (Ready()) ImGui::PushID(id.c_str());
+}
+
+void PopId() {
+  if (Ready()) ImGui::PopID();
+}
+
+void SetNextWidth(float width) {
+  if (Ready()) ImGui::SetNextItemWidth(width);
+}
+
+float AvailableWidth() { return Ready() ? ImGui::GetContentRegionAvail().x : 0; }
+
 GuiRect LastItemRect() {
   if (!Ready()) return {};
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();

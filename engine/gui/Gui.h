@@ -106,6 +106,16 @@ bool SliderInt(const std::string& label, int& value, int min, int max);
 bool Toggle(const std::string& label, bool& value);
 bool TextField(const std::string& label, std::string& text, size_t maxLength = 256);
 
+// An id scope: widgets of the same label inside different scopes are
+// different widgets (one table's rows repeated per mode).
+void PushId(const std::string& id);
+void PopId();
+
+// The width of the next widget in pixels, and what is left of the current row
+// (several fields side by side share a row this way).
+void SetNextWidth(float width);
+float AvailableWidth();
+
 // Where the last widget went (screen pixels from the top-left), for tools that
 // place things beside it.
 GuiRect LastItemRect();

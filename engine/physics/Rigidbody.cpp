@@ -121,6 +121,8 @@ Vector3 Rigidbody::centerOfMass() const {
 }
 
 void Rigidbody::SetCenterOfMass(const Vector3& local) {
+  // A pooled vehicle sets the same point at every take: the body already has it.
+  if (customCenterOfMass_ && centerOfMass_ == local) return;
   centerOfMass_ = local;
   customCenterOfMass_ = true;
   if (auto* w = PhysicsWorld::Current(); w && slot_) w->RebuildBodyNow(slot_);
@@ -155,6 +157,7 @@ Quaternion Rigidbody::inertiaTensorRotation() const {
 }
 
 void Rigidbody::SetInertiaTensorRotation(const Quaternion& q) {
+  if (customInertiaRotation_ && inertiaRotation_ == glm::normalize(q)) return;
   inertiaRotation_ = glm::normalize(q);
   customInertiaRotation_ = true;
   if (auto* w = PhysicsWorld::Current(); w && slot_) w->RebuildBodyNow(slot_);

@@ -39,6 +39,13 @@ PlayerDieManager* PlayerDieManager::Instance() {
 
 void PlayerDieManager::Awake() { registered.Reset(this); }
 
+// The damage code asks for death ragdolls only of a manager that is on.
+void PlayerDieManager::OnEnable() { DeathRagdollSource::SetInstance(this); }
+
+void PlayerDieManager::OnDisable() {
+  if (DeathRagdollSource::Instance() == this) DeathRagdollSource::SetInstance(nullptr);
+}
+
 void PlayerDieManager::OnDestroy() {
   if (registered.Get() == this) registered.Reset();
 }

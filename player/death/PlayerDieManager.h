@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "combat/DamageType.h"
+#include "combat/DeathRagdolls.h"
 #include "core/Multicast.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/Object.h"
@@ -21,7 +22,7 @@ struct RagdolChanger {
   static void Reflect(engine::reflect::FieldList<RagdolChanger>& t);
 };
 
-class PlayerDieManager : public engine::Behaviour {
+class PlayerDieManager : public engine::Behaviour, public DeathRagdollSource {
  public:
   using PlayerDied = Multicast<float>;       // the game time of the death
   using PlayerResurrect = Multicast<float>;  // the game time of the respawn
@@ -42,6 +43,8 @@ class PlayerDieManager : public engine::Behaviour {
   // The scene's manager, else null.
   static PlayerDieManager* Instance();
   void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void OnDestroy() override;
 
   // Starts the death; a second call during one death does nothing.
@@ -50,5 +53,5 @@ class PlayerDieManager : public engine::Behaviour {
   // The black screen fully transparent, the message empty.
   void ResetPanel();
   // The ragdoll template of the first changer for that damage type, else null.
-  engine::SceneObject* GetSpecificRagdoll(DamageType lastDamageType) const;
+  engine::SceneObject* GetSpecificRagdoll(DamageType lastDamageType) const override;
 };

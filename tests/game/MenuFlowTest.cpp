@@ -1,5 +1,5 @@
-// The menu flow on the real scenes: the first run through the benchmark's
-// stand-in, and scripted runs of the game from "Menu" into "Game".
+// The menu flow on the real scenes: the first run through the benchmark, and
+// scripted runs of the game from "Menu" into "Game".
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 
 #include "core/AppPreferences.h"
 #include "core/BaseProfile.h"
+#include "core/front/PerformanceDetecting.h"
 #include "engine/object/World.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/reflect/Json.h"
@@ -40,22 +41,38 @@ class MenuRun : public ::testing::Test {
   testing_support::TempPrefs prefs;
 };
 
-TEST_F(MenuRun, FirstRunGoesThroughTheBenchmarkStandInBeforeTheMenuShows) {
+TEST_F(MenuRun, FirstRunGoesThroughTheBenchmarkBeforeTheMenuShows) {
   {
     engine::Runtime rt;
     SceneManager::LoadNow("Menu");
-    bool mainShown = false, benchmarkSeen = false;
-    for (int i = 0; i < 30; ++i) {
+    bool mainShown = false, benchmarkSeen = false, playedAnyway = false;
+    for (int i = 0; i < 900; ++i) {
       rt.Step();
       benchmarkSeen |= SceneManager::IsLoaded("PerformanceDetecting");
       if (benchmarkSeen && SceneManager::IsLoaded("Menu")) break;
       if (auto* p = MainPanel()) mainShown |= p->gameObject()->activeInHierarchy();
+      // The score depends on the machine: a weak result shows the panel, and
+      // the player plays anyway.
+      if (engine::SceneObject* panel = engine::World::Get().FindAny("PerformanceDetecting/BenchmarkCanvas/ResultPanel");
+          panel && panel->activeInHierarchy() && !playedAnyway) {
+        EXPECT_FALSE(BaseProfile::ResolveValue<bool>(PerformanceDetectingManager::DetectedKey, false));
+        engine::World::Get()
+            .Find("PerformanceDetecting")
+            ->GetComponent<Game::GlobalComponent::PerformanceDetecting>()
+            ->PlayAnyway();
+        playedAnyway = true;
+      }
     }
     EXPECT_FALSE(mainShown) << "the first page never shows before the benchmark";
     EXPECT_TRUE(benchmarkSeen);
-    ASSERT_TRUE(SceneManager::IsLoaded("Menu")) << "the stand-in goes back to the menu";
+    ASSERT_TRUE(SceneManager::IsLoaded("Menu")) << "the benchmark goes back to the menu";
     EXPECT_TRUE(BaseProfile::ResolveValue<bool>(PerformanceDetectingManager::DetectedKey, false));
-    EXPECT_FALSE(BaseProfile::HasKey("QualityLevel")) << "the stand-in chooses no preset";
+    const int level = BaseProfile::ResolveValue<int>("QualityLevel", 0);
+    EXPECT_GE(level, 6) << "a preset is stored either way";
+    EXPECT_LE(level, 9);
+    if (playedAnyway) {
+      EXPECT_EQ(level, 6);
+    }
     rt.Step();
     ASSERT_TRUE(MainPanel());
     EXPECT_TRUE(MainPanel()->gameObject()->activeInHierarchy()) << "back from the benchmark the menu shows";
@@ -73,9 +90,9 @@ TEST_F(MenuRun, FirstRunGoesThroughTheBenchmarkStandInBeforeTheMenuShows) {
   EXPECT_FALSE(SceneManager::IsLoaded("PerformanceDetecting"));
 }
 
-// The game itself from "Menu", as a player would go: a fresh store, the
-// benchmark's stand-in and back, New game, Yes, and "Game" loads behind the
-// loading screen; the next start continues on the same store.
+// The game itself from "Menu", as a player would go: a store where the
+// benchmark has run (its own run is the test below), New game, Yes, and
+// "Game" loads behind the loading screen; the next start continues on the same store.
 class MenuScript : public ::testing::Test {
  protected:
   struct Result {
@@ -146,10 +163,39 @@ class MenuScript : public ::testing::Test {
   int runs_ = 0;
 };
 
+TEST_F(MenuScript, AFirstStartRunsTheBenchmarkAndTheMenuThenPlaysItsMusic) {
+  if (!std::filesystem::exists(std::string(BAYSIDE_BINARY_DIR) + "/app/bayside"))
+    GTEST_SKIP() << "bayside is not built";
+  Result first = Play(420, {});
+  ASSERT_EQ(first.rc, 0);
+  const int level = BaseProfile::ResolveValue<int>("QualityLevel", 0);
+  // The score depends on the machine and its build: either outcome is the game's.
+  if (HasScene(first.dump, "Menu")) {
+    EXPECT_TRUE(BaseProfile::ResolveValue<bool>(PerformanceDetectingManager::DetectedKey, false));
+    EXPECT_GE(level, 6);
+    EXPECT_LE(level, 9);
+    const engine::Json* music = Fields(first.dump, "BackgroundMusic", "AudioSource");
+    ASSERT_TRUE(music) << "the music source outlives the benchmark's scene";
+    const engine::Json* playlist = Fields(first.dump, "BackgroundMusic", "BackgroundMusic");
+    ASSERT_TRUE(playlist);
+    bool fromPlaylist = false;
+    for (const auto& clip : (*playlist)["Clips"]) fromPlaylist |= clip == (*music)["clip"];
+    EXPECT_TRUE(fromPlaylist) << (*music)["clip"].dump();
+  } else {
+    ASSERT_TRUE(HasScene(first.dump, "PerformanceDetecting")) << first.dump["scenes"].dump();
+    const engine::Json* panel = Object(first.dump, "PerformanceDetecting/BenchmarkCanvas/ResultPanel");
+    ASSERT_TRUE(panel);
+    EXPECT_EQ((*panel)["active"], true) << "a weak score waits on the result panel";
+    EXPECT_EQ(level, 6);
+    EXPECT_FALSE(BaseProfile::ResolveValue<bool>(PerformanceDetectingManager::DetectedKey, false));
+  }
+}
+
 TEST_F(MenuScript, NewGameLoadsTheGameBehindTheLoadingScreenAndTheNextStartContinues) {
   if (!std::filesystem::exists(std::string(BAYSIDE_BINARY_DIR) + "/app/bayside"))
     GTEST_SKIP() << "bayside is not built";
   BaseProfile::StoreValue(true, "SkipTraining");  // progress of an earlier game: the new game clears it
+  BaseProfile::StoreValue(true, PerformanceDetectingManager::DetectedKey);
   const std::vector<std::array<int, 3>> newGame = {{20, NewGameX, NewGameY}, {30, YesX, YesY}};
 
   // Halfway: the menu is still there, its loading screen drawing the load's progress.
@@ -162,7 +208,7 @@ TEST_F(MenuScript, NewGameLoadsTheGameBehindTheLoadingScreenAndTheNextStartConti
   EXPECT_GT((*loader)["progress"].get<float>(), 0.f);
   EXPECT_LT((*loader)["progress"].get<float>(), 1.f);
   EXPECT_LT((*loader)["angle"].get<float>(), 0.f) << "the spinner turns";
-  EXPECT_EQ(AppPreferences::GetInt("appLaunchCount"), 2) << "the menu, the stand-in, the menu again";
+  EXPECT_EQ(AppPreferences::GetInt("appLaunchCount"), 1) << "the menu, once";
   EXPECT_TRUE(BaseProfile::ResolveValue<bool>(PerformanceDetectingManager::DetectedKey, false));
   EXPECT_FALSE(BaseProfile::HasKey("SkipTraining")) << "Yes reset the game's progress";
 
@@ -175,7 +221,7 @@ TEST_F(MenuScript, NewGameLoadsTheGameBehindTheLoadingScreenAndTheNextStartConti
   EXPECT_TRUE(Fields(done.dump, "PlayerInfoManager", "PlayerInfoManager")) << "the player values outlive the menu";
   EXPECT_TRUE(Fields(done.dump, "LevelManager", "LevelManager"));
   EXPECT_FALSE(BaseProfile::HasKey("SkipTraining"));
-  EXPECT_EQ(AppPreferences::GetInt("appLaunchCount"), 3) << "no benchmark on a second start";
+  EXPECT_EQ(AppPreferences::GetInt("appLaunchCount"), 2) << "one menu start a run";
 
   // Continue: straight into "Game", the stored progress kept.
   BaseProfile::StoreValue(true, "SkipTraining");
@@ -190,8 +236,8 @@ TEST_F(MenuScript, ANewGameEarnsAnOfferPausesLeavesForTheMenuAndTheNextStartCont
     GTEST_SKIP() << "bayside is not built";
   const int startMoney = PlayerInfoManager::DefaultItem(PlayerInfoType::Money).currentValue;
   BaseProfile::StoreValue(startMoney + 7777, PlayerInfoManager::SavedName(PlayerInfoType::Money));  // an old game's
-  // The whole evening from a fresh store: the benchmark stand-in and back, New
-  // game, Yes, the city loads; Escape pauses and resumes; the offer pays;
+  BaseProfile::StoreValue(true, PerformanceDetectingManager::DetectedKey);
+  // The whole evening from a measured device: New game, Yes, the city loads; Escape pauses and resumes; the offer pays;
   // Escape again, the pause panel's exit, Yes: back in the menu.
   // In play the cursor starts locked (the mouse turns the camera): Escape frees
   // it and pauses, the next Escape resumes with the cursor free for the HUD.

@@ -1,5 +1,5 @@
-// The hero's weapons on the city scene, driven through the keys only: fists
-// first, then Tab to the pistol.
+// The hero's weapons on the city scene, driven through the keys and the
+// screen only: fists first, then the pistol from the weapon-choice panel.
 #include <gtest/gtest.h>
 
 #include "combat/AmmoManager.h"
@@ -79,7 +79,15 @@ TEST_F(WeaponsOnTheGameScene, TabToThePistolAndItsShotsHurtTheDummyAhead) {
   ASSERT_NE(reserve, nullptr);
   const int reserveBefore = reserve->ammoCount;
   Press("Tab");
-  Press("Tab");
+  engine::SceneObject* panel = rt.world().FindAny("UI/Canvas/Game/ChooseWeaponManager/ChooseWeaponPanel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->activeSelf()) << "Tab opens the weapon-choice panel";
+  // The pistol's button is the middle one, at the screen's centre.
+  engine::Input::InjectTouch(0, engine::TouchPhase::Began, engine::Vector2(640, 360));
+  rt.StepFrames(2);
+  engine::Input::InjectTouch(0, engine::TouchPhase::Ended, engine::Vector2(640, 360));
+  rt.StepFrames(2);
+  EXPECT_FALSE(panel->activeSelf()) << "a pick closes the panel";
   EXPECT_EQ(weapons->CurrentSlotIndex(), 2);
   auto* pistol = dynamic_cast<RangedWeapon*>(weapons->CurrentWeapon());
   ASSERT_NE(pistol, nullptr);

@@ -80,7 +80,7 @@ TEST_F(AnimatorInterface, AJumpOutInTheAirLeavesTheGroundUntilTheNextStep) {
   Steps(5);
   engine::Animator* anim = controller->MainAnimator();
   ASSERT_TRUE(anim->GetBool("OnGround"));
-  controller->GetInOutVehicle(0, false, true, true, true, true);
+  controller->GetInOutVehicle(VehicleType::Car, false, true, true, true, true);
   EXPECT_FALSE(anim->GetBool("OnGround"));
   EXPECT_TRUE(anim->GetBool("JumpOut"));
   EXPECT_FALSE(anim->GetBool("ForceGet")) << "a jump-out does not force the exit";

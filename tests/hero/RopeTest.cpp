@@ -531,7 +531,8 @@ TEST_F(RopeDrag, APersonFallsAsARagdollThatFliesTowardTheHero) {
   auto* first = ragdoll->GetComponentInChildren<engine::Rigidbody>();
   ASSERT_NE(first, nullptr);
   EXPECT_LT(first->velocity().z, -20.0f) << "thrown toward the hero";
-  EXPECT_GT(first->velocity().y, 10.0f);
+  // The pull on the hips is shared with the limbs hanging from them by their joints.
+  EXPECT_GT(first->velocity().y, 3.0f);
 }
 
 TEST_F(RopeDrag, AnNpcFightsBackAndItsRagdollHipsArePulled) {

@@ -34,6 +34,7 @@ class GetUp : public engine::Behaviour, public RagdollGetUp {
   RagdollState state = RagdollState::Ragdolled;
   std::vector<std::string> calls;
   std::vector<float> healthChanges;
+  void Init(engine::SceneObject*, float, float, const ::Defence&, ::Faction) override {}
   HitEntity* OriginHitEntity() const override { return origin; }
   RagdollState State() const override { return state; }
   void SetRagdollWakeUpStatus(bool up) override { calls.push_back(up ? "WakeUp" : "StayDown"); }

@@ -789,8 +789,19 @@ void PhysicsWorld::BuildJoint(JointSlot* js) {
 void PhysicsWorld::Flush() {
   if (!moved_.empty()) SyncMovedStatics();
   if (!dirty_) return;
-  // Bodies and joints are built from the simulated poses.
-  RestoreSimulatedPoses();
+  // Bodies and joints are built from the simulated poses. Only what is rebuilt
+  // is put back (with the bodies above it): the rest keep showing their drawn
+  // pose until the step, so taking one car from a pool does not rewrite every
+  // moving body of the city.
+  for (const auto& c : colliders_)
+    if (c->dirty) RestoreChain(c->collider->transform());
+  for (BodySlot* bs : bodyList_)
+    if (bs->dirty) RestoreChain(bs->rb->transform());
+  for (auto& j : joints_)
+    if (j->dirty) {
+      RestoreChain(j->joint->transform());
+      if (Rigidbody* other = j->joint->connectedBody.Get()) RestoreChain(other->transform());
+    }
   dirty_ = false;
   for (size_t i = 0; i < colliders_.size(); ++i) {
     ColliderSlot* cs = colliders_[i].get();
@@ -1104,6 +1115,12 @@ void PhysicsWorld::RestoreBody(BodySlot* bs) {
   t->SetPositionAndRotation(bs->simPos, bs->simRot);
   bs->stamp = t->ChangeStamp();
   for (ColliderSlot* cs : bs->children) cs->stamp = cs->collider->transform()->ChangeStamp();
+}
+
+void PhysicsWorld::RestoreChain(const Transform* t) {
+  if (!anyShowing_) return;
+  for (; t; t = t->parent())
+    if (auto* rb = t->gameObject()->GetComponent<Rigidbody>(); rb && rb->slot_) RestoreBody(rb->slot_);
 }
 
 void PhysicsWorld::RestoreSimulatedPoses() {

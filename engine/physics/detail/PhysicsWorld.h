@@ -100,6 +100,8 @@ class PhysicsWorld : public Service, public TransformWatcher {
   // Bodies that interpolate show a pose between the last two steps during the
   // frame's updates and drawing, and the simulated one again before each step.
   void ShowDrawnPoses();
+  // Puts back the simulated pose of every body at or above t.
+  void RestoreChain(const Transform* t);
   void RestoreSimulatedPoses();
   bool StepDue() const;
   void GatherContacts();

@@ -59,3 +59,20 @@ TEST_F(DieManager, TheRagdollForADamageTypeIsTheFirstMatchingChanger) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DieManager, AnswersForDeathRagdollsOnlyWhileEnabled) {
+  auto* shocked = rt.world().CreateObject("ShockedRagdoll");
+  manager->RagdolChangers = {{DamageType::Energy, engine::Ref<engine::SceneObject>(shocked)}};
+  ASSERT_EQ(DeathRagdollSource::Instance(), manager);
+  EXPECT_EQ(DeathRagdollSource::Instance()->GetSpecificRagdoll(DamageType::Energy), shocked);
+  manager->SetEnabled(false);
+  EXPECT_EQ(DeathRagdollSource::Instance(), nullptr);
+  manager->SetEnabled(true);
+  EXPECT_EQ(DeathRagdollSource::Instance(), manager);
+  manager->gameObject()->SetActive(false);
+  EXPECT_EQ(DeathRagdollSource::Instance(), nullptr);
+}
+
+}  // namespace

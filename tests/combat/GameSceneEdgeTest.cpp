@@ -1,0 +1,83 @@
+// The edge of the city block and the entity dummies, played on the real scene
+// through the input layer only: running off the block ends on the dead plane
+// under the sea, and a pistol shot at the self-exploding dummy blows it up.
+#include <gtest/gtest.h>
+
+#include "combat/DamageCollider.h"
+#include "combat/EffectDyingHitEntity.h"
+#include "combat/Explosion.h"
+#include "core/PoolManager.h"
+#include "engine/input/Input.h"
+#include "engine/object/SceneObject.h"
+#include "engine/object/Transform.h"
+#include "engine/object/World.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/SceneManager.h"
+#include "hero/Player.h"
+#include "tests/player/TempPrefs.h"
+
+namespace {
+
+class GameSceneEdge : public ::testing::Test {
+ protected:
+  testing_support::TempPrefs prefs;
+  engine::Runtime rt;
+  Player* hero = nullptr;
+
+  void SetUp() override {
+    engine::Input::ReleaseAll();
+    ASSERT_NE(engine::SceneManager::LoadNow("Game"), nullptr);
+    rt.StepFrames(80);  // past the camera's first second behind the hero
+    engine::SceneObject* o = rt.world().Find("Player");
+    ASSERT_NE(o, nullptr);
+    hero = o->GetComponent<Player>();
+    ASSERT_NE(hero, nullptr);
+  }
+  void TearDown() override { engine::Input::ReleaseAll(); }
+  void Press(const char* key) {
+    engine::Input::InjectKey(key, true);
+    rt.StepFrames(2);
+    engine::Input::InjectKey(key, false);
+    rt.StepFrames(4);
+  }
+};
+
+TEST_F(GameSceneEdge, RunningOffTheBlockEndsOnTheDeadPlaneNotInAnEndlessFall) {
+  engine::SceneObject* plane = rt.world().Find("World Edge/Dead Plane");
+  ASSERT_NE(plane, nullptr);
+  // Backwards down Main Street, past the parked cars, and over the south edge.
+  engine::Input::InjectKey("S", true);
+  for (int frame = 0; frame < 1500 && !hero->Dead; ++frame) rt.Step();
+  engine::Input::InjectKey("S", false);
+  ASSERT_TRUE(hero->Dead) << "still alive at " << hero->transform()->position().z;
+  EXPECT_LT(hero->transform()->position().z, -60.f) << "he went over the edge";
+  EXPECT_EQ(hero->LastHitOwner.Get(), plane->GetComponent<DamageCollider>())
+      << "and the plate under the sea killed him";
+  EXPECT_EQ(hero->LastDamageType, DamageType::Collision);
+}
+
+TEST_F(GameSceneEdge, APistolShotBlowsTheSelfExplodingDummyUp) {
+  engine::SceneObject* dummy = rt.world().Find("Entity Dummies/Self Exploding Dummy");
+  ASSERT_NE(dummy, nullptr);
+  auto* exploder = dummy->GetComponent<EffectDyingHitEntity>();
+  Press("Tab");  // the bat
+  Press("Tab");  // the pistol
+  // About 18 degrees to the left, past the dummies by the street.
+  for (int i = 0; i < 14; ++i) {
+    engine::Input::InjectMouseDelta({-10, 0});
+    rt.Step();
+  }
+  rt.StepFrames(40);
+  engine::Input::InjectKey("F", true);
+  for (int frame = 0; frame < 400 && !exploder->Dead; ++frame) rt.Step();
+  engine::Input::InjectKey("F", false);
+  ASSERT_TRUE(exploder->Dead);
+  EXPECT_FALSE(dummy->activeSelf());
+  ASSERT_NE(exploder->DeadEffect(), nullptr);
+  // The blast did its work within the death and is parked in its pool again.
+  EXPECT_NE(PoolManager::Instance()->FindPool("SelfExplosion"), nullptr);
+  EXPECT_FALSE(exploder->DeadEffect()->gameObject()->activeSelf());
+  EXPECT_FALSE(hero->Dead) << "the blast is far from the hero";
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// The scripted run: the hero sprints down Main Street to the car parked at its
+// south end, takes it with the get-in key, drives it 100 m back up the street
+// with W, brakes and gets out; the dump shows him on foot beside the car.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/reflect/Json.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const engine::Json* FindObject(const engine::Json& dump, const std::string& path) {
+  for (const auto& o : dump["objects"])
+    if (o["path"] == path) return &o;
+  return nullptr;
+}
+
+const engine::Json* FindComponent(const engine::Json& object, const std::string& type) {
+  for (const auto& c : object["components"])
+    if (c["type"] == type) return &c;
+  return nullptr;
+}
+
+TEST(RideRun, TheHeroTakesTheParkedCarDrivesItUpMainStreetAndGetsOutBesideIt) {
+  const fs::path game = fs::path(BAYSIDE_BINARY_DIR) / "app" / "bayside";
+  ASSERT_TRUE(fs::exists(game)) << game << " is not built";
+  const std::string tag = std::to_string(::getpid());
+  const fs::path replay = fs::temp_directory_path() / ("bayside-ride-" + tag + ".json");
+  const fs::path dumpFile = fs::temp_directory_path() / ("bayside-ride-dump-" + tag + ".json");
+  const fs::path prefs = fs::temp_directory_path() / ("bayside-ride-" + tag + ".db");
+  // Sprint south for 7 s, stop beside the car, get-in key; W for 6 s, brake 1.5 s, get-in key again.
+  std::ofstream(replay) << R"({ "events": [
+    { "frame": 5, "key": "S", "down": true }, { "frame": 5, "key": "LeftShift", "down": true },
+    { "frame": 440, "key": "S", "down": false }, { "frame": 440, "key": "LeftShift", "down": false },
+    { "frame": 480, "key": "Y", "down": true }, { "frame": 482, "key": "Y", "down": false },
+    { "frame": 800, "key": "W", "down": true }, { "frame": 1160, "key": "W", "down": false },
+    { "frame": 1160, "key": "S", "down": true }, { "frame": 1250, "key": "S", "down": false },
+    { "frame": 1300, "key": "Y", "down": true }, { "frame": 1302, "key": "Y", "down": false } ] })";
+  const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 '" + game.string() +
+                          "' --headless --scene Game --frames 1500 --replay '" + replay.string() + "' --dump '" +
+                          dumpFile.string() + "' --prefs '" + prefs.string() + "' > /dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::ifstream in(dumpFile);
+  const engine::Json dump = engine::Json::parse(in);
+  for (const fs::path& p : {replay, dumpFile, prefs}) fs::remove(p);
+  for (const char* ext : {"-wal", "-shm"}) fs::remove(prefs.string() + ext);
+
+  const engine::Json* hero = FindObject(dump, "Player");
+  ASSERT_TRUE(hero) << "the hero is no longer under the car";
+  const engine::Json* player = FindComponent(*hero, "Player");
+  ASSERT_TRUE(player);
+  EXPECT_TRUE((*player)["enabled"].get<bool>()) << "the hero has his controls back";
+
+  // The car that moved: the others stand south of the start or far west of Main Street.
+  const engine::Json* car = nullptr;
+  for (const auto& o : dump["objects"])
+    if (o["path"] == "Car(Clone)" && o["position"][2].get<float>() > 0 && std::abs(o["position"][0].get<float>()) < 10)
+      car = &o;
+  ASSERT_TRUE(car) << "no car north of the street's south end";
+  const auto& c = (*car)["position"];
+  const auto& h = (*hero)["position"];
+  EXPECT_GE(c[2].get<float>() - (-52.0f), 100) << "driven 100 m up the street";
+  EXPECT_NEAR(c[0].get<float>(), -1.8f, 1.0f) << "along Main Street";
+  const float apart = std::hypot(h[0].get<float>() - c[0].get<float>(), h[2].get<float>() - c[2].get<float>());
+  EXPECT_LT(apart, 3.0f) << "the hero stands beside the car";
+  EXPECT_GT(apart, 1.0f) << "and not inside it";
+  EXPECT_NEAR(h[1].get<float>(), 0, 0.2f) << "on the street";
+
+  const engine::Json* facade = FindObject(dump, "PlayerInteractionsManager");
+  ASSERT_TRUE(facade);
+  const engine::Json* f = FindComponent(*facade, "PlayerInteractionsManager");
+  ASSERT_TRUE(f);
+  EXPECT_FALSE((*f)["fields"]["inVehicle"].get<bool>());
+  EXPECT_FALSE((*f)["fields"]["sitInVehicle"].get<bool>());
+
+  const engine::Json* onFoot = FindObject(dump, "GameCamera/ThirdPerson");
+  const engine::Json* vehicle = FindObject(dump, "GameCamera/Vehicle");
+  const engine::Json* rig = FindObject(dump, "GameCamera/CameraManager");
+  ASSERT_TRUE(onFoot && vehicle && rig);
+  EXPECT_TRUE((*onFoot)["active"].get<bool>()) << "the camera is back in the on-foot mode";
+  EXPECT_FALSE((*vehicle)["active"].get<bool>());
+  EXPECT_EQ((*FindComponent(*rig, "CameraManager"))["fields"]["CameraTarget"]["$object"], "Player");
+}
+
+}  // namespace
