@@ -25,7 +25,7 @@ void PlayerSurfaceSensor::Start() {
 void PlayerSurfaceSensor::CheckSurface() {
   SurfaceSensor::CheckSurface();
   // Seated, his own step does not run: a car that sinks drowns him through here.
-  if (const PlayerInteractionsManager* facade = PlayerInteractionsManager::Instance(); facade && facade->sitInVehicle) {
+  if (const PlayerInteractionsManager* facade = PlayerInteractionsManager::Instance(); facade && facade->inVehicle) {
     if (!player) player = GetComponentInParent<Player>();
     if (Player* hero = player.Get()) hero->IsDrowning = hero->CheckDrowning();
   }

@@ -207,7 +207,7 @@ TEST_P(Drowning, ASinkingCarDrownsWhateverTheBreathASwimmerOnlyWithoutIt) {
   hero->transform()->SetPosition(Vector3(PoolX, -1, 0));
   Steps(3);
   ASSERT_TRUE(player->IsInWater);
-  facade->sitInVehicle = c.seated;
+  facade->inVehicle = c.seated;
   player->IsSwiming = c.swimming;
   Stamina().Current = c.stamina;
   const float before = player->Health.Current;
