@@ -157,7 +157,7 @@ void Player::FixedUpdate() {
   HeightLimit();
   Swim();
   // Seated, the surface sensor runs the check: once a step is enough.
-  if (!(playerInteractionsManager && playerInteractionsManager->sitInVehicle)) IsDrowning = CheckDrowning();
+  if (!(playerInteractionsManager && playerInteractionsManager->inVehicle)) IsDrowning = CheckDrowning();
   WaterRing();
   if (Remote()) return;
   AnimationController* controller = animController.Get();
@@ -227,7 +227,7 @@ void Player::FixedUpdate() {
   record.Aim = IsAimState(state);
   if (weapon) weapon->Aim(record.Aim);
   lookPos = transform()->position() + LookVector() * LookDistance;
-  const bool seated = playerInteractionsManager && playerInteractionsManager->sitInVehicle;
+  const bool seated = playerInteractionsManager && playerInteractionsManager->inVehicle;
   if (MoveToCar || seated || IsSwiming) {
     record.MeleeAttackState = MeleeAttackState::None;
     record.RangedAttackState = RangedAttackState::None;

@@ -12,7 +12,6 @@
 #include "engine/object/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/reflect/Registry.h"
 #include "engine/routine/Routine.h"
 #include "hero/AnimationController.h"
 #include "hero/Player.h"
@@ -78,9 +77,8 @@ void Player::OnDieAction(bool notDie) {
   // reports) stays silent: the death manager tells of the hero's death.
   Dead = true;
   PlayerInteractionsManager* facade = PlayerInteractionsManager::Instance();
-  if (facade && facade->sitInVehicle) {
-    if (!engine::reflect::Registry::Invoke(facade, "DieInCar"))
-      engine::log::Warning("Player: the player facade cannot end a death at the wheel yet");
+  if (facade && facade->inVehicle) {
+    facade->DieInCar();
     return;
   }
   Human::OnDie();

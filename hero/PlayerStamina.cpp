@@ -81,7 +81,7 @@ bool Player::CheckDrowning() {
   if (!sensor || !sensor->InWater()) return false;
   if (defMoveState == MoveState::Fly) return false;
   const PlayerInteractionsManager* facade = PlayerInteractionsManager::Instance();
-  const bool seated = facade && facade->sitInVehicle;
+  const bool seated = facade && facade->inVehicle;
   // A car that sinks takes him down whatever his breath; swimming he drowns only once it is spent.
   if (!IsTransformer && !seated && !(IsSwiming && stats.stamina.Current <= 0)) return false;
   const Vector3 zero(0);

@@ -1,6 +1,8 @@
 #include "hero/PlayerSurfaceSensor.h"
 
 #include "core/UnderwaterEffect.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Queries.h"
 #include "engine/reflect/Registry.h"
 #include "hero/Player.h"
 #include "player/PlayerInteractionsManager.h"
@@ -23,10 +25,20 @@ void PlayerSurfaceSensor::Start() {
 void PlayerSurfaceSensor::CheckSurface() {
   SurfaceSensor::CheckSurface();
   // Seated, his own step does not run: a car that sinks drowns him through here.
-  if (const PlayerInteractionsManager* facade = PlayerInteractionsManager::Instance(); facade && facade->sitInVehicle) {
+  if (const PlayerInteractionsManager* facade = PlayerInteractionsManager::Instance(); facade && facade->inVehicle) {
     if (!player) player = GetComponentInParent<Player>();
     if (Player* hero = player.Get()) hero->IsDrowning = hero->CheckDrowning();
   }
   if (UnderwaterEffect* effect = underwaterEffect.Get())
     if (AboveWater() || InWater()) effect->SetDepth(waterHeight);
+}
+
+void PlayerSurfaceSensor::Reset() {
+  SurfaceSensor::Reset();
+  if (WaterLayer() < 0) return;
+  float radius = 0;
+  if (auto* sphere = dynamic_cast<engine::SphereCollider*>(sensorCollider.Get())) radius = sphere->radius;
+  engine::Physics::OverlapSphere(transform()->position(), radius, overlaps, 1u << WaterLayer(),
+                                 engine::QueryTriggerInteraction::Collide);
+  for (engine::Collider* water : overlaps) OnTriggerEnter(water);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The hero's own surface sensor, which the locomotion controller stands on. It
 // also tells the camera's underwater look where the water surface is.
+#include <vector>
+
 #include "engine/object/Object.h"
 #include "hero/SurfaceSensor.h"
 
@@ -16,7 +18,11 @@ class PlayerSurfaceSensor : public SurfaceSensor {
   void Awake() override;
   void Start() override;
   void CheckSurface() override;
+  // Forgets what was under him, but not a water volume he is still inside:
+  // the physics reports no second entry into it.
+  void Reset() override;
 
  private:
   engine::Ref<Game::GlobalComponent::UnderwaterEffect> underwaterEffect;
+  std::vector<engine::Collider*> overlaps;
 };

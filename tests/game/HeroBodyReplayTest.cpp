@@ -1,7 +1,8 @@
 // The hero's body on the city scene, played by the game itself from a copy of
 // the game's data in which the hero starts where the run needs him: off the
-// tall building's roof, dropped onto the street as a superhero, dropped to his
-// death and brought back by Reset, and into the pool to swim.
+// tall building's roof (and up again), dropped onto the street as a superhero,
+// off the block's edge to his death and brought back by Reset, and into the
+// pool to swim.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,17 +86,24 @@ class HeroBodyReplay : public ::testing::Test {
   }
 };
 
-TEST_F(HeroBodyReplay, WalkingOffTheTallBuildingHurtsAndKnocksHimDown) {
+TEST_F(HeroBodyReplay, WalkingOffTheTallBuildingHurtsKnocksHimDownAndHeGetsUp) {
   // The tall building's roof is 20 m up; its north edge is 2 m ahead.
   EditHero([](Json& hero) { hero["position"] = Json::array({-15, 20, -11}); });
-  const Json d = Play(240, R"({ "frame": 30, "key": "W", "down": true }, { "frame": 90, "key": "W", "down": false })");
-  const Json* hero = Object(d, "Player");
-  ASSERT_NE(hero, nullptr);
-  const float health = Health(d, "Player", "Player");
+  const auto walkOff = R"({ "frame": 30, "key": "W", "down": true }, { "frame": 90, "key": "W", "down": false })";
+  const Json lying = Play(240, walkOff);
+  const float health = Health(lying, "Player", "Player");
   EXPECT_LT(health, 100) << "the landing hurt";
   EXPECT_GT(health, 0) << "and he lives";
-  EXPECT_FALSE((*hero)["active"].get<bool>()) << "his ragdoll lies in his place";
-  EXPECT_EQ(LyingRagdolls(d), 1);
+  EXPECT_FALSE((*Object(lying, "Player"))["active"].get<bool>()) << "his ragdoll lies in his place";
+  EXPECT_EQ(LyingRagdolls(lying), 1);
+
+  const Json up = Play(900, walkOff);
+  const Json* hero = Object(up, "Player");
+  ASSERT_NE(hero, nullptr);
+  EXPECT_TRUE((*hero)["active"].get<bool>()) << "he got up";
+  EXPECT_EQ(LyingRagdolls(up), 0);
+  EXPECT_NEAR((*hero)["position"][1].get<float>(), 0, 0.2f) << "on the street below the roof";
+  EXPECT_LT(Health(up, "Player", "Player"), 100);
 }
 
 TEST_F(HeroBodyReplay, ASuperLandingsBlastHurtsTheDummiesAroundAndNotHim) {
@@ -115,22 +123,29 @@ TEST_F(HeroBodyReplay, ASuperLandingsBlastHurtsTheDummiesAroundAndNotHim) {
   EXPECT_FLOAT_EQ(Health(d, "Dummies/Punching Bag", "HitEntity"), 100) << "out of its reach";
 }
 
-TEST_F(HeroBodyReplay, ALethalFallKillsHimAndResetBringsHimBackOnTheBlock) {
-  // A drop of 60 m: nobody lives through that landing. The Reset comes well after it.
-  EditHero([](Json& hero) { hero["position"] = Json::array({5, 60, 5}); });
-  const Json dead = Play(360, "");
+TEST_F(HeroBodyReplay, OffTheBlocksEdgeTheDeadPlaneKillsHimAndResetBringsHimBackOnTheBlock) {
+  // The block ends at x = 60; under the sea beyond it lies the damaging plane.
+  EditHero([](Json& hero) {
+    hero["position"] = Json::array({57, 0, 0});
+    hero["rotation"] = Json::array({0, 90, 0});
+  });
+  const std::string walkOff =
+      R"({ "frame": 20, "key": "W", "down": true }, { "frame": 120, "key": "W", "down": false })";
+  const Json dead = Play(300, walkOff);
   EXPECT_TRUE((*Fields(dead, "Player", "Player"))["Dead"].get<bool>());
   EXPECT_FALSE((*Object(dead, "Player"))["active"].get<bool>());
+  EXPECT_LT((*Object(dead, "Player"))["position"][1].get<float>(), -5) << "down on the plane under the sea";
 
-  const Json back = Play(420, R"({ "frame": 380, "key": "Backspace", "down": true },
-                                  { "frame": 384, "key": "Backspace", "down": false })");
+  const Json back = Play(360, walkOff + R"(, { "frame": 300, "key": "Backspace", "down": true },
+                                              { "frame": 304, "key": "Backspace", "down": false })");
   const Json* hero = Object(back, "Player");
   ASSERT_NE(hero, nullptr);
   EXPECT_TRUE((*hero)["active"].get<bool>());
   EXPECT_FALSE((*Fields(back, "Player", "Player"))["Dead"].get<bool>());
   EXPECT_FLOAT_EQ(Health(back, "Player", "Player"), 100);
   const Json& at = (*hero)["position"];
-  EXPECT_NEAR(at[1].get<float>(), 0, 0.2f) << "on the street, not in the air where he started";
+  EXPECT_NEAR(at[0].get<float>(), 0, 0.2f) << "on the block's respawn point";
+  EXPECT_NEAR(at[1].get<float>(), 0, 0.2f) << "on the street, never under it";
   EXPECT_EQ(LyingRagdolls(back), 0);
 }
 

@@ -35,6 +35,8 @@ class PlayerDeath : public PlayerFixture {
     GameEventManager::Instance().AddQuestReceiver(&sink, services);
     deaths->PlayerDiedEvent.Add([this](float) { ++died; });
     SpawnPlayer();
+    // The fake weapon holder leaves the initializer nothing to hand the facade the hero with.
+    facade->SetPlayer(player, player);
     player->DiedEvent.Add([this] { ++entityDied; });
     player->ResurrectedEvent.Add([this] { ++resurrected; });
   }
@@ -56,7 +58,7 @@ class HeroDeath : public PlayerDeath, public ::testing::WithParamInterface<Death
 TEST_P(HeroDeath, TheDeathManagerReportsItAndNoNpcKillIsCounted) {
   const DeathCase& c = GetParam();
   Spawn();
-  facade->sitInVehicle = c.seated;
+  facade->inVehicle = c.seated;
   player->Die();
   EXPECT_TRUE(player->Dead);
   EXPECT_EQ(sink.kills, 0) << "the hero is no NPC killed";

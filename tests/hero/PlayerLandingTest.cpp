@@ -34,8 +34,10 @@ class PlayerLanding : public PlayerFixture {
 
   // The hero as the current hero, sturdy enough to live through a hard landing.
   void Spawn() {
-    rt.world().CreateObject("Facade")->AddComponent<PlayerInteractionsManager>();
+    auto* facade = rt.world().CreateObject("Facade")->AddComponent<PlayerInteractionsManager>();
     SpawnPlayer();
+    // The fake weapon holder leaves the initializer nothing to hand the facade the hero with.
+    facade->SetPlayer(player, player);
     player->Health.Setup(250, 250);
     player->OnRagdoll.Add([this](RagdollWakeUper* w) {
       ++ragdolls;

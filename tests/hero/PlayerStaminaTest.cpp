@@ -172,6 +172,22 @@ TEST_F(PlayerInWater, SwimsAtTheSurfaceAndDrownsOnlyOnceHisStaminaIsSpent) {
   EXPECT_NEAR(player->Health.Max - player->Health.Current, player->DamagePerDrow - player->Health.RegenPerSecond, 0.3f);
 }
 
+TEST_F(PlayerInWater, AResetInThePoolKeepsHimAfloat) {
+  SpawnPlayer();
+  Pool();
+  body->SetPosition(Vector3(PoolX, 0.5f, 0));
+  hero->transform()->SetPosition(Vector3(PoolX, 0.5f, 0));
+  Seconds(3);
+  ASSERT_TRUE(player->IsSwiming);
+  Hold({"Backspace"});
+  Steps(3);
+  Hold({"Backspace"}, false);
+  Seconds(2);
+  EXPECT_TRUE(player->IsInWater) << "he never left the water";
+  EXPECT_TRUE(player->IsSwiming);
+  EXPECT_NEAR(Position().y, player->SwimOffset, 0.1f);
+}
+
 struct DrownCase {
   const char* name;
   bool seated;
@@ -191,7 +207,7 @@ TEST_P(Drowning, ASinkingCarDrownsWhateverTheBreathASwimmerOnlyWithoutIt) {
   hero->transform()->SetPosition(Vector3(PoolX, -1, 0));
   Steps(3);
   ASSERT_TRUE(player->IsInWater);
-  facade->sitInVehicle = c.seated;
+  facade->inVehicle = c.seated;
   player->IsSwiming = c.swimming;
   Stamina().Current = c.stamina;
   const float before = player->Health.Current;
