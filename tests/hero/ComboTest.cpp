@@ -8,10 +8,13 @@
 #include "combat/RangedWeapon.h"
 #include "combat/WorldBodies.h"
 #include "engine/object/World.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "hero/ComboBuffs.h"
 #include "hero/ComboManager.h"
+#include "hero/ComboVFX.h"
 #include "hero/Player.h"
 #include "hero/SpecialWeaponComboController.h"
 #include "player/PlayerInteractionsManager.h"
@@ -359,6 +362,28 @@ TEST_F(Combos, TheDamageBurstRaisesTheLinkedWeaponAndPutsItBack) {
   EXPECT_FLOAT_EQ(rifle->Damage, 35);
   burst->StopEffect(info);
   EXPECT_FLOAT_EQ(rifle->Damage, 20);
+}
+
+TEST_F(Combos, ABuffsTrailedEffectRunsForTheBuffsTimeAndThrowsItsOneShotParticles) {
+  auto* buff = rt.world().CreateObject("Buff")->AddComponent<CountingBuff>();
+  buff->EffectDuration = 2;
+  auto* fx = rt.world().CreateObject("FX")->AddComponent<TrailedComboVFX>();
+  auto* burst = rt.world().CreateObject("Burst")->AddComponent<engine::ParticleSystem>();
+  fx->OneshotParticles.emplace_back(burst);
+  engine::SceneObject* trail = rt.world().CreateObject("Trail");
+  fx->Trails.emplace_back(trail->AddComponent<engine::TrailRenderer>());
+  trail->SetActive(false);
+  buff->VFX = fx;
+  rt.StepFrames(2);
+  EXPECT_FLOAT_EQ(fx->EffectDuration, 2) << "the buff's time is the effect's";
+  buff->StartEffect();
+  EXPECT_TRUE(fx->IsActive());
+  EXPECT_TRUE(trail->activeSelf());
+  EXPECT_EQ(burst->particleCount(), 1);
+  rt.StepSeconds(2.2f);
+  EXPECT_FALSE(buff->IsActive());
+  EXPECT_FALSE(fx->IsActive());
+  EXPECT_FALSE(trail->activeSelf());
 }
 
 }  // namespace
