@@ -22,6 +22,7 @@
 namespace engine {
 class AudioSource;
 class Collider;
+struct Collision;
 class NavMeshAgent;
 class Rigidbody;
 class SceneObject;
@@ -245,6 +246,8 @@ class Player : public Human, public PlayerCharacter {
   void JumpOutFromVehicle(bool canWakeUp, float animationTimeLength, bool isReplaceOnRagdoll, bool lookOnVehicleFirst,
                           bool jumpInAir, bool revertYRotateOnFinish, HeroVehicle* vehicle);
   bool JumpingOut() const { return jumpingOut; }
+  // The driver of the vehicle whose shell the other collider is, else null (a car that hits is its driver's blow).
+  static HitEntity* FindCollisionDriver(const engine::Collision& collision);
   // The filtered steering direction of the walk.
   engine::Vector3 SmoothVelocityVector(const engine::Vector3& v);
 

@@ -104,7 +104,7 @@ void Player::Resurrect() {
   Human::Resurrect();
   ClearCurrentRagdoll();
   engine::StopAllRoutines(this);
-  MoveToCar = false;
+  AbortMoveToCar();
 
   // 2. Back in play as a physical body.
   gameObject()->SetActive(true);

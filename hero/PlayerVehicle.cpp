@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "camera/CameraManager.h"
+#include "combat/AimedWeapon.h"
 #include "combat/RangedWeapon.h"
 #include "combat/WeaponController.h"
 #include "core/PoolManager.h"
@@ -16,6 +17,7 @@
 #include "engine/object/SceneObject.h"
 #include "engine/object/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/time/Time.h"
 #include "hero/AnimationController.h"
@@ -332,6 +334,12 @@ engine::Routine Player::JumpOut(bool canWakeUp, float animationTimeLength, bool 
 }
 
 // ---------------------------------------------------------------- as the code below sees the hero
+
+HitEntity* Player::FindCollisionDriver(const engine::Collision& collision) {
+  const engine::SceneObject* other = collision.collider ? collision.collider->gameObject() : collision.gameObject;
+  const auto* shell = other ? other->GetComponent<VehicleShell>() : nullptr;
+  return shell ? shell->GetVehicleDriver() : nullptr;
+}
 
 engine::Transform* Player::LyingRagdollHips() const { return const_cast<Player*>(this)->GetRagdollHips(); }
 

@@ -13,14 +13,15 @@
 #include "engine/object/Transform.h"
 #include "engine/object/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Templates.h"
 #include "engine/time/Time.h"
 #include "hero/AnimationController.h"
+#include "hero/DriverStatus.h"
 #include "hero/Player.h"
 #include "player/vehicles/PlayerVehicleInteractions.h"
 #include "tests/vehicles/VehicleFixture.h"
-#include "hero/DriverStatus.h"
 
 namespace vehicles_test {
 namespace {
@@ -181,6 +182,13 @@ TEST_F(RideFixture, TheHeroWalksToTheDoorSitsDownAndTheCarIsHisAfterItsControlle
   EXPECT_TRUE(getOut->activeSelf());
   EXPECT_FALSE(getIn->activeSelf());
   EXPECT_TRUE(facade->sitInVehicle);
+  // A collision with the car's shell is a blow from its driver; the street is nobody's.
+  engine::Collision withCar;
+  withCar.collider = car->GetVehicleStatus()->GetComponent<engine::Collider>();
+  EXPECT_EQ(Player::FindCollisionDriver(withCar), seat);
+  engine::Collision withRoad;
+  withRoad.collider = rt.world().Find("Road")->GetComponent<engine::Collider>();
+  EXPECT_EQ(Player::FindCollisionDriver(withRoad), nullptr);
   // A hit on the seat is a hit on the hero.
   const float before = player->Health.Current;
   seat->OnHit(DamageType::Bullet, nullptr, 10, Vector3(0), Vector3(0), 0);
