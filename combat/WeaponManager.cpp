@@ -2,6 +2,7 @@
 
 #include "combat/GunSFX.h"
 #include "combat/TraceSFX.h"
+#include "combat/WeaponPanel/ChooseWeaponPanel.h"
 #include "core/GameplayUtils.h"
 #include "engine/object/SceneObject.h"
 #include "engine/object/Transform.h"
@@ -76,7 +77,14 @@ void WeaponManager::ResetShootSFX() {
 }
 
 void WeaponManager::CloseWeaponPanel() {
-  if (engine::SceneObject* panel = chooseWeaponPanel.Get()) panel->SetActive(false);
+  engine::SceneObject* panel = chooseWeaponPanel.Get();
+  // The panel's own close also gives a mouse it freed back to the camera.
+  if (ChooseWeaponPanel* choose = panel ? panel->GetComponent<ChooseWeaponPanel>() : nullptr;
+      choose && choose->IsOpen()) {
+    choose->ClosePanel();
+    return;
+  }
+  if (panel) panel->SetActive(false);
   GameplayUtils::ResumeGame();
 }
 

@@ -10,6 +10,7 @@
 #include "hero/AnimationController.h"
 #include "hero/Player.h"
 #include "hero/PlayerSetuperHelper.h"
+#include "hero/SuperKick.h"
 #include "player/UpgradeManager.h"
 #include "ui/ControlsPanelManager.h"
 #include "ui/MiniMap.h"
@@ -65,6 +66,10 @@ void PlayerSetuper::SetUpUI(PlayerSetuperHelper* helper, PlayerSetuperHelper* de
       weapons->AmmoText = original->AmmoText;
       weapons->WeaponImage = original->WeaponImage;
     }
+
+  if (::SuperKick* kick = helper->GetComponentInChildren<::SuperKick>(true))
+    if (const ::SuperKick* original = defaultHelper->GetComponentInChildren<::SuperKick>(true))
+      kick->SuperKickButton = original->SuperKickButton;
 
   if (::AnimationController* locomotion = helper->AnimationController.Get())
     if (const ::AnimationController* original = defaultHelper->AnimationController.Get()) {

@@ -8,7 +8,9 @@
 #include "engine/object/SceneObject.h"
 #include "engine/object/World.h"
 #include "engine/reflect/Registry.h"
+#include "engine/time/Time.h"
 #include "player/PlayerInteractionsManager.h"
+#include "ui/GameCursor.h"
 #include "ui/UIGame.h"
 
 namespace Game::Weapons {
@@ -37,6 +39,7 @@ void ChooseWeaponPanel::OpenPanel() {
   // Over another screen's pause (the pause menu, a dialog) it would resume
   // play when it closes, under that screen.
   if (IsOpen() || GameplayUtils::OnPause()) return;
+  relockCursor_ = Game::Character::Input::GameCursor::IsLocked();
   gameObject()->SetActive(true);
   if (auto* hud = Game::UI::UIGame::Instance())
     hud->Pause();
@@ -51,6 +54,9 @@ void ChooseWeaponPanel::ClosePanel() {
     hud->Resume();
   else
     GameplayUtils::ResumeGame();
+  if (relockCursor_ && engine::Time::timeScale() > 0 && engine::World::Exists())
+    if (auto* cursor = engine::World::Get().FindObjectOfType<Game::Character::Input::GameCursor>()) cursor->Lock();
+  relockCursor_ = false;
 }
 
 // ---------------------------------------------------------------- the holder

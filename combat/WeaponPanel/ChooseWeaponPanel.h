@@ -24,6 +24,10 @@ class ChooseWeaponPanel : public engine::Behaviour {
   void OpenPanel();
   void ClosePanel();
   bool IsOpen() const;
+
+ private:
+  // The pause frees a locked mouse; a pick gives it back to the camera.
+  bool relockCursor_ = false;
 };
 
 class ChooseWeaponManager : public engine::Behaviour {

@@ -23,6 +23,7 @@
 #include "hero/PlayerInitializer.h"
 #include "hero/PlayerSetuper.h"
 #include "hero/PlayerSetuperHelper.h"
+#include "hero/SuperKick.h"
 #include "hero/SurfaceSensor.h"
 #include "player/LevelManager.h"
 #include "player/PlayerInteractionsManager.h"
@@ -129,12 +130,16 @@ TEST_F(SetUpTest, ASwitchedInCharacterTakesOverTheDefaultCharactersHudLinks) {
   original->AnimationController->flyInputs = fly;
   original->PlayerScript->Health.StatDisplay = healthBar;
   original->PlayerScript->stats.stamina.StatDisplay = staminaBar;
+  SceneObject* kickButton = Button("Canvas/Game/SuperKick");
+  ASSERT_NE(original->GetComponentInChildren<SuperKick>(true), nullptr) << "the hero template carries the kick";
+  original->GetComponentInChildren<SuperKick>(true)->SuperKickButton = kickButton;
   switched->Rope = false;
   switched->SuperFly = true;
 
   PlayerSetuper::SetUpUI(switched, original, hud);
   EXPECT_EQ(switched->WeaponController->AmmoText.Get(), ammo);
   EXPECT_EQ(switched->WeaponController->WeaponImage.Get(), image);
+  EXPECT_EQ(switched->GetComponentInChildren<SuperKick>(true)->SuperKickButton.Get(), kickButton);
   EXPECT_EQ(switched->AnimationController->SprintButton.Get(), sprint);
   ASSERT_EQ(switched->AnimationController->ShootRopeButtons.size(), 2u);
   ASSERT_EQ(switched->AnimationController->FlyInputs().size(), 2u);
