@@ -1,4 +1,4 @@
-// The scripted run: the hero sprints down Main Street to the car parked at its
+// The scripted run: the hero walks backwards down Main Street to the car parked at its
 // south end, takes it with the get-in key, drives it 100 m back up the street
 // with W, brakes and gets out; the dump shows him on foot beside the car.
 #include <gtest/gtest.h>
@@ -35,16 +35,15 @@ TEST(RideRun, TheHeroTakesTheParkedCarDrivesItUpMainStreetAndGetsOutBesideIt) {
   const fs::path replay = fs::temp_directory_path() / ("bayside-ride-" + tag + ".json");
   const fs::path dumpFile = fs::temp_directory_path() / ("bayside-ride-dump-" + tag + ".json");
   const fs::path prefs = fs::temp_directory_path() / ("bayside-ride-" + tag + ".db");
-  // Sprint south for 7 s, stop beside the car, get-in key; W for 6 s, brake 1.5 s, get-in key again.
+  // Back south for 15 s (a sprint would run him forwards), stop beside the car, get-in key; W for 7 s, brake, get-in key again.
   std::ofstream(replay) << R"({ "events": [
-    { "frame": 5, "key": "S", "down": true }, { "frame": 5, "key": "LeftShift", "down": true },
-    { "frame": 440, "key": "S", "down": false }, { "frame": 440, "key": "LeftShift", "down": false },
-    { "frame": 480, "key": "Y", "down": true }, { "frame": 482, "key": "Y", "down": false },
-    { "frame": 800, "key": "W", "down": true }, { "frame": 1160, "key": "W", "down": false },
-    { "frame": 1160, "key": "S", "down": true }, { "frame": 1250, "key": "S", "down": false },
-    { "frame": 1300, "key": "Y", "down": true }, { "frame": 1302, "key": "Y", "down": false } ] })";
+    { "frame": 5, "key": "S", "down": true }, { "frame": 760, "key": "S", "down": false },
+    { "frame": 800, "key": "Y", "down": true }, { "frame": 802, "key": "Y", "down": false },
+    { "frame": 1120, "key": "W", "down": true }, { "frame": 1480, "key": "W", "down": false },
+    { "frame": 1480, "key": "S", "down": true }, { "frame": 1570, "key": "S", "down": false },
+    { "frame": 1620, "key": "Y", "down": true }, { "frame": 1622, "key": "Y", "down": false } ] })";
   const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 '" + game.string() +
-                          "' --headless --scene Game --frames 1500 --replay '" + replay.string() + "' --dump '" +
+                          "' --headless --scene Game --frames 1820 --replay '" + replay.string() + "' --dump '" +
                           dumpFile.string() + "' --prefs '" + prefs.string() + "' > /dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   std::ifstream in(dumpFile);
