@@ -88,7 +88,12 @@ TEST_F(ComboScene, ThreeQuickRifleKillsShowTheComboAndTheMeterEmptiesAfterTheWin
   engine::ui::Text* caption = combos->ComboMeterText.Get();
   ASSERT_NE(caption, nullptr);
   EXPECT_FALSE(combos->ComboPanel->activeSelf()) << "hidden until a combo";
-  for (int i = 0; i < 3; ++i) Press("Tab");
+  // The weapon panel, and its rifle button (the last of the top row).
+  Press("Tab");
+  engine::Input::InjectTouch(0, engine::TouchPhase::Began, engine::Vector2(880, 433));
+  rt.StepFrames(2);
+  engine::Input::InjectTouch(0, engine::TouchPhase::Ended, engine::Vector2(880, 433));
+  rt.StepFrames(2);
   ASSERT_NE(weapons->CurrentWeapon(), nullptr);
   ASSERT_EQ(weapons->CurrentWeapon()->WeaponNameInList, WeaponNameList::Rifle);
   engine::Input::InjectKey("R", true);

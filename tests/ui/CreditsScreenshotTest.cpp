@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "core/BaseProfile.h"
+#include "engine/prefs/Prefs.h"
 #include "tests/testing/GameScreenshot.h"
 
 namespace {
@@ -30,6 +32,10 @@ TEST(CreditsScreenshot, TheMenusCreditsButtonOpensTheRollWithFadingLines) {
       (std::filesystem::temp_directory_path() / ("bayside-credits-shot-" + std::to_string(::getpid()))).string();
   const std::string prefs = stem + ".db", replay = stem + ".json";
   for (const char* ext : {"", "-wal", "-shm"}) std::filesystem::remove(prefs + ext);
+  // Measured already: a first start spends its first seconds on the benchmark.
+  engine::Prefs::Open(prefs);
+  BaseProfile::StoreValue(true, "PerformanceDetected");
+  engine::Prefs::Close();
   // The credits button sits 340 from the left edge, 45 below the top (the replay's origin is bottom-left).
   std::ofstream(replay) << R"({ "events": [ { "frame": 40, "mouse": 0, "x": 340, "y": 675 },
     { "frame": 41, "mouse": 0, "down": true, "x": 340, "y": 675 },
