@@ -54,10 +54,7 @@ ENGINE_REFLECT(Human, HitEntity) {
   t.Method("ClearCurrentRagdoll", &Human::ClearCurrentRagdoll);
 }
 
-namespace {
-// The character's own physics step stops while its ragdoll stands in for it
-// (its object is inactive), so the clearing is timed by the pool instead.
-engine::Routine ClearRagdollWhenDue(engine::Ref<Human> human, float delay, float due) {
+engine::Routine Human::ClearRagdollWhenDue(engine::Ref<Human> human, float delay, float due) {
   co_await engine::WaitForSeconds(delay);
   Human* h = human.Get();
   if (h && h->DestroyRagdollTime == due) {
@@ -65,7 +62,6 @@ engine::Routine ClearRagdollWhenDue(engine::Ref<Human> human, float delay, float
     h->DestroyRagdollTime = 0;
   }
 }
-}  // namespace
 
 // ---------------------------------------------------------------- set-up
 

@@ -15,6 +15,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/math/Types.h"
 #include "engine/object/Object.h"
+#include "engine/routine/Routine.h"
 #include "hero/AttackState.h"
 
 namespace engine {
@@ -133,6 +134,10 @@ class Human : public HitEntity, public IInitable, public Knockable {
     ReplaceOnRagdoll(canWakeUp, force, false);
   }
   void ClearCurrentRagdoll();
+  // Clears human's ragdoll after delay unless another clearing time was set
+  // meanwhile; run on a live object (the pool), since the character's own is
+  // inactive while its ragdoll stands in.
+  static engine::Routine ClearRagdollWhenDue(engine::Ref<Human> human, float delay, float due);
   engine::SceneObject* CurrentRagdoll() const { return currentRagdoll.Get(); }
   engine::SceneObject* GetCurrentRagdoll() const { return currentRagdoll.Get(); }
   engine::SceneObject* specificRagdoll() const { return specificRagdoll_.Get(); }

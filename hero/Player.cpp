@@ -365,6 +365,8 @@ void Player::ResetMoveState() {
 
 void Player::AddHealth(float amount) {
   Health.Change(amount);
+  // Seated, the seat's entity takes his hits: it is healed with him.
+  if (HitEntity* seat = InitiatedDriverStatus.Get()) seat->Health.Change(amount);
   // Lying in his ragdoll he is the ragdoll's health: a heal must reach what he gets up with.
   if (engine::SceneObject* ragdoll = CurrentRagdoll())
     if (auto* status = ragdoll->GetComponentInChildren<RagdollStatus>(true)) status->Health.Change(amount);

@@ -64,15 +64,6 @@ void ClearRagdollController(engine::SceneObject* root) {
     animator->SetRuntimeAnimatorController(nullptr);
 }
 
-// A dead character's object is inactive, so its body is cleared by the pool's clock.
-engine::Routine ClearDeadBodyWhenDue(engine::Ref<Human> human, float delay, float due) {
-  co_await engine::WaitForSeconds(delay);
-  Human* h = human.Get();
-  if (h && h->DestroyRagdollTime == due) {
-    h->ClearCurrentRagdoll();
-    h->DestroyRagdollTime = 0;
-  }
-}
 }  // namespace
 
 void RagdollWakeUper::Awake() { BigDynamicLayerNumber = engine::Layers::NameToLayer("BigDynamic"); }
@@ -379,7 +370,7 @@ void RagdollWakeUper::DeInitRagdoll(bool mainObjectDead, bool callOnDieEvent, bo
     if (ragDollDestroyTime > 0) {
       if (human) {
         human->DestroyRagdollTime = Now() + ragDollDestroyTime;
-        engine::StartRoutine(pool, ClearDeadBodyWhenDue(human, ragDollDestroyTime, human->DestroyRagdollTime));
+        engine::StartRoutine(pool, Human::ClearRagdollWhenDue(human, ragDollDestroyTime, human->DestroyRagdollTime));
       } else if (engine::SceneObject* r = rootObject.Get()) {
         pool->ReturnToPoolWithDelay(r, ragDollDestroyTime);
       }

@@ -11,22 +11,14 @@
 #include <string>
 
 #include "engine/reflect/Json.h"
+#include "tests/testing/DumpJson.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const engine::Json* FindObject(const engine::Json& dump, const std::string& path) {
-  for (const auto& o : dump["objects"])
-    if (o["path"] == path) return &o;
-  return nullptr;
-}
-
-const engine::Json* FindComponent(const engine::Json& object, const std::string& type) {
-  for (const auto& c : object["components"])
-    if (c["type"] == type) return &c;
-  return nullptr;
-}
+using testing_support::FindComponent;
+using testing_support::FindObject;
 
 TEST(RideRun, TheHeroTakesTheParkedCarDrivesItUpMainStreetAndGetsOutBesideIt) {
   const fs::path game = fs::path(BAYSIDE_BINARY_DIR) / "app" / "bayside";
@@ -35,7 +27,8 @@ TEST(RideRun, TheHeroTakesTheParkedCarDrivesItUpMainStreetAndGetsOutBesideIt) {
   const fs::path replay = fs::temp_directory_path() / ("bayside-ride-" + tag + ".json");
   const fs::path dumpFile = fs::temp_directory_path() / ("bayside-ride-dump-" + tag + ".json");
   const fs::path prefs = fs::temp_directory_path() / ("bayside-ride-" + tag + ".db");
-  // Back south for 15 s (a sprint would run him forwards), stop beside the car, get-in key; W for 7 s, brake, get-in key again.
+  // Back south for 15 s (a sprint would run him forwards), stop beside the car, get-in key; W for 7 s, brake, get-in
+  // key again.
   std::ofstream(replay) << R"({ "events": [
     { "frame": 5, "key": "S", "down": true }, { "frame": 760, "key": "S", "down": false },
     { "frame": 800, "key": "Y", "down": true }, { "frame": 802, "key": "Y", "down": false },

@@ -10,22 +10,14 @@
 #include <string>
 
 #include "engine/reflect/Json.h"
+#include "tests/testing/DumpJson.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const engine::Json* FindObject(const engine::Json& dump, const std::string& path) {
-  for (const auto& o : dump["objects"])
-    if (o["path"] == path) return &o;
-  return nullptr;
-}
-
-const engine::Json* FindComponent(const engine::Json& object, const std::string& type) {
-  for (const auto& c : object["components"])
-    if (c["type"] == type) return &c;
-  return nullptr;
-}
+using testing_support::FindComponent;
+using testing_support::FindObject;
 
 TEST(SprintMapRun, TheDumpShowsTheSprintShakeAndTheMinimapOverTheHero) {
   const fs::path game = fs::path(BAYSIDE_BINARY_DIR) / "app" / "bayside";

@@ -193,6 +193,11 @@ TEST_F(RideFixture, TheHeroWalksToTheDoorSitsDownAndTheCarIsHisAfterItsControlle
   const float before = player->Health.Current;
   seat->OnHit(DamageType::Bullet, nullptr, 10, Vector3(0), Vector3(0), 0);
   EXPECT_LT(player->Health.Current, before);
+  // And a heal of the hero heals the seat with him.
+  seat->Health.Change(-20);
+  const float seatBefore = seat->Health.Current;
+  player->AddHealth(5);
+  EXPECT_FLOAT_EQ(seat->Health.Current, seatBefore + 5);
 }
 
 TEST_F(RideFixture, ABlockedDriversSideStartsTheEntryAtOnce) {
