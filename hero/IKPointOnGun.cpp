@@ -21,7 +21,12 @@ void GripPoint<Handler>::OnEnable() {
   if (!handler) {
     LeftHandTargetOnPlayer.Reset();
     LeftHandHintOnPlayer.Reset();
-    engine::log::Warning("grip point {}: no hand IK handler holds this gun; the hand stays free", transform()->Path());
+    // A gun just made (or lying in its pool) stands alone and has no holder yet:
+    // only a gun that something holds without a hand IK handler is worth a word.
+    const engine::Transform* gun = transform()->parent();
+    if (gun && gun->parent())
+      engine::log::Warning("grip point {}: no hand IK handler holds this gun; the hand stays free",
+                           transform()->Path());
     return;
   }
   handler->TakeGrip(this);

@@ -87,6 +87,9 @@ TEST_F(HandIK, AGunWithAGripOnAnNpcLeavesTheHerosHandAlone) {
   engine::SceneObject* own = Gun("Rifle");
   const Vector3 target = handler->leftIKHandTarget->transform()->position();
   testing_support::LogCapture log;
+  engine::SceneObject* loose = engine::Instantiate(engine::Templates::Get("Rifle"));
+  EXPECT_FALSE(log.Contains(engine::log::Level::Warning, "no hand IK handler")) << "a gun nobody holds yet is no fault";
+  loose->SetActive(false);
   engine::SceneObject* theirs = Gun("Rifle", npc->transform());
   EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "no hand IK handler holds this gun"));
   auto* grip = theirs->transform()->Find("LeftHandGrip")->gameObject()->GetComponent<IKanimations::IKPointOnGun>();
