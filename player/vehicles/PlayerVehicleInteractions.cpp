@@ -21,6 +21,7 @@
 #include "engine/ui/Sprite.h"
 #include "hero/AnimationController.h"
 #include "hero/Player.h"
+#include "hero/SuperKick.h"
 #include "hero/WaterSensor.h"
 #include "player/PlayerInteractionsManager.h"
 #include "player/death/PlayerDieManager.h"
@@ -385,6 +386,7 @@ void PlayerVehicleInteractions::GetIntoVehicle() {
   if (controller && controller->TweakStart()) return;
   if (f->inVehicle || f->MovePlayerToVehicle) return;
   if (!v->IsAbleToEnter()) return;
+  if (SuperKick::isInKickState) return;  // a kick under way finishes first
   if (!controller || !controller->AnimOnGround()) return;
   if (!hero->gameObject()->activeInHierarchy()) return;
   switch (v->GetVehicleType()) {

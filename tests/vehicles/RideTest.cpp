@@ -20,6 +20,7 @@
 #include "hero/AnimationController.h"
 #include "hero/DriverStatus.h"
 #include "hero/Player.h"
+#include "hero/SuperKick.h"
 #include "player/vehicles/PlayerVehicleInteractions.h"
 #include "tests/vehicles/VehicleFixture.h"
 
@@ -150,6 +151,12 @@ TEST_F(RideFixture, TheHeroWalksToTheDoorSitsDownAndTheCarIsHisAfterItsControlle
   side->NewNearestVehicle(car);
   Seconds(0.2f);
   ASSERT_EQ(side->LastDrivableVehicle.Get(), car);
+  // Not during a super kick.
+  SuperKick::isInKickState = true;
+  facade->GetIntoVehicle();
+  rt.StepFrames(2);
+  SuperKick::isInKickState = false;
+  EXPECT_FALSE(player->MoveToCar) << "a kick under way is finished first";
   facade->GetIntoVehicle();
   rt.StepFrames(2);
   ASSERT_TRUE(player->MoveToCar) << "the door side is free: he walks";
