@@ -206,9 +206,14 @@ class BaseProfile {
   static bool SkipTraining();
   static void SetSkipTraining(bool v);
 
+  // The names a new game deletes itself: the quest status map, the quest arrow
+  // switch and the skip-training switch.
+  static constexpr const char* NewGameNames[] = {"QwestStatus", "QwestArrow", "SkipTraining"};
   // Other subsystems take part in the new game: the profile names they own
-  // (character stats, weapon names, quest values) and their clear steps, which
-  // run in the order of NewGameStep.
+  // (character stats, weapon names) and the clear steps that also empty what
+  // they hold in memory. The steps run in the order of NewGameStep; a step no
+  // subsystem sets clears its stored values by their names (a null clear goes
+  // back to that).
   enum class NewGameStep {
     CompletedTrainings,
     BoughtItems,
