@@ -194,7 +194,8 @@ class BaseProfile {
     Batch().Value(n + 1, name + ArrayLengthInteline).Value(value, name + std::to_string(n)).Commit();
   }
 
-  // The new game: clears the profile but keeps the system settings.
+  // The new game: clears the profile but keeps the system settings, all of it
+  // in one save of the store.
   static void ClearBaseProfileWithoutSystemSettings();
   // The full wipe.
   static void ClearProfile();

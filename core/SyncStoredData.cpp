@@ -56,6 +56,7 @@ void SyncStoredData::Start() {
     UpdateData();
     whole.Commit();
   }
+  // The report shows for a few seconds.
   if (engine::SceneObject* p = Panel.Get()) p->SetActive(true);
   engine::Invoke(this, "DisablePanel", PanelSeconds);
 }
