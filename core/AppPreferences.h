@@ -16,4 +16,27 @@ class AppPreferences {
   static void Save();
   // Deletes every key, then zeroes money and gems so the displays refresh.
   static void DeleteAll();
+
+  // Changes that belong together, saved as one: while a transaction is open a
+  // Save only waits, and the outermost Commit writes every change in one save of
+  // the store, so a process killed on the way leaves all of them or none. A
+  // transaction ended without Commit (an exception on the way) puts back the
+  // values the store held when it began. Transactions nest; the outermost one
+  // decides.
+  //   AppPreferences::Transaction whole;
+  //   ...any number of stores and deletions, each with its own Save...
+  //   whole.Commit();
+  class Transaction {
+   public:
+    Transaction();
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit();
+
+   private:
+    bool outermost_ = false;
+    bool done_ = false;
+  };
+  static bool InTransaction();
 };

@@ -155,15 +155,53 @@ void BaseProfile::SetNewGameStep(NewGameStep step, std::function<void()> clear) 
   Parts().steps[step] = std::move(clear);
 }
 
+namespace {
+// What each step of the new game clears when no subsystem has set its own clear
+// (one that also empties what it keeps in memory): the stored names are the new
+// game's, so every step runs whichever subsystems the game is built with.
+void ClearByDefault(BaseProfile::NewGameStep step) {
+  using Step = BaseProfile::NewGameStep;
+  switch (step) {
+    case Step::CompletedTrainings: BaseProfile::ClearArray("CompletedTrainingsArray"); break;
+    case Step::BoughtItems:
+      BaseProfile::ClearArray("BoughtItemsKeys");
+      BaseProfile::ClearArray("GemsBoughtItemsKeys");
+      break;
+    case Step::Loadout: BaseProfile::ClearValue("Loadout"); break;
+    case Step::PlayerRelations:
+      BaseProfile::ClearArray("PlayerRelationsFactions");
+      BaseProfile::ClearArray("PlayerRelationsValues");
+      break;
+    case Step::PlayerInfo:
+      // The player values are named by their store, which every game links.
+      engine::log::Error("BaseProfile: the new game has no clear step for the player values");
+      break;
+    case Step::SurvivalRoulette:
+      for (const char* key : {"ChipsSurvival", "ChipsCheetSurvival"}) AppPreferences::DeleteKey(key);
+      break;
+    case Step::WaveRoulette:
+      for (const char* key : {"ChipsWave", "ChipsCheetWave"}) AppPreferences::DeleteKey(key);
+      break;
+    case Step::ArenaTutorial: AppPreferences::DeleteKey("ArenaTutorial"); break;
+  }
+}
+}  // namespace
+
 void BaseProfile::ClearBaseProfileWithoutSystemSettings() {
+  // One save for the whole reset: a kill on the way leaves the old game or the new one.
+  AppPreferences::Transaction whole;
   for (const auto& [owner, names] : Parts().names)
     for (const std::string& name : names) ClearValue(name);
-  ClearValue("SkipTraining");
-  // std::map keeps the steps in NewGameStep order.
-  for (const auto& [step, clear] : Parts().steps)
-    if (clear) clear();
-  // The deletions above are not flushed by themselves; a new game is written whole.
-  AppPreferences::Save();
+  for (const char* name : NewGameNames) ClearValue(name);
+  for (int i = 0; i <= static_cast<int>(NewGameStep::ArenaTutorial); ++i) {
+    const auto step = static_cast<NewGameStep>(i);
+    auto it = Parts().steps.find(step);
+    if (it != Parts().steps.end() && it->second)
+      it->second();
+    else
+      ClearByDefault(step);
+  }
+  whole.Commit();
 }
 
 void BaseProfile::ClearProfile() { AppPreferences::DeleteAll(); }

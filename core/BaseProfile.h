@@ -194,7 +194,8 @@ class BaseProfile {
     Batch().Value(n + 1, name + ArrayLengthInteline).Value(value, name + std::to_string(n)).Commit();
   }
 
-  // The new game: clears the profile but keeps the system settings.
+  // The new game: clears the profile but keeps the system settings, all of it
+  // in one save of the store.
   static void ClearBaseProfileWithoutSystemSettings();
   // The full wipe.
   static void ClearProfile();
@@ -206,9 +207,14 @@ class BaseProfile {
   static bool SkipTraining();
   static void SetSkipTraining(bool v);
 
+  // The names a new game deletes itself: the quest status map, the quest arrow
+  // switch and the skip-training switch.
+  static constexpr const char* NewGameNames[] = {"QwestStatus", "QwestArrow", "SkipTraining"};
   // Other subsystems take part in the new game: the profile names they own
-  // (character stats, weapon names, quest values) and their clear steps, which
-  // run in the order of NewGameStep.
+  // (character stats, weapon names) and the clear steps that also empty what
+  // they hold in memory. The steps run in the order of NewGameStep; a step no
+  // subsystem sets clears its stored values by their names (a null clear goes
+  // back to that).
   enum class NewGameStep {
     CompletedTrainings,
     BoughtItems,

@@ -54,5 +54,11 @@ void SoundSliderController::Awake() {
     slider->SetValueWithoutNotify(SoundManager::instance().GetValueByType(SoundType));
 }
 
+void LocalSoundManager::Start() {
+  SoundManager& sounds = SoundManager::instance();
+  SetSoundVolume(sounds.GetSoundValue());
+  SetMusicVolume(sounds.GetMusicValue());
+}
+
 void LocalSoundManager::SetSoundVolume(float value) { SoundManager::instance().SetSoundValue(value); }
 void LocalSoundManager::SetMusicVolume(float value) { SoundManager::instance().SetMusicValue(value); }

@@ -34,6 +34,9 @@ class SoundSliderController : public engine::Behaviour {
 
 class LocalSoundManager : public engine::Behaviour {
  public:
+  // Sends the stored volumes, so every listener of the screen's scene hears the
+  // current values (a muted channel hears 0).
+  void Start() override;
   void SetSoundVolume(float value);
   void SetMusicVolume(float value);
 };

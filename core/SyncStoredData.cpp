@@ -48,8 +48,16 @@ void SyncStoredData::Start() {
     AddVersionKey();
     return;
   }
-  BaseProfile::ClearBaseProfileWithoutSystemSettings();
-  UpdateData();
+  {
+    // The reset and the converted values in one save: a kill between them would
+    // lose the old progress and leave nothing to convert at the next start.
+    AppPreferences::Transaction whole;
+    BaseProfile::ClearBaseProfileWithoutSystemSettings();
+    UpdateData();
+    whole.Commit();
+  }
+  // The report shows for a few seconds.
+  if (engine::SceneObject* p = Panel.Get()) p->SetActive(true);
   engine::Invoke(this, "DisablePanel", PanelSeconds);
 }
 

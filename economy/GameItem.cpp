@@ -1,6 +1,8 @@
 #include "economy/GameItem.h"
 
 #include "core/BaseProfile.h"
+#include "core/SyncStoredData.h"
+#include "economy/PlayerStoreProfile.h"
 #include "engine/json/Serializer.h"
 #include "engine/reflect/Registry.h"
 
@@ -18,10 +20,16 @@ ENGINE_ENUM(WeaponNameList, {"SuperKick", WeaponNameList::SuperKick}, {"Ability"
 ENGINE_JSON_ENUM(WeaponNameList, "WeaponNameList", engine::reflect::EnumNames<WeaponNameList>::names);
 
 namespace {
-// A new game deletes the profile value of every weapon name.
+// A new game deletes the profile value of every weapon name, which an older save
+// used to record the weapons owned.
 [[maybe_unused]] const bool weaponNamesCleared = [] {
   std::vector<std::string> names;
   for (const auto& [name, weapon] : engine::reflect::EnumNames<WeaponNameList>::names) names.push_back(name);
+  // The migration of an older save pays for the weapons that save owned.
+  SyncStoredData::Sources src = SyncStoredData::GetSources();
+  src.weaponNames = names;
+  src.ownsOldWeapon = &PlayerStoreProfile::GetOldWeapon;
+  SyncStoredData::SetSources(std::move(src));
   BaseProfile::AddNewGameNames("WeaponNameList", std::move(names));
   return true;
 }();

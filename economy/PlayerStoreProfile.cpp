@@ -10,6 +10,11 @@
 ENGINE_REFLECT(PlayerStoreProfile, engine::Behaviour) {}
 
 namespace {
+[[maybe_unused]] const bool newGameStep = [] {
+  BaseProfile::SetNewGameStep(BaseProfile::NewGameStep::Loadout, &PlayerStoreProfile::ClearLoadout);
+  return true;
+}();
+
 const char* const kSkinKeys[] = {"HeadID",         "FaceID",
                                  "BodyID",         "ArmsID",
                                  "ForearmsID",     "HandsID",
@@ -56,6 +61,12 @@ void PlayerStoreProfile::LoadLoadout() {
 void PlayerStoreProfile::SaveLoadout() { BaseProfile::StoreValue(CurrentLoadout, loadoutSavingKey); }
 
 void PlayerStoreProfile::ClearLoadout() {
+  // The live record goes too: the next change would write it back whole.
+  CurrentLoadout = Loadout();
   AppPreferences::DeleteKey(BaseProfile::Key(loadoutSavingKey));
   AppPreferences::Save();
+}
+
+bool PlayerStoreProfile::GetOldWeapon(const std::string& weaponName) {
+  return BaseProfile::ResolveValue<bool>(weaponName, false);
 }

@@ -35,5 +35,9 @@ class PlayerStoreProfile : public engine::Behaviour {
   // The live record becomes the stored one; a new record when nothing usable is stored.
   static void LoadLoadout();
   static void SaveLoadout();
+  // The new game's step: the stored record is deleted and the live one emptied.
   static void ClearLoadout();
+  // Whether the older save format recorded the weapon as owned (its profile
+  // value under the weapon's name; false is stored when there is none).
+  static bool GetOldWeapon(const std::string& weaponName);
 };

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "core/AppPreferences.h"
 #include "core/BaseProfile.h"
 #include "core/ChannelTool.h"
 #include "engine/json/Serializer.h"
@@ -244,6 +245,44 @@ TEST_F(Profile, ANewGameKeepsTheSystemSettingsAndRunsTheClearStepsInOrder) {
   for (auto step : {BaseProfile::NewGameStep::ArenaTutorial, BaseProfile::NewGameStep::Loadout,
                     BaseProfile::NewGameStep::CompletedTrainings})
     BaseProfile::SetNewGameStep(step, nullptr);
+}
+
+// The steps of a new game reach the file together; one that fails on the way
+// leaves the old game whole, in memory as on the file.
+TEST_F(Profile, ANewGameIsOneSaveAndOneThatFailsOnTheWayLeavesTheOldGame) {
+  BaseProfile::StoreValue(true, "SkipTraining");
+  BaseProfile::StoreArray(std::vector<std::string>{"Jump"}, "CompletedTrainingsArray");
+  BaseProfile::StoreValue(5, "Loadout");
+  AppPreferences::SetInt("ArenaTutorial", 1);
+  AppPreferences::Save();
+  bool fileUntouched = false;
+  BaseProfile::SetNewGameStep(BaseProfile::NewGameStep::PlayerInfo, [&] {
+    // The earlier steps' saves have waited.
+    fileUntouched = Stored("v1_3_Loadout") != "<missing>";
+    throw std::runtime_error("the player values cannot be cleared");
+  });
+  {
+    LogCapture log;
+    EXPECT_THROW(BaseProfile::ClearBaseProfileWithoutSystemSettings(), std::runtime_error);
+    EXPECT_EQ(log.Count(Level::Warning), 1);
+  }
+  EXPECT_TRUE(fileUntouched);
+  AppPreferences::Save();
+  for (const char* kept : {"SkipTraining", "CompletedTrainingsArray0", "CompletedTrainingsArrayLength", "Loadout"})
+    EXPECT_NE(Stored(std::string("v1_3_") + kept), "<missing>") << kept;
+  EXPECT_EQ(engine::prefs::Store(path_).GetInt("ArenaTutorial"), 1);
+
+  // Without the fault the whole new game is written, by the trainings', loadout's
+  // and arena tutorial's steps that no subsystem set here.
+  BaseProfile::SetNewGameStep(BaseProfile::NewGameStep::PlayerInfo, nullptr);
+  {
+    LogCapture log;
+    BaseProfile::ClearBaseProfileWithoutSystemSettings();
+  }
+  EXPECT_FALSE(engine::Prefs::Get().HasUnsavedChanges());
+  for (const char* gone : {"SkipTraining", "CompletedTrainingsArray0", "Loadout"})
+    EXPECT_EQ(Stored(std::string("v1_3_") + gone), "<missing>") << gone;
+  EXPECT_FALSE(engine::prefs::Store(path_).HasKey("ArenaTutorial"));
 }
 
 }  // namespace

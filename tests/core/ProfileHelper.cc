@@ -6,6 +6,9 @@
 //   profile_helper DB write-types     stores one value of each of the game's own stored types
 //   profile_helper DB shop-server     per line on stdin, forks a writer that buys items forever,
 //                                     the newest sorting first (see ShopServer)
+//   profile_helper DB newgame-server  per line on stdin, forks a writer that plays an old game and
+//                                     starts a new one, over and over; after each kill it tells
+//                                     whether the store holds the old game or the new one (see NewGameServer)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,11 +24,13 @@
 #include "core/GameData.h"
 #include "core/GameSetting.h"
 #include "economy/GameItem.h"
+#include "economy/PlayerStoreProfile.h"
 #include "economy/ShopManager.h"
 #include "engine/json/Serializer.h"
 #include "engine/prefs/Prefs.h"
 #include "player/Faction.h"
 #include "player/PlayerInfoManager.h"
+#include "player/StatsList.h"
 
 namespace {
 
@@ -146,16 +151,112 @@ int ShopServer(const char* db) {
   return 0;
 }
 
+// Every value a new game clears, as a game in progress leaves it, and settings
+// it keeps, written in one save.
+void PlayOldGame() {
+  BaseProfile::Batch b;
+  for (const auto& [name, stat] : engine::reflect::EnumNames<StatsList>::names) b.Value(3, name);
+  for (const auto& [name, weapon] : engine::reflect::EnumNames<WeaponNameList>::names) b.Value(true, name);
+  b.Value(std::map<std::string, bool>{{"Start", true}}, "QwestStatus").Value(true, "QwestArrow");
+  b.Value(true, "SkipTraining");
+  b.Array(std::vector<std::string>{"Jump", "Fly"}, "CompletedTrainingsArray");
+  b.Array(std::vector<int>{1001, 1002}, "BoughtItemsKeys").Array(std::vector<int>{36, 12}, "BoughtItemsValues");
+  b.Array(std::vector<int>{2001}, "GemsBoughtItemsKeys").Array(std::vector<int>{1}, "GemsBoughtItemsValues");
+  Loadout loadout;
+  loadout.Weapons[Loadout::KeyFromWeaponSlot(2)] = 1002;
+  b.Value(loadout, "Loadout");
+  b.Array(std::vector<int>{3, 4}, "PlayerRelationsFactions").Array(std::vector<int>{10, -5}, "PlayerRelationsValues");
+  for (const auto& [name, type] : engine::reflect::EnumNames<PlayerInfoType>::names)
+    b.Value(500 + static_cast<int>(type), PlayerInfoManager::SavedName(type));
+  for (const char* plain : {"ChipsSurvival", "ChipsCheetSurvival", "ChipsWave", "ChipsCheetWave", "ArenaTutorial"})
+    AppPreferences::SetInt(plain, 2);
+  b.Value(7, "QualityLevel").Value(0.5, "SoundVolume");
+  b.Commit();
+}
+
+using Snapshot = std::map<std::string, std::string>;
+Snapshot Take(const std::string& db) {
+  engine::prefs::Store store(db);
+  Snapshot s;
+  for (const std::string& key : store.Keys()) {
+    switch (store.KindOf(key).value_or(engine::prefs::Kind::String)) {
+      case engine::prefs::Kind::Int: s[key] = "int " + std::to_string(store.GetInt(key)); break;
+      case engine::prefs::Kind::Float: s[key] = "float " + std::to_string(store.GetFloat(key)); break;
+      default: s[key] = store.GetString(key);
+    }
+  }
+  return s;
+}
+
+std::string Differences(const Snapshot& a, const Snapshot& b) {
+  std::string out;
+  int n = 0;
+  for (const auto& [key, text] : a) {
+    auto it = b.find(key);
+    if ((it == b.end() || it->second != text) && n++ < 6) out += " " + key;
+  }
+  for (const auto& [key, text] : b)
+    if (!a.count(key) && n++ < 6) out += " +" + key;
+  return out;
+}
+
+[[noreturn]] void PlayAndStartAgain(const char* db) {
+  engine::Prefs::Open(db);
+  const std::string ready = std::to_string(::getpid()) + "\n";
+  if (::write(STDOUT_FILENO, ready.data(), ready.size()) != static_cast<ssize_t>(ready.size())) std::_Exit(4);
+  for (;;) {
+    PlayOldGame();
+    BaseProfile::ClearBaseProfileWithoutSystemSettings();
+  }
+}
+
+// The new game killed at random moments: one server forks every writer (see
+// ShopServer) and, once a writer is killed, compares the whole store with the
+// old game and with the new one: "old", "new", or "mixed" and the keys that
+// match neither.
+int NewGameServer(const char* db) {
+  // The two states the writers go between, played out on the store itself so
+  // that every writer finds one of them.
+  engine::Prefs::Open(db);
+  PlayOldGame();
+  BaseProfile::ClearBaseProfileWithoutSystemSettings();
+  PlayOldGame();
+  engine::Prefs::Close();
+  const Snapshot oldGame = Take(db);
+  engine::Prefs::Open(db);
+  BaseProfile::ClearBaseProfileWithoutSystemSettings();
+  engine::Prefs::Close();
+  const Snapshot newGame = Take(db);
+  if (oldGame == newGame) return 3;
+  for (char c; ::read(STDIN_FILENO, &c, 1) == 1;) {
+    if (c != '\n') continue;
+    const pid_t writer = ::fork();
+    if (writer < 0) return 1;
+    if (writer == 0) PlayAndStartAgain(db);
+    int status = 0;
+    if (::waitpid(writer, &status, 0) != writer) return 1;
+    std::string end = WIFSIGNALED(status) ? "killed " : "exited " + std::to_string(WEXITSTATUS(status)) + " ";
+    const Snapshot now = Take(db);
+    end += now == oldGame   ? "old"
+           : now == newGame ? "new"
+                            : "mixed; not old:" + Differences(oldGame, now) + "; not new:" + Differences(newGame, now);
+    end += "\n";
+    if (::write(STDOUT_FILENO, end.data(), end.size()) != static_cast<ssize_t>(end.size())) return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: profile_helper DB read KIND KEY | write-types | shop-server\n";
+    std::cerr << "usage: profile_helper DB read KIND KEY | write-types | shop-server | newgame-server\n";
     return 2;
   }
   const std::string what = argv[2];
   // The store is opened by each writer, never carried across a fork.
   if (what == "shop-server") return ShopServer(argv[1]);
+  if (what == "newgame-server") return NewGameServer(argv[1]);
   try {
     engine::Prefs::Open(argv[1]);
     if (what == "read" && argc == 5) {

@@ -247,6 +247,39 @@ TEST_F(ProfileProcesses, AShopKilledMidSaveLosesNothing) {
   EXPECT_GE(lastBought, kKills);
 }
 
+// A new game killed at random moments: every time, the store holds either the
+// whole old game or the whole new one, never a profile in between.
+TEST_F(ProfileProcesses, ANewGameKilledOnTheWayLeavesTheOldGameOrTheNewOne) {
+  constexpr int kKills = 300;
+  std::mt19937 random(20261228);
+  engine::Prefs::Close();
+  Child server = Spawn({db_, "newgame-server"});
+  ASSERT_GT(server.pid, 0);
+  int oldGames = 0, newGames = 0;
+  for (int round = 0; round < kKills; ++round) {
+    ASSERT_EQ(::write(server.in, "\n", 1), 1);
+    const std::string pidText = ReadLine(server.out);
+    ASSERT_FALSE(pidText.empty()) << "round " << round << ": the writer did not start";
+    const pid_t writer = std::stoi(pidText);
+    // A round of the writer (the old game saved, then the new one) takes a few milliseconds.
+    ::usleep(std::uniform_int_distribution<useconds_t>(0, 20000)(random));
+    ASSERT_EQ(::kill(writer, SIGKILL), 0);
+    const std::string found = ReadLine(server.out);
+    ASSERT_EQ(found.rfind("killed ", 0), 0u) << "round " << round << ": " << found;
+    const std::string state = found.substr(7);
+    ASSERT_TRUE(state == "old" || state == "new") << "round " << round << ": " << state;
+    (state == "old" ? oldGames : newGames)++;
+  }
+  ::close(server.in);
+  ::close(server.out);
+  int status = 0;
+  ::waitpid(server.pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // The kills came at both ends of the writer's round.
+  EXPECT_GT(oldGames, 0);
+  EXPECT_GT(newGames, 0);
+}
+
 }  // namespace
 
 #endif

@@ -32,6 +32,10 @@ void AppPreferences::DeleteKey(std::string_view key) {
 }
 void AppPreferences::Save() {}
 void AppPreferences::DeleteAll() { stored.clear(); }
+// Every write lands at once here: a transaction has nothing to hold back.
+AppPreferences::Transaction::Transaction() {}
+AppPreferences::Transaction::~Transaction() {}
+void AppPreferences::Transaction::Commit() {}
 
 // Quiet logs: the target provokes them by the million.
 namespace engine::log {

@@ -12,7 +12,12 @@
 
 #include "core/AppPreferences.h"
 #include "core/BaseProfile.h"
+#include "core/SoundManager.h"
 #include "core/front/PerformanceDetecting.h"
+#include "economy/GameItem.h"
+#include "economy/PlayerStoreProfile.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/ui/Button.h"
 #include "engine/object/World.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/reflect/Json.h"
@@ -21,6 +26,7 @@
 #include "engine/time/Time.h"
 #include "engine/ui/PanelAnimator.h"
 #include "player/PlayerInfoManager.h"
+#include "player/StatsList.h"
 #include "tests/player/TempPrefs.h"
 #include "ui/PerformanceDetectingManager.h"
 
@@ -88,6 +94,48 @@ TEST_F(MenuRun, FirstRunGoesThroughTheBenchmarkBeforeTheMenuShows) {
   rt.StepFrames(5);
   EXPECT_TRUE(SceneManager::IsLoaded("Menu"));
   EXPECT_FALSE(SceneManager::IsLoaded("PerformanceDetecting"));
+}
+
+// The settings screen sends the stored volumes when it first opens: whatever
+// changed a listener's volume meanwhile (the car radio borrows the music source),
+// every listener of the scene is back on the settings, a muted channel on 0.
+TEST_F(MenuRun, TheSettingsScreenSendsTheStoredVolumesToEveryListenerWhenItOpens) {
+  using Game::Managers::SoundManager;
+  BaseProfile::StoreValue(true, PerformanceDetectingManager::DetectedKey);
+  BaseProfile::SetSoundVolume(0.25f);
+  BaseProfile::SetMusicVolume(0.75f);
+  SoundManager::Reset();
+  engine::Runtime rt;
+  SceneManager::LoadNow("Menu");
+  rt.StepFrames(2);
+  engine::SceneObject* musicObject = engine::World::Get().Find("BackgroundMusic");
+  ASSERT_TRUE(musicObject);
+  auto* music = musicObject->GetComponent<engine::AudioSource>();
+  ASSERT_TRUE(music);
+  music->volume = 1;
+  std::vector<float> sounds, gameSounds;
+  SoundManager& manager = SoundManager::instance();
+  struct Listener {
+    std::vector<float>* heard;
+    void Hear(float v) { heard->push_back(v); }
+  } sound{&sounds}, gameSound{&gameSounds};
+  manager.SoundChanged.Add({&sound, &Listener::Hear});
+  manager.GameSoundChanged.Add({&gameSound, &Listener::Hear});
+  manager.SetGameSoundMuted(true);
+  sounds.clear();
+  gameSounds.clear();
+
+  engine::SceneObject* settings = engine::World::Get().FindAny("MainMenu/Main/Settings");
+  ASSERT_TRUE(settings);
+  settings->GetComponent<engine::ui::Button>()->Press();
+  rt.StepFrames(2);
+  EXPECT_FLOAT_EQ(music->volume, 0.5f * 0.75f) << "the music source is on the stored music volume again";
+  EXPECT_EQ(sounds, std::vector<float>{0.25f});
+  EXPECT_EQ(gameSounds, std::vector<float>{0.f}) << "a muted channel hears 0";
+  manager.SoundChanged.Remove({&sound, &Listener::Hear});
+  manager.GameSoundChanged.Remove({&gameSound, &Listener::Hear});
+  manager.SetGameSoundMuted(false);
+  rt.Quit();
 }
 
 // The game itself from "Menu", as a player would go: a store where the
@@ -229,6 +277,122 @@ TEST_F(MenuScript, NewGameLoadsTheGameBehindTheLoadingScreenAndTheNextStartConti
   ASSERT_EQ(cont.rc, 0);
   EXPECT_TRUE(HasScene(cont.dump, "Game")) << cont.dump["scenes"].dump();
   EXPECT_TRUE(BaseProfile::HasKey("SkipTraining")) << "continuing keeps the progress";
+}
+
+// Every value of the old game that a new game clears, stored before 新游戏 and
+// looked at right after Yes, before the city writes its own.
+TEST_F(MenuScript, NewGameClearsEveryValueOfTheOldGameAndKeepsTheSettings) {
+  if (!std::filesystem::exists(std::string(BAYSIDE_BINARY_DIR) + "/app/bayside"))
+    GTEST_SKIP() << "bayside is not built";
+  std::vector<std::string> cleared;
+  auto value = [&](auto v, const std::string& name) {
+    BaseProfile::StoreValue(v, name);
+    cleared.push_back(BaseProfile::Key(name));
+  };
+  auto array = [&](std::vector<int> v, const std::string& name) {
+    BaseProfile::StoreArray(v, name);
+    for (size_t i = 0; i < v.size(); ++i) cleared.push_back(BaseProfile::Key(name + std::to_string(i)));
+    cleared.push_back(BaseProfile::Key(name + "Length"));
+  };
+  for (const auto& [name, stat] : engine::reflect::EnumNames<StatsList>::names) value(3, name);
+  for (const auto& [name, weapon] : engine::reflect::EnumNames<WeaponNameList>::names) value(true, name);
+  value(std::map<std::string, bool>{{"Start", true}}, "QwestStatus");
+  value(true, "QwestArrow");
+  value(true, "SkipTraining");
+  BaseProfile::StoreArray(std::vector<std::string>{"Jump", "Fly"}, "CompletedTrainingsArray");
+  for (const char* k : {"CompletedTrainingsArray0", "CompletedTrainingsArray1", "CompletedTrainingsArrayLength"})
+    cleared.push_back(BaseProfile::Key(k));
+  array({1001, 1002}, "BoughtItemsKeys");
+  array({2001}, "GemsBoughtItemsKeys");
+  Loadout loadout;
+  loadout.Weapons[Loadout::KeyFromWeaponSlot(2)] = 1002;
+  value(loadout, "Loadout");
+  array({3, 4}, "PlayerRelationsFactions");
+  array({10, -5}, "PlayerRelationsValues");
+  // The player values: the running totals stay, the others start again (the
+  // menu's player values store writes their first values back at once).
+  std::vector<std::pair<std::string, std::string>> kept;
+  std::vector<PlayerInfoType> restarted;
+  for (const auto& [name, type] : engine::reflect::EnumNames<PlayerInfoType>::names) {
+    const std::string key = PlayerInfoManager::SavedName(type);
+    BaseProfile::StoreValue(500 + static_cast<int>(type), key);
+    if (PlayerInfoManager::IsNotCleared(type))
+      kept.emplace_back(BaseProfile::Key(key), AppPreferences::GetString(BaseProfile::Key(key)));
+    else if (type != PlayerInfoType::Gems)  // handed back as all gems ever received
+      restarted.push_back(type);
+  }
+  for (const char* plain : {"ChipsSurvival", "ChipsCheetSurvival", "ChipsWave", "ChipsCheetWave", "ArenaTutorial"}) {
+    AppPreferences::SetInt(plain, 2);
+    cleared.push_back(plain);
+  }
+  BaseProfile::StoreValue(7, "QualityLevel");
+  BaseProfile::SetSoundVolume(0.5f);
+  BaseProfile::StoreValue(true, PerformanceDetectingManager::DetectedKey);
+  BaseProfile::StoreValue(true, "PPConfirmed");
+  AppPreferences::SetString("VersionKey", "1.3");  // a save of this version: no migration on the way
+  for (const char* k : {"QualityLevel", "SoundVolume", "PerformanceDetected", "PPConfirmed"})
+    kept.emplace_back(BaseProfile::Key(k), AppPreferences::GetString(BaseProfile::Key(k)));
+  AppPreferences::Save();
+
+  Result r = Play(34, {{20, NewGameX, NewGameY}, {30, YesX, YesY}});
+  ASSERT_EQ(r.rc, 0);
+  ASSERT_TRUE(HasScene(r.dump, "Menu"));
+  for (const std::string& key : cleared) {
+    const bool gone = !AppPreferences::HasKey(key);
+    // An emptied array keeps its length, 0.
+    const bool empty = key.size() > 6 && key.compare(key.size() - 6, 6, "Length") == 0 &&
+                       AppPreferences::GetString(key) == R"({"$content":0,"$type":"System.Int32"})";
+    EXPECT_TRUE(gone || empty) << key << " still holds " << AppPreferences::GetString(key, "a plain number");
+  }
+  for (PlayerInfoType type : restarted)
+    EXPECT_EQ(BaseProfile::ResolveValue<int>(PlayerInfoManager::SavedName(type), -1),
+              PlayerInfoManager::DefaultItem(type).currentValue)
+        << PlayerInfoManager::SavedName(type);
+  EXPECT_EQ(BaseProfile::ResolveValue<int>(PlayerInfoManager::SavedName(PlayerInfoType::Gems), -1),
+            500 + static_cast<int>(PlayerInfoType::AllReceivedGems))
+      << "the gems are all those ever received";
+  for (const auto& [key, text] : kept) EXPECT_EQ(AppPreferences::GetString(key), text) << key;
+}
+
+// A store of the older format: the first start converts its money (and 3000
+// for each weapon it owned) and experience into a fresh profile, shows the
+// report, and never again; the city then shows the converted money.
+TEST_F(MenuScript, AStoreOfTheOlderFormatIsConvertedOnceAtTheFirstStart) {
+  if (!std::filesystem::exists(std::string(BAYSIDE_BINARY_DIR) + "/app/bayside"))
+    GTEST_SKIP() << "bayside is not built";
+  BaseProfile::StoreValue(1000, PlayerInfoManager::SavedName(PlayerInfoType::Money));
+  BaseProfile::StoreValue(40, PlayerInfoManager::SavedName(PlayerInfoType::Experience));
+  BaseProfile::StoreValue(4, PlayerInfoManager::SavedName(PlayerInfoType::UpgradePoints));
+  BaseProfile::StoreValue(true, "Pistol");
+  BaseProfile::StoreValue(true, "Rifle");
+  BaseProfile::StoreValue(false, "Bat");
+  BaseProfile::StoreValue(std::map<std::string, bool>{{"Start", true}}, "QwestStatus");
+  BaseProfile::StoreValue(true, PerformanceDetectingManager::DetectedKey);
+  BaseProfile::StoreValue(7, "QualityLevel");
+
+  Result first = Play(4, {});
+  ASSERT_EQ(first.rc, 0);
+  const engine::Json* panel = Object(first.dump, "StoredDataMigration/Panel");
+  ASSERT_TRUE(panel);
+  EXPECT_EQ((*panel)["active"], true);
+  const engine::Json* report = Fields(first.dump, "StoredDataMigration/Panel/Report", "Text");
+  ASSERT_TRUE(report);
+  // (1000 + 2 x 3000) x 0.5 and 40 x 1.
+  EXPECT_EQ((*report)["text"], "old money 7000, new money 3500 \n old exp 40, new exp 40");
+  EXPECT_EQ(BaseProfile::ResolveValue<int>(PlayerInfoManager::SavedName(PlayerInfoType::Money), -1), 3500);
+  EXPECT_EQ(BaseProfile::ResolveValue<int>(PlayerInfoManager::SavedName(PlayerInfoType::Experience), -1), 40);
+  EXPECT_EQ(BaseProfile::ResolveValue<int>(PlayerInfoManager::SavedName(PlayerInfoType::UpgradePoints), -1), 4);
+  EXPECT_EQ(AppPreferences::GetString("VersionKey"), "1.3");
+  for (const char* gone : {"Pistol", "Rifle", "QwestStatus"}) EXPECT_FALSE(BaseProfile::HasKey(gone)) << gone;
+  EXPECT_EQ(BaseProfile::ResolveValue<int>("QualityLevel", -1), 7) << "the settings stay";
+
+  // The next start is of the current format: Continue, and the city shows the converted money.
+  Result next = Play(150, {{10, ContinueX, ContinueY}});
+  ASSERT_EQ(next.rc, 0);
+  ASSERT_TRUE(HasScene(next.dump, "Game")) << next.dump["scenes"].dump();
+  const engine::Json* money = Fields(next.dump, "UI/Canvas/Game/GamePanel/Money", "Text");
+  ASSERT_TRUE(money);
+  EXPECT_EQ((*money)["text"], "$ 3500");
 }
 
 TEST_F(MenuScript, ANewGameEarnsAnOfferPausesLeavesForTheMenuAndTheNextStartContinuesWithIt) {
