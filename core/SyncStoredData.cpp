@@ -73,8 +73,17 @@ bool SyncStoredData::HaveDataForSave() {
   currentMoney = Read(Src().getMoney);
   currentSP = Read(Src().getUpgradePoints);
   currentExp = Read(Src().getExperience);
+  int oldWeapons = 0;
   for (const std::string& name : WeaponsNames)
-    if (Src().ownsOldWeapon && Src().ownsOldWeapon(name)) currentMoney += OldWeaponMoney;
+    if (Src().ownsOldWeapon && Src().ownsOldWeapon(name)) {
+      currentMoney += OldWeaponMoney;
+      ++oldWeapons;
+    }
+  // The saves of this game's own earlier builds carry no version key either, but
+  // they never recorded weapons the older way: converting one would reset the
+  // player's progress and halve his money. Only a save with the older weapon
+  // records is the older format.
+  if (oldWeapons == 0) return false;
   return currentMoney != 0 || currentExp != 0;
 }
 

@@ -177,6 +177,23 @@ TEST_F(Migration, AFreshInstallGetsTheVersionKeyAtOnce) {
   EXPECT_EQ(money, 500);
 }
 
+// A save made by an earlier build of this game has progress and no version key, but
+// none of the older weapon records: it is kept as it is and marked current.
+TEST_F(Migration, ASaveWithoutTheOlderWeaponRecordsKeepsItsProgress) {
+  money = 1200;
+  exp = 40;
+  sp = 2;
+  Sources({});
+  BaseProfile::StoreValue(1, "QwestStatus");
+  Build();
+  rt.Step();
+  EXPECT_EQ(money, 1200);
+  EXPECT_EQ(exp, 40);
+  EXPECT_EQ(sp, 2);
+  EXPECT_TRUE(BaseProfile::HasKey("QwestStatus"));
+  EXPECT_EQ(AppPreferences::GetString("VersionKey"), "2.0");
+}
+
 TEST_F(Migration, SwitchedOffItDoesNothing) {
   money = 1000;
   Sources({});
