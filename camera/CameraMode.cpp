@@ -53,7 +53,11 @@ void CameraMode::GameUpdate() {
   if (auto* c = config.Get()) {
     c->EnableLiveGUI(EnableLiveGUI);
     c->BlendStep();
-    if (c->IsBool("Orthographic")) EnableOrthoCamera(c->GetBool("Orthographic"));
+    if (c->IsBool("Orthographic")) {
+      const int ortho = c->GetBool("Orthographic") ? 1 : 0;
+      if (ortho != configOrtho) EnableOrthoCamera(ortho == 1);
+      configOrtho = ortho;
+    }
   }
 }
 

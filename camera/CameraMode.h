@@ -33,6 +33,9 @@ class CameraMode : public engine::Behaviour {
   float targetDistance = 0;
   bool disableInput = false;
   engine::Ref<engine::SceneObject> targetDummy;
+  // The projection the configuration last asked for: it is applied when that
+  // changes, so the developer key's switch holds until the next change.
+  int configOrtho = -1;  // -1: not yet applied, else 0 or 1
 
   virtual Game::Character::Modes::Type Type() const = 0;
   virtual void Init();

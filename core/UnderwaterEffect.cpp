@@ -7,7 +7,6 @@
 #include "engine/object/World.h"
 #include "engine/reflect/Registry.h"
 #include "engine/render/Camera.h"
-#include "engine/routine/Routine.h"
 
 using Game::GlobalComponent::UnderwaterEffect;
 
@@ -18,7 +17,6 @@ ENGINE_REFLECT(UnderwaterEffect, engine::Behaviour) {
   t.Field("TintIntensity", &UnderwaterEffect::TintIntensity);
   t.Field("depth", &UnderwaterEffect::depth);
   t.Field("effectEnabled", &UnderwaterEffect::effectEnabled);
-  t.Method("camfar", &UnderwaterEffect::camfar);
 }
 
 ENGINE_REFLECT_AS(Game::GlobalComponent::UnderwaterTint, engine::PostEffect, "UnderwaterTint") {}
@@ -65,7 +63,6 @@ void UnderwaterEffect::Start() {
   savedFogEnd_ = engine::RenderSettings::fogEndDistance;
   savedFogMode_ = engine::RenderSettings::fogMode;
   gameCamera.Reset(engine::Camera::main());
-  engine::Invoke(this, "camfar", FarClipDelay);
   engine::Camera* c = gameCamera.Get();
   if (c && TintIntensity > 0) {
     if (!engine::render::Shader::Find(UnderwaterTint::ShaderName)) {
@@ -78,10 +75,6 @@ void UnderwaterEffect::Start() {
       tint_.Reset(tint);
     }
   }
-}
-
-void UnderwaterEffect::camfar() {
-  if (engine::Camera* c = gameCamera.Get()) c->farClipPlane = FarClip;
 }
 
 void UnderwaterEffect::Update() {

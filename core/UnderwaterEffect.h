@@ -3,7 +3,7 @@
 // sensor reports, the fog closes in and takes the water's colour, and the
 // camera clears to that colour instead of the sky. The sensor must report the
 // surface every frame the camera is under water; an unreported frame counts as
-// dry. Two seconds into the scene it also sets the camera's far clip to 350.
+// dry. The camera's far clip stays the one the player's graphic settings chose.
 //
 //   if (auto* u = UnderwaterEffect::Instance()) u->SetDepth(waterSurfaceHeight);
 #include "engine/math/Color.h"
@@ -36,8 +36,6 @@ class UnderwaterEffect : public engine::Behaviour {
  public:
   static constexpr float NoSurface = -1000;
   static constexpr float SurfaceMargin = 0.1f;
-  static constexpr float FarClip = 350;
-  static constexpr float FarClipDelay = 2;
   // The fog starts at this share of where it ends.
   static constexpr float FogStartShare = 0.25f;
 
@@ -60,7 +58,6 @@ class UnderwaterEffect : public engine::Behaviour {
   void OnDestroy() override;
 
   void SetDepth(float d) { depth = d; }
-  void camfar();
 
  private:
   void EnableEffect();

@@ -1,10 +1,13 @@
 #include "devtools/HudShowcase.h"
 
+#include <string>
+
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/object/World.h"
 #include "engine/reflect/Registry.h"
 #include "engine/render/Camera.h"
+#include "player/LevelManager.h"
 #include "ui/InGameLogManager.h"
 #include "ui/UIMarkManager.h"
 
@@ -16,8 +19,13 @@ void HudShowcase::Update() {
 
 void HudShowcase::Show() {
   using Game::GlobalComponent::InGameLogManager;
+  if (LevelManager* levels = LevelManager::Instance())
+    levels->AddExperience(Experience, false);
+  else
+    engine::log::Warning("HudShowcase: the scene has no level manager; no experience granted");
   if (InGameLogManager::HasInstance())
-    InGameLogManager::Instance()->RegisterNewMessage(Game::GlobalComponent::MessageType::Experience, LogText);
+    InGameLogManager::Instance()->RegisterNewMessage(Game::GlobalComponent::MessageType::Experience,
+                                                     std::to_string(Experience));
   else
     engine::log::Warning("HudShowcase: the scene has no message log");
 
@@ -37,7 +45,7 @@ void HudShowcase::Show() {
 }  // namespace devtools
 
 ENGINE_REFLECT_AS(devtools::HudShowcase, engine::Behaviour, "HudShowcase") {
-  t.Field("LogText", &devtools::HudShowcase::LogText);
+  t.Field("Experience", &devtools::HudShowcase::Experience);
   t.Field("MarkOffset", &devtools::HudShowcase::MarkOffset);
   t.Method("Show", &devtools::HudShowcase::Show);
 }

@@ -32,6 +32,7 @@
 #include "ui/DangerIndicator.h"
 #include "ui/InputManager.h"
 #include "ui/MiniMap.h"
+#include "ui/UniversalYesNoPanel.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -115,6 +116,11 @@ void Player::Initialization(bool setUpHealth) {
   stats.Init();
   UpdateStats();
   EntityManager::Instance().RegisterPlayer(this);
+  // The yes/no dialog offers a dead hero's choices on its buttons.
+  Game::UI::UniversalYesNoPanel::IsPlayerDead = [self = engine::Ref<Player>(this)] {
+    const Player* hero = self.Get();
+    return hero && hero->IsDead();
+  };
   dontGoThroughThings = GetComponent<DontGoThroughThings>();
   if (!rigidbody) rigidbody = GetComponent<engine::Rigidbody>();
   if (!collider) collider = GetComponent<engine::Collider>();

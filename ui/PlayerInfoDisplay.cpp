@@ -24,6 +24,11 @@ ENGINE_REFLECT(PlayerIntInfoDisplay, engine::Behaviour) {
   t.Method("OfferAd", &PlayerIntInfoDisplay::OfferAd);
 }
 
+ENGINE_REFLECT(PlayerUpgradePointsDisplay, engine::Behaviour) {
+  t.Field("TextLink", &PlayerUpgradePointsDisplay::TextLink);
+  t.Field("BeforeText", &PlayerUpgradePointsDisplay::BeforeText);
+}
+
 ENGINE_REFLECT(LevelUpedButton, engine::Behaviour) {}
 
 namespace {
@@ -115,6 +120,18 @@ void PlayerIntInfoDisplay::OfferAd() {
       ChannelTool::AddGems(AdGems);
     if (PlayerIntInfoDisplay* d = self.Get()) d->Display();
   });
+}
+
+void PlayerUpgradePointsDisplay::OnEnable() {
+  InfoValue = PlayerInfoManager::UpgradePoints();
+  Display();
+}
+
+void PlayerUpgradePointsDisplay::Display() {
+  engine::ui::Text* t = TextLink.Get();
+  if (!t) return;
+  t->text.assign(BeforeText);
+  AppendInt(t->text, InfoValue);
 }
 
 void LevelUpedButton::Awake() {

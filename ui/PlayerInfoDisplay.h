@@ -58,6 +58,17 @@ class PlayerIntInfoDisplay : public PlayerInfoDisplayBase, public IClientEventLi
   bool registered_ = false;
 };
 
+// The upgrade points left to spend, on the upgrade screen.
+class PlayerUpgradePointsDisplay : public PlayerInfoDisplayBase {
+ public:
+  engine::Ref<engine::ui::Text> TextLink;
+  std::string BeforeText;
+
+  PlayerInfoType GetInfoType() const override { return PlayerInfoType::UpgradePoints; }
+  void Display() override;
+  void OnEnable() override;
+};
+
 class LevelUpedButton : public engine::Behaviour {
  public:
   void Awake() override;

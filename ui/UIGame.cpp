@@ -79,6 +79,8 @@ void UIGame::Awake() {
 
 void UIGame::OnDestroy() {
   if (current.Get() == this) current.Reset();
+  // The overlay belongs to play: the menu after it shows none.
+  if (ShowFrameTime) engine::gui::ShowFrameTime(false);
 }
 
 void UIGame::Update() {

@@ -127,7 +127,7 @@ bool WantsKeyboard();
 // Callbacks run every frame with the GUI hooks (tools without a behaviour).
 int AddCallback(std::function<void()> callback);
 void RemoveCallback(int id);
-// The frame-time overlay in the top-right corner.
+// The frame-time overlay in the top-right corner; off unless turned on.
 void ShowFrameTime(bool on);
 bool frameTimeShown();
 

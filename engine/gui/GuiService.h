@@ -18,7 +18,8 @@ class GuiService : public Service {
 
   bool inFrame() const { return inFrame_; }
   bool hasWindow() const { return windowed_; }
-  bool showFrameTime = true;
+  // A developer aid: off until a scene asks for it.
+  bool showFrameTime = false;
 
   int AddCallback(std::function<void()> callback);
   void RemoveCallback(int id);

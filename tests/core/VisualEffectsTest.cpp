@@ -200,13 +200,11 @@ class Underwater : public ::testing::Test {
   UnderwaterEffect* effect = nullptr;
 };
 
-TEST_F(Underwater, TheFarClipIs350TwoSecondsIn) {
+TEST_F(Underwater, TheCamerasFarClipIsLeftToTheGraphicSettings) {
   EXPECT_EQ(UnderwaterEffect::Instance(), effect);
   EXPECT_EQ(effect->gameCamera.Get(), camera);
-  rt.StepSeconds(1.9f);
+  rt.StepSeconds(2.5f);
   EXPECT_FLOAT_EQ(camera->farClipPlane, 600);
-  rt.StepSeconds(0.2f);
-  EXPECT_FLOAT_EQ(camera->farClipPlane, 350);
 }
 
 class UnderwaterDepth : public Underwater, public ::testing::WithParamInterface<float> {};

@@ -1,6 +1,7 @@
 // The hero's first drive under a virtual display: he starts beside the car
 // parked at the south end of Main Street, takes it with the get-in key and
-// drives off; the car is seen from behind with the car's touch panel.
+// drives off; the car is seen from behind with the car's touch panel, shown
+// while Left Alt frees the cursor.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -47,7 +48,8 @@ TEST(CarScreenshot, TheCarIsSeenFromBehindWithTheCarPanel) {
   const fs::path data = DataWithHeroBesideTheCar(tag);
   const fs::path replay = fs::temp_directory_path() / ("bayside-car-" + tag + ".json");
   std::ofstream(replay) << R"({ "events": [ { "frame": 40, "key": "Y", "down": true },
-    { "frame": 42, "key": "Y", "down": false }, { "frame": 330, "key": "W", "down": true } ] })";
+    { "frame": 42, "key": "Y", "down": false }, { "frame": 330, "key": "W", "down": true },
+    { "frame": 400, "key": "LeftAlt", "down": true } ] })";
   testing_support::CaptureOptions with;
   with.replayFile = replay.string();
   auto shot = testing_support::CaptureGame("Game", 420, with, data.string());

@@ -32,16 +32,15 @@ int InUse(const char* pool) {
 TEST(GameSceneEffects, TheCityPlaysItsZonesBleedsWhereHitAndExplodes) {
   testing_support::TempPrefs prefs;
   BaseProfile::StoreValue(8, "QualityLevel");  // the Low preset shows no blood
+  BaseProfile::StoreValue(450, "FarClipPlane");
   engine::Runtime rt;
   testing_support::LogCapture log;
   engine::Input::ReleaseAll();
   ASSERT_NE(engine::SceneManager::LoadNow("Game"), nullptr);
-  rt.StepSeconds(1.9f);
+  rt.StepSeconds(2.1f);
   engine::Camera* camera = engine::Camera::main();
   ASSERT_NE(camera, nullptr);
-  EXPECT_NE(camera->farClipPlane, 350.f);
-  rt.StepSeconds(0.2f);
-  EXPECT_FLOAT_EQ(camera->farClipPlane, 350.f) << "two seconds in, whatever the quality level";
+  EXPECT_FLOAT_EQ(camera->farClipPlane, 450.f) << "two seconds in, the stored far clip still holds";
 
   // The hero starts inside the middle block's box zone, far from the pool.
   engine::SceneObject* block = rt.world().Find("Ambience/Mid Block");

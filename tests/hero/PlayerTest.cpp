@@ -149,7 +149,7 @@ TEST_P(WalkFactor, HalvesTheMoveVector) {
   SpawnPlayer();
   player->WalkByDefault = c.walkByDefault;
   Hold({"W"});
-  if (c.walkHeld) Hold({"LeftAlt"});
+  if (c.walkHeld) Hold({"Q"});
   Frames(15);  // the stick filter settles
   EXPECT_NEAR(engine::math::Magnitude(player->MoveVector()), c.length, 0.02f);
   EXPECT_NEAR(player->CharInput().inputMove.y, 1.0f, 0.02f) << "the raw stick is not scaled";

@@ -44,7 +44,7 @@ TEST_F(Gui, OnGuiRunsEveryFrameAndAButtonClicksOnReleaseOverIt) {
   Input::InjectMouseButton(0, true);
   rt.Step();
   EXPECT_EQ(panel->clicks, 0);  // pressed, not yet released
-  EXPECT_TRUE(gui::frameTimeShown());
+  EXPECT_FALSE(gui::frameTimeShown()) << "the developer's overlay is off until asked for";
   Input::InjectMouseButton(0, false);
   rt.Step();
   EXPECT_EQ(panel->clicks, 1);
