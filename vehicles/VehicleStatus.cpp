@@ -258,7 +258,7 @@ void VehicleStatus::DeInitOnExplosion() {
           std::vector<engine::Rigidbody*> bodies;
           ragdoll->GetComponentsInChildren(bodies);
           for (engine::Rigidbody* rb : bodies)
-            rb->AddForce(-v->transform()->right() * CorpseVelocityPower, engine::ForceMode::VelocityChange);
+            rb->AddForce(-v->transform()->right() * CorpseVelocityPower, engine::ForceMode::Impulse);
         }
       if (PlayerInteractionsManager* facade = PlayerInteractionsManager::Instance()) facade->ResetGetInOutButtons();
     }
