@@ -14,11 +14,11 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/Registry.h"
 #include "engine/render/ParticleSystem.h"
+#include "hero/DriverStatus.h"
 #include "hero/Human.h"
 #include "player/PlayerInteractionsManager.h"
 #include "vehicles/DestroyedCar.h"
 #include "vehicles/DrivableVehicle.h"
-#include "hero/DriverStatus.h"
 #include "vehicles/VehicleController.h"
 #include "vehicles/VehicleSpecific.h"
 

@@ -130,7 +130,8 @@ fs::path DataWithAWeakCarBesideTheHero() {
   fs::remove_all(dir);
   for (const char* sub : {"scenes", "templates"}) {
     fs::create_directories(dir / sub);
-    for (const auto& e : fs::directory_iterator(data / sub)) fs::create_symlink(e.path(), dir / sub / e.path().filename());
+    for (const auto& e : fs::directory_iterator(data / sub))
+      fs::create_symlink(e.path(), dir / sub / e.path().filename());
   }
   for (const auto& e : fs::directory_iterator(data))
     if (!fs::exists(dir / e.path().filename())) fs::create_directory_symlink(e.path(), dir / e.path().filename());
