@@ -114,12 +114,19 @@ void PlayerInteractionsManager::SwitchInOutVehicleButtons(bool vehicleIn, bool v
   if (PlayerVehicleSide* side = VehicleSide(); side && side->HasLastDrivableVehicle())
     side->SwitchSpriteForLastVehicle();
   if (wait || outFromCar) {
-    // Each button waits out its own cool-down, then takes the state last asked for.
+    // Each button waits out its own cool-down, then takes the state last asked
+    // for. Only an explicit wait starts the cool-downs over: the vehicle scan
+    // asks again every 0.1 s while the player is just out, and restarting them
+    // then would keep both buttons waiting for good.
     requestedGetOut = vehicleOut;
-    engine::StopRoutine(this, getInCoolDown);
-    engine::StopRoutine(this, getOutCoolDown);
-    getInCoolDown = engine::StartRoutine(this, ButtonAfterCoolDown(true));
-    getOutCoolDown = engine::StartRoutine(this, ButtonAfterCoolDown(false));
+    if (wait || !getInCoolDown.running()) {
+      engine::StopRoutine(this, getInCoolDown);
+      getInCoolDown = engine::StartRoutine(this, ButtonAfterCoolDown(true));
+    }
+    if (wait || !getOutCoolDown.running()) {
+      engine::StopRoutine(this, getOutCoolDown);
+      getOutCoolDown = engine::StartRoutine(this, ButtonAfterCoolDown(false));
+    }
     return;
   }
   ShowButton(GetInVehicleButton.Get(), vehicleIn);

@@ -279,7 +279,8 @@ bool DrivableVehicle::PointOnTheLeft(const engine::Vector3& point) const {
 
 engine::Vector3 DrivableVehicle::GetExitPosition(bool toLeft) const {
   const auto& points = VehiclePoints.EnterFromPositions;
-  const size_t index = toLeft ? 1 : 0;
+  // The first door point is the driver's, on the left (PointOnTheLeft's side).
+  const size_t index = toLeft ? 0 : 1;
   if (index >= points.size() || !points[index]) return transform()->position();
   return points[index]->transform()->position();
 }

@@ -46,7 +46,8 @@ struct VehiclePointsContainer {
   engine::Ref<engine::SceneObject> CenterOfMass;
   engine::Ref<engine::SceneObject> DriverPosition;
   engine::Ref<engine::SceneObject> TrafficDriverPosition;
-  // Entry 0 and entry 1 are the two sides.
+  // Entry 0 and entry 1 are the two sides: 0 the driver's door on the left,
+  // where the hero walks to get in and stands after getting out, 1 the right.
   std::vector<engine::Ref<engine::SceneObject>> EnterFromPositions;
   engine::Ref<engine::SceneObject> JumpOutPosition;
 };

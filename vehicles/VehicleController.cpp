@@ -3,6 +3,7 @@
 #include "camera/CameraManager.h"
 #include "combat/HitEntity.h"
 #include "core/PoolManager.h"
+#include "core/RadioSwitch.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/object/SceneObject.h"
 #include "engine/object/Transform.h"
@@ -111,7 +112,6 @@ void VehicleController::ShowDrowning(bool drowning) {
     else
       banner->Deactivate();
   }
-  // The radio switches off here once the scene has one.
 }
 
 void VehicleController::FixedUpdate() {
@@ -127,7 +127,12 @@ void VehicleController::FixedUpdate() {
   if (sensor && sensor->InWater() && vehicle->DeepInWater) {
     drowningThisStep = true;
     Drowning();
-    if (hero) ShowDrowning(true);
+    if (hero) {
+      ShowDrowning(true);
+      // The radio goes quiet with the engine; asked every step, as the car
+      // panel's radio button may switch it on again while the car sinks.
+      if (RadioSwitch* radio = RadioSwitch::Instance()) radio->DisableRadio();
+    }
     return;
   }
   // A burning engine stays off until the vehicle is repaired.

@@ -1,5 +1,6 @@
 #include "vehicles/VehicleSpecific.h"
 
+#include "core/ExtensionMethods.h"
 #include "core/PoolManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/object/SceneObject.h"
@@ -65,21 +66,11 @@ engine::Transform* VehicleSpecific::PlayerDeadSkeleton() const {
   return o ? o->transform() : nullptr;
 }
 
-namespace {
-void CopyTransforms(const engine::Transform* from, engine::Transform* to) {
-  to->SetLocalPosition(from->localPosition());
-  to->SetLocalRotation(from->localRotation());
-  to->SetLocalScale(from->localScale());
-  const auto& a = from->children();
-  const auto& b = to->children();
-  for (size_t i = 0; i < a.size() && i < b.size(); ++i) CopyTransforms(a[i], b[i]);
-}
-}  // namespace
-
 void CarSpecific::DeInit() {
   const engine::SceneObject* prefab = PoolManager::Instance()->PrefabOf(gameObject());
   if (!prefab || !CarAnimator) return;
   const auto* original = prefab->GetComponent<CarSpecific>();
   if (!original || !original->CarAnimator) return;
-  CopyTransforms(original->CarAnimator->transform(), CarAnimator->transform());
+  // Paired by name, so a door that changed places among its siblings still gets its own pose.
+  Utils::CopyTransforms(original->CarAnimator->transform(), CarAnimator->transform());
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "camera/Collision/CollisionMarkers.h"
+#include "combat/Explosion.h"
 #include "core/PoolManager.h"
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
@@ -13,12 +14,11 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/Registry.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/scene/Templates.h"
+#include "hero/DriverStatus.h"
 #include "hero/Human.h"
 #include "player/PlayerInteractionsManager.h"
 #include "vehicles/DestroyedCar.h"
 #include "vehicles/DrivableVehicle.h"
-#include "hero/DriverStatus.h"
 #include "vehicles/VehicleController.h"
 #include "vehicles/VehicleSpecific.h"
 
@@ -203,6 +203,7 @@ void VehicleStatus::OnDieAction(bool notDie) {
   HitEntity::OnDie();
   if (!v) return;
   const engine::Transform* vt = v->transform();
+  destroyedObject.Reset();
   if (DestroyReplace) {
     engine::SceneObject* wreck =
         PoolManager::Instance()->GetFromPool(DestroyReplace.Get(), vt->position() + DestroyOffset, vt->rotation());
@@ -221,12 +222,17 @@ void VehicleStatus::OnDieAction(bool notDie) {
       PoolManager::Instance()->ReturnToPoolWithDelay(wreck, ReplacementDestroyTime);
     }
   }
-  if (!Explosion.empty()) {
-    // The blast is optional: a program without its template loses the blast, not the wreck.
-    if (engine::SceneObject* blast = engine::Templates::Find(Explosion))
-      PoolManager::Instance()->GetFromPool(blast, vt->position(), vt->rotation());
-    else
-      engine::log::Warning("{}: no explosion template \"{}\"", v->gameObject()->name, Explosion);
+  if (Explosion) {
+    engine::SceneObject* blast = PoolManager::Instance()->GetFromPool(Explosion.Get(), vt->position(), vt->rotation());
+    if (auto* boom = blast->GetComponent<Game::Effects::Explosion>()) {
+      // Blamed on whoever dealt the last hit; the wreck and the car's own shell stand in the blast unhurt.
+      engine::SceneObject* const ignored[] = {destroyedObject.Get(), gameObject()};
+      boom->Init(LastHitOwner.Get(), ignored);
+    } else {
+      engine::log::Error("{}: the Explosion template {} has no Explosion component", v->gameObject()->name,
+                         Explosion->name);
+      PoolManager::Instance()->ReturnToPool(blast);
+    }
   }
   DeInitOnExplosion();
 }
@@ -251,7 +257,8 @@ void VehicleStatus::DeInitOnExplosion() {
         if (engine::SceneObject* ragdoll = human->CurrentRagdoll()) {
           std::vector<engine::Rigidbody*> bodies;
           ragdoll->GetComponentsInChildren(bodies);
-          for (engine::Rigidbody* rb : bodies) rb->AddForce(-v->transform()->right() * 10.0f);
+          for (engine::Rigidbody* rb : bodies)
+            rb->AddForce(-v->transform()->right() * CorpseVelocityPower, engine::ForceMode::Impulse);
         }
       if (PlayerInteractionsManager* facade = PlayerInteractionsManager::Instance()) facade->ResetGetInOutButtons();
     }

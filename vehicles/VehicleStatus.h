@@ -45,8 +45,8 @@ class VehicleStatus : public HitEntity, public VehicleShell {
   engine::Vector3 DestroyOffset{0, 0, 0};
   engine::Ref<engine::SceneObject> SmokePoint;
   std::vector<Smoke> CarSmokes;
-  // The blast on death, by template name; a program without it dies without a blast.
-  std::string Explosion;
+  // The blast on death: a template with an Explosion component.
+  engine::Ref<engine::SceneObject> Explosion;
   float ReplacementDestroyTime = 5;
 
   // Hooks.

@@ -32,6 +32,7 @@
 #include "vehicles/SimpleWheelController.h"
 #include "vehicles/VehicleController.h"
 #include "vehicles/VehicleSpecific.h"
+#include "vehicles/VehicleStatus.h"
 
 using engine::Vector3;
 using Game::Character::CameraManager;
@@ -665,7 +666,6 @@ void PlayerVehicleInteractions::StandUpright() {
 
 void PlayerVehicleInteractions::GetOutFromVehicle(bool isRaggdol) {
   if (!IsPossibleGetOut()) return;
-  PlayerInteractionsManager* f = Facade();
   DrivableVehicle* v = LastDrivableVehicle.Get();
   ::Player* hero = Hero();
   if (!hero) return;
@@ -702,6 +702,13 @@ void PlayerVehicleInteractions::GetOutFromVehicle(bool isRaggdol) {
     hero->GetInOutVehicle(false, false, v, true);
     StandUpright();
   }
+  LeaveVehicle(v, isRaggdol);
+}
+
+void PlayerVehicleInteractions::LeaveVehicle(DrivableVehicle* v, bool isRaggdol) {
+  PlayerInteractionsManager* f = Facade();
+  ::Player* hero = Hero();
+  if (!f || !v || !hero) return;
   Radio(false, v);
   if (CameraManager* cameras = CameraManager::Instance()) {
     cameras->ResetCameraMode();
@@ -767,14 +774,34 @@ void PlayerVehicleInteractions::DieInCar() {
     return;
   }
   DrivableVehicle* v = LastDrivableVehicle.Get();
-  if (!v || !v->Controller()) {
-    // The vehicle already let him out (a blast hands its driver out itself): no
-    // second get-out and no jump-out of a dead man; only his body comes back.
+  if (!v) {
+    // The vehicle is gone altogether: only his body comes back, lying.
+    hero->transform()->SetParent(nullptr, true);
     ResetCharacterHipsParent();
     hero->ReleaseFromSeat();
-    hero->ProceedDriverStatus(v, false, 0);
-    Radio(false, v);
+    hero->ProceedDriverStatus(nullptr, false, 0);
+    Game::GlobalComponent::Controls::SetControlsSubPanel(Game::GlobalComponent::ControlsType::Character, 0);
     if (MiniMap* map = MiniMap::Instance()) map->ResetTarget();
+    f->outFromCar = true;
+    f->inVehicle = false;
+    f->sitInVehicle = false;
+    WatchHeroDeath(false);
+    hero->ReplaceOnRagdoll(false, false);
+    return;
+  }
+  const VehicleStatus* status = v->GetVehicleStatus();
+  if (status && status->Dead && v->GetVehicleType() == VehicleType::Car) {
+    // Blown up: the car has handed itself back and set him down beside it
+    // before it let him die. There is no car left to jump out of: he is put
+    // out on the free side and falls as a body at once, for the blast to
+    // throw it; the on-foot panel and camera come back with the usual exit.
+    hero->transform()->SetParent(nullptr, true);
+    ResetCharacterHipsParent();
+    hero->GetInOutVehicle(false, false, v, true);
+    StandUpright();
+    LeaveVehicle(v, false);
+    hero->ReplaceOnRagdoll(false, false);
+    v->ResetDriver();
     return;
   }
   const VehicleType kind = v->GetVehicleType();

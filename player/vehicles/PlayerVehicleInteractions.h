@@ -89,6 +89,9 @@ class PlayerVehicleInteractions : public engine::Behaviour, public PlayerVehicle
   void GetInOutMech(bool in);
   void WalkToDoor(DrivableVehicle* vehicle, int door);
   void StandUpright();
+  // What every way out of a vehicle ends with: the radio, camera, on-foot
+  // panel, map, the seat's status, the buttons and the facade's flags.
+  void LeaveVehicle(DrivableVehicle* v, bool isRaggdol);
   void Radio(bool on, DrivableVehicle* vehicle);
   void ShowQuestArrow();
   void WatchHeroDeath(bool on);

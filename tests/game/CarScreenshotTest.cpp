@@ -1,4 +1,4 @@
-// The hero's first drive under a virtual display: he starts beside the car
+// The hero's first drive under a virtual display: he starts by the driver's side of the car
 // parked at the south end of Main Street, takes it with the get-in key and
 // drives off; the car is seen from behind with the car's touch panel, shown
 // while Left Alt frees the cursor.
@@ -35,7 +35,7 @@ fs::path DataWithHeroBesideTheCar(const std::string& tag) {
   engine::Json game = engine::Json::parse(in);
   for (auto& o : game["objects"])
     if (o.value("template", "") == "Hero") {
-      o["position"] = {1.2, 0, -47};
+      o["position"] = {-4.8, 0, -47};
       o["rotation"] = {0, 180, 0};
     }
   std::ofstream(dir / "scenes" / "Game.json") << game.dump(1);

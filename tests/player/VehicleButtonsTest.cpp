@@ -76,6 +76,24 @@ TEST_F(VehicleButtons, InAndOutWithinTheCoolDownTheButtonsTakeTheLastRequestWhen
   EXPECT_FALSE(getIn->activeSelf());
 }
 
+// Just out of a car, the vehicle scan offers the car again every 0.1 s: the
+// cool-down runs out all the same, and the buttons answer at once after it.
+TEST_F(VehicleButtons, TheScanAskingAgainAndAgainDoesNotHoldTheCoolDownOff) {
+  facade->ResetGetInOutButtons();
+  for (int i = 0; i < 60; ++i) {
+    facade->SwitchInOutVehicleButtons(true, false, false);
+    rt.StepSeconds(0.1f);
+    if (i == 40) {
+      EXPECT_FALSE(getIn->activeSelf()) << "still cooling down after 4 s";
+    }
+  }
+  EXPECT_TRUE(getIn->activeSelf());
+  EXPECT_FALSE(getOut->activeSelf());
+  EXPECT_FALSE(facade->outFromCar);
+  facade->SwitchInOutVehicleButtons(false, false, false);
+  EXPECT_FALSE(getIn->activeSelf());
+}
+
 TEST_F(VehicleButtons, AMissingButtonIsReportedAndNothingChanges) {
   testing_support::LogCapture log;
   facade->GetOutVehicleButton.Reset();

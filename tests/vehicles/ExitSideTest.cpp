@@ -49,8 +49,11 @@ TEST_F(ExitPointTest, DoorPointsSidesAndTheObstacle) {
   const Vector3 at = car->transform()->position();
   EXPECT_TRUE(car->PointOnTheLeft(at + Vector3(-3, 0, 0)));
   EXPECT_FALSE(car->PointOnTheLeft(at + Vector3(3, 0, 1)));
-  EXPECT_LT(car->GetExitPosition(true).x, at.x) << "the second door point is the left door";
+  EXPECT_LT(car->GetExitPosition(true).x, at.x) << "the left exit is the driver's door";
   EXPECT_GT(car->GetExitPosition(false).x, at.x);
+  ASSERT_NE(car->EnterPoint(0), nullptr);
+  EXPECT_LT(car->EnterPoint(0)->transform()->position().x, at.x) << "the first door point is the driver's, on the left";
+  EXPECT_EQ(car->EnterPoint(0)->transform()->position(), car->GetExitPosition(true));
   EXPECT_TRUE(car->AddObstacle());
   EXPECT_FALSE(car->AddObstacle()) << "one obstacle at a time";
   engine::NavMeshObstacle* o = car->Obstacle();

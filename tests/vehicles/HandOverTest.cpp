@@ -2,7 +2,10 @@
 // hand-back that waits for the driver's door, the sound set, water and wheels.
 #include <cmath>
 
+#include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/math/Math.h"
+#include "engine/math/Quaternions.h"
 #include "engine/object/SceneObject.h"
 #include "engine/object/Transform.h"
 #include "engine/physics/Rigidbody.h"
@@ -102,6 +105,35 @@ TEST_F(HandOverTest, TheEngineClipComesFromTheListItIsCheckedOnAndTheSharedSound
   EXPECT_EQ(c->EngineSounds(), std::vector<engine::AudioClipRef>{own});
   EXPECT_EQ(sounds->EngineSounds, shared) << "the shared sound set is not overwritten";
   templateParts->EngineSounds.clear();
+}
+
+// Doors that changed places among their siblings while the car was driven
+// still close each on its own pose when the parts go back to the pool.
+TEST_F(HandOverTest, ReturnedPartsCloseEachDoorByNameThoughTheDoorsChangedPlaces) {
+  car->Drive(hero);
+  auto* parts = dynamic_cast<CarSpecific*>(Controller(car)->Specific());
+  ASSERT_NE(parts, nullptr);
+  ASSERT_NE(parts->CarAnimator.Get(), nullptr);
+  engine::Transform* doors = parts->CarAnimator->transform();
+  engine::Transform* left = doors->Find("LeftDoor");
+  engine::Transform* right = doors->Find("RightDoor");
+  ASSERT_TRUE(left && right);
+  ASSERT_EQ(doors->GetChild(0), left);
+  left->SetSiblingIndex(1);
+  ASSERT_EQ(doors->GetChild(0), right) << "the right door comes first now";
+  left->SetLocalRotation(engine::math::Euler(0, -70, 0));
+  right->SetLocalRotation(engine::math::Euler(0, 70, 0));
+  car->GetOut();
+  rt.StepSeconds(2);
+  ASSERT_FALSE(parts->gameObject()->activeSelf()) << "the parts are back in the pool";
+  const auto* model = engine::Templates::Get("CarParts")->GetComponent<CarSpecific>();
+  const engine::Transform* modelDoors = model->CarAnimator->transform();
+  for (const char* name : {"LeftDoor", "RightDoor"}) {
+    const engine::Transform* door = doors->Find(name);
+    const engine::Transform* closed = modelDoors->Find(name);
+    EXPECT_LT(glm::distance(door->localPosition(), closed->localPosition()), 1e-5f) << name;
+    EXPECT_GT(std::abs(glm::dot(door->localRotation(), closed->localRotation())), 0.99999f) << name << " is closed";
+  }
 }
 
 // Speed limits of getting in: 20 m/s is too fast, 19.9 m/s is not.

@@ -298,7 +298,8 @@ TEST_P(JumpOut, AtFifteenMetresASecondTheHeroJumpsAndIsThrownAsARagdoll) {
     return;
   }
   ASSERT_NE(player->CurrentRagdoll(), nullptr);
-  rt.StepFrames(1);
+  // The throw lands with the next physics step, which a single frame may miss.
+  rt.StepFrames(2);
   engine::Transform* hips = player->GetRagdollHips();
   ASSERT_NE(hips, nullptr);
   const float thrown = engine::math::Magnitude(hips->gameObject()->GetComponent<engine::Rigidbody>()->velocity());
@@ -313,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, JumpOut,
 
 // ---------------------------------------------------------------- death at the wheel
 
-TEST_F(RideFixture, ACarBlownUpWithTheHeroInsideLetsHimOutOnceDeadBesideIt) {
+TEST_F(RideFixture, ACarBlownUpWithTheHeroInsideThrowsHisBodyOutToTheLeft) {
   SensorOff();
   DrivableCar* car = SpawnCar(Vector3(0, 0, 10));
   PlaceHero(Vector3(4, 0, 10));
@@ -327,13 +328,20 @@ TEST_F(RideFixture, ACarBlownUpWithTheHeroInsideLetsHimOutOnceDeadBesideIt) {
   EXPECT_TRUE(player->IsDead());
   EXPECT_FALSE(player->JumpingOut()) << "no jump-out of a dead man";
   EXPECT_FALSE(UnderCar(car));
-  EXPECT_LT(engine::math::Distance(HeroAt(), carAt + left), 0.3f) << "thrown out 1 m to the left";
   EXPECT_FALSE(facade->inVehicle);
   EXPECT_FALSE(facade->sitInVehicle);
   EXPECT_EQ(player->InitiatedDriverStatus.Get(), nullptr);
+  ASSERT_NE(player->CurrentRagdoll(), nullptr) << "he falls as a body at once";
+  engine::Transform* hips = player->GetRagdollHips();
+  ASSERT_NE(hips, nullptr);
+  const float out = glm::dot(hips->position() - carAt, left);
+  EXPECT_GT(out, 1.0f) << "set down on the driver's side, clear of the car";
+  EXPECT_LT(out, 2.0f);
   rt.StepFrames(3);
+  auto* hipsBody = hips->gameObject()->GetComponent<engine::Rigidbody>();
+  ASSERT_NE(hipsBody, nullptr);
+  EXPECT_GT(glm::dot(hipsBody->velocity(), left), 0.5f) << "the blast pushes it further left";
   EXPECT_FALSE(player->IsGettingInOrOut()) << "no exit animation started on the body";
-  EXPECT_LT(engine::math::Distance(HeroAt(), carAt + left), 0.5f) << "and nothing moved him to a door afterwards";
 }
 
 TEST_F(RideFixture, AHeroShotDeadAtTheWheelIsThrownOutOfTheCar) {

@@ -5,6 +5,7 @@
 #include "engine/object/SceneObject.h"
 #include "engine/object/Transform.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/Templates.h"
 #include "tests/testing/Testing.h"
 #include "tests/vehicles/VehicleFixture.h"
 #include "vehicles/DestroyedCar.h"
@@ -119,7 +120,6 @@ TEST_F(VehicleStatusTest, AFireLeftBurningDestroysTheCarIntoAWreck) {
   car->Drive(hero);
   Damage(status->Health.Max * 0.9f);
   ASSERT_TRUE(status->IsBurning());
-  testing_support::LogCapture log;
   rt.StepSeconds(12);
   EXPECT_FALSE(car->gameObject()->activeSelf()) << "back in the pool";
   EXPECT_EQ(car->Controller(), nullptr);
@@ -127,10 +127,29 @@ TEST_F(VehicleStatusTest, AFireLeftBurningDestroysTheCarIntoAWreck) {
   ASSERT_NE(wreck, nullptr);
   EXPECT_TRUE(wreck->activeSelf());
   EXPECT_EQ(wreck->name.rfind("CarWreck", 0), 0u);
-  EXPECT_TRUE(log.Contains("no explosion template")) << "the blast is optional while its template is missing";
   rt.StepSeconds(5.5f);
   EXPECT_FALSE(wreck->activeSelf()) << "the wreck goes back after ReplacementDestroyTime";
   EXPECT_EQ(events->Count("Killed"), 1);
+}
+
+// The car's blast: it hurts whoever stands near, in the name of the one who
+// destroyed the car, and needs nothing the scene lacks.
+TEST_F(VehicleStatusTest, TheBlastHurtsABystanderInTheKillersName) {
+  engine::Instantiate(engine::Templates::Get("ExplosionSFX"));
+  engine::Instantiate(engine::Templates::Get("PointSoundManager"));
+  engine::SceneObject* bystander = Box("Bystander", Vector3(3, 0.9f, 0), Vector3(0.6f, 1.8f, 0.4f), "Character");
+  auto* standing = bystander->AddComponent<HitEntity>();
+  standing->Faction = Faction::Civilian;
+  standing->Initialization(true);
+  auto* killer = rt.world().CreateObject("Killer")->AddComponent<HitEntity>();
+  killer->Initialization(true);
+  testing_support::LogCapture log;
+  status->OnHit(DamageType::Explosion, killer, status->Health.Max * 2, Vector3(0), Vector3(0, 1, 0), 0);
+  EXPECT_FALSE(car->gameObject()->activeSelf());
+  EXPECT_LT(standing->Health.Current, standing->Health.Max) << "the blast reaches 3 m";
+  EXPECT_EQ(standing->LastDamageType, DamageType::Explosion);
+  EXPECT_EQ(standing->LastHitOwner.Get(), killer);
+  EXPECT_EQ(log.Count(engine::log::Level::Warning) + log.Count(engine::log::Level::Error), 0);
 }
 
 // Destroyed with the player inside: he comes out dead 1 m to the left and the
@@ -144,7 +163,7 @@ class DeathTest : public VehicleStatusTest, public ::testing::WithParamInterface
 TEST_P(DeathTest, TheDriverIsThrownOutAndTheCarReturnsToThePool) {
   if (!GetParam().withWreck) {
     status->DestroyReplace.Reset();
-    status->Explosion.clear();
+    status->Explosion.Reset();
   }
   car->Drive(hero);
   car->CurrentDriver.Reset(hero);
