@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "engine/app/Application.h"
+#include "engine/reflect/DataFile.h"
 
 namespace engine::audio {
 namespace {
@@ -14,7 +16,10 @@ constexpr double kTau = 6.283185307179586;
 float Num(const Json& j, const char* k, float fallback, reflect::ReadContext& c) {
   if (!j.contains(k)) return fallback;
   if (!j[k].is_number()) c.Fail(std::string("\"") + k + "\" must be a number");
-  return j[k].get<float>();
+  c.field = k;
+  const float v = reflect::Number<float>(j[k], c);
+  c.field.clear();
+  return v;
 }
 
 // A small deterministic noise source (xorshift), so the noise is the same everywhere.
@@ -75,17 +80,15 @@ void Render(const SynthRecipe& r, int rate, std::vector<float>& out) {
   for (auto& l : r.layers) Render(l, rate, out);
 }
 
+// Read once for each data folder (tests point the game at folders of their own).
 const Json& RecipeFile() {
   static Json file;
-  static bool loaded = false;
-  if (!loaded) {
-    loaded = true;
+  static std::optional<std::string> readFrom;
+  if (readFrom != app::Application::DataPath()) {
+    readFrom = app::Application::DataPath();
+    file = Json();
     if (auto text = app::Resources::LoadText("sounds/synth.json")) {
-      try {
-        file = Json::parse(*text);
-      } catch (const std::exception& e) {
-        throw reflect::DataError(std::string("sounds/synth.json: not valid JSON (") + e.what() + ")");
-      }
+      file = reflect::ParseDataText(*text, "sounds/synth.json");
       if (!file.is_object()) throw reflect::DataError("sounds/synth.json: expected an object of recipes by name");
     }
   }
@@ -106,7 +109,8 @@ SynthRecipe SynthRecipe::FromJson(const Json& j, reflect::ReadContext& c) {
     } else if (k == "notes") {
       if (!v.is_array()) c.Fail("\"notes\" is a list of MIDI numbers");
       for (auto& n : v) {
-        if (!n.is_number_integer()) c.Fail("\"notes\" is a list of MIDI numbers");
+        if (!n.is_number_integer() || n.get<long long>() < 0 || n.get<long long>() > 127)
+          c.Fail("\"notes\" is a list of MIDI numbers (0 to 127)");
         r.notes.push_back(n.get<int>());
       }
     } else if (k == "loop") {
@@ -117,9 +121,10 @@ SynthRecipe SynthRecipe::FromJson(const Json& j, reflect::ReadContext& c) {
       for (auto& l : v) r.layers.push_back(FromJson(l, c));
     } else if (k == "seed") {
       if (!v.is_number_unsigned()) c.Fail("\"seed\" is a whole number");
-      r.seed = v.get<unsigned>();
+      r.seed = reflect::Number<unsigned>(v, c);
     } else if (k == "rate") {
-      if (!v.is_number_integer() || v.get<int>() < 8000 || v.get<int>() > 96000) c.Fail("\"rate\" is 8000 to 96000");
+      if (!v.is_number_integer() || v.get<long long>() < 8000 || v.get<long long>() > 96000)
+        c.Fail("\"rate\" is 8000 to 96000");
       r.rate = v.get<int>();
     } else if (k != "frequency" && k != "frequencyTo" && k != "sweepPeriod" && k != "noteLength" && k != "length" &&
                k != "attack" && k != "decay" && k != "lowpass" && k != "volume") {

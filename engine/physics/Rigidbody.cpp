@@ -254,7 +254,7 @@ ENGINE_ENUM(engine::RigidbodyInterpolation, {"None", engine::RigidbodyInterpolat
             {"Interpolate", engine::RigidbodyInterpolation::Interpolate});
 
 ENGINE_REFLECT_AS(engine::Rigidbody, engine::Component, "Rigidbody") {
-  t.Field("mass", &engine::Rigidbody::mass);
+  t.Field("mass", &engine::Rigidbody::mass).Above(0);
   t.Field("drag", &engine::Rigidbody::drag);
   t.Field("angularDrag", &engine::Rigidbody::angularDrag);
   t.Field("useGravity", &engine::Rigidbody::useGravity);

@@ -84,7 +84,7 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
 ENGINE_REFLECT_AS(engine::WheelCollider, engine::Component, "WheelCollider") {
   t.Field("center", &engine::WheelCollider::center);
   t.Field("radius", &engine::WheelCollider::radius);
-  t.Field("mass", &engine::WheelCollider::mass);
+  t.Field("mass", &engine::WheelCollider::mass).Above(0);
   t.Field("suspensionDistance", &engine::WheelCollider::suspensionDistance);
   t.Field("forceAppPointDistance", &engine::WheelCollider::forceAppPointDistance);
   t.Field("suspensionSpring", &engine::WheelCollider::suspensionSpring);

@@ -100,6 +100,12 @@ void Codec<Ref<SceneObject>>::Read(const Json& j, Ref<SceneObject>& v, ReadConte
   c.Defer([&v, j, copy] { v.Reset(ResolveObject(j, copy)); });
 }
 
+void FailNotAbove(const Json& j, double bound, const ReadContext& c) {
+  const bool whole = bound == std::trunc(bound) && std::fabs(bound) < 1e15;
+  c.Fail("expected a number above " + (whole ? std::to_string(static_cast<long long>(bound)) : Json(bound).dump()) +
+         ", not " + j.dump());
+}
+
 namespace detail {
 double FiniteNumber(const Json& j, const ReadContext& c) {
   if (!j.is_number()) c.Fail("expected a number");
