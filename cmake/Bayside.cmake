@@ -96,3 +96,9 @@ function(bayside_link_game target)
   endforeach()
   target_link_options(${target} PRIVATE -Wl,--no-as-needed)
 endfunction()
+
+# Fuzz targets (clang and libFuzzer) are built as the debug build is: any report
+# of undefined behaviour, a float too large for its integer included, stops the
+# fuzzer and fails its test instead of printing a line and going on.
+set(BAYSIDE_FUZZ_FLAGS -fsanitize=fuzzer,address,undefined,float-cast-overflow
+                       -fno-sanitize-recover=undefined,float-cast-overflow)
