@@ -6,9 +6,15 @@
 #include "engine/anim/Assets.h"
 #include "engine/anim/Controller.h"
 #include "engine/reflect/MathCodecs.h"
+#include "engine/reflect/Numbers.h"
 
 namespace engine {
 namespace {
+
+// A clip from data lasts longer than this (seconds).
+constexpr double kMinLength = 0.001;
+// Whole passes of a looping clip that one root-motion step walks at most.
+constexpr int kMaxPasses = 1000;
 
 size_t Segment(const std::vector<float>& times, float t) {
   // Index of the last key at or before t (clips have few keys; the search is cheap).

@@ -82,11 +82,6 @@ struct RootDelta {
 
 class AnimationClip {
  public:
-  // A clip from data lasts longer than this (seconds).
-  static constexpr double kMinLength = 0.001;
-  // Whole passes of a looping clip that one root-motion step walks at most.
-  static constexpr int kMaxPasses = 1000;
-
   std::string name;
   float length = 1;
   bool loop = false;

@@ -6,6 +6,7 @@
 #include "engine/anim/StateMachineBehaviour.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/Registry.h"
+#include "engine/reflect/Numbers.h"
 
 namespace engine {
 

@@ -7,6 +7,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/reflect/Codec.h"
 #include "engine/reflect/DataFile.h"
+#include "engine/reflect/Numbers.h"
 #include "engine/reflect/Registry.h"
 
 namespace engine::audio {

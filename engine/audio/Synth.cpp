@@ -7,6 +7,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/reflect/DataFile.h"
+#include "engine/reflect/Numbers.h"
 
 namespace engine::audio {
 namespace {

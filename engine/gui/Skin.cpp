@@ -6,6 +6,7 @@
 #include "engine/gui/Gui.h"
 #include "engine/reflect/Codec.h"
 #include "engine/reflect/DataFile.h"
+#include "engine/reflect/Numbers.h"
 
 namespace engine::gui {
 

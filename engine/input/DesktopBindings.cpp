@@ -10,6 +10,7 @@
 #include "engine/object/SceneObject.h"
 #include "engine/reflect/Codec.h"
 #include "engine/reflect/DataFile.h"
+#include "engine/reflect/Numbers.h"
 
 namespace engine {
 namespace {

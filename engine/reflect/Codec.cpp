@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/object/World.h"
+#include "engine/reflect/Numbers.h"
 
 namespace engine::reflect {
 namespace {

@@ -161,26 +161,6 @@ struct Codec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, b
   static Json Write(const T& v, const WriteContext&) { return v; }
 };
 
-// A number for a reader that reads its own JSON rather than declared fields,
-// checked as fields are: a number, finite, and within T (1e39 is no float, 1e10
-// no int). Anything else is a DataError naming c's file, object and field.
-template <class T>
-  requires std::is_arithmetic_v<T>
-T Number(const Json& j, ReadContext& c) {
-  T v{};
-  Codec<T>::Read(j, v, c);
-  return v;
-}
-// The same, and above a bound the engine needs (a mass, a size: above 0).
-[[noreturn]] void FailNotAbove(const Json& j, double bound, const ReadContext& c);
-template <class T>
-  requires std::is_arithmetic_v<T>
-T NumberAbove(const Json& j, double bound, ReadContext& c) {
-  const T v = Number<T>(j, c);
-  if (!(static_cast<double>(v) > bound)) FailNotAbove(j, bound, c);
-  return v;
-}
-
 template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static void Read(const Json& j, E& v, ReadContext& c) {

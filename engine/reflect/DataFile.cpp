@@ -39,9 +39,11 @@ class Builder {
 
   bool key(String& k) {
     auto& members = open_.back()->get_ref<Json::object_t&>();
-    auto [at, added] = members.emplace(k, Json());
-    if (!added) throw DataError(file_ + ": the key \"" + k + "\" appears twice in " + Where());
-    member_ = &at->second;
+    for (const auto& m : members)
+      if (m.first == k) throw DataError(file_ + ": the key \"" + k + "\" appears twice in " + Where());
+    // The key is the parser's to give away: moved in, not copied.
+    members.Container::emplace_back(std::move(k), Json());
+    member_ = &members.back().second;
     return true;
   }
 

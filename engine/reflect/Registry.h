@@ -61,15 +61,6 @@ class FieldList {
                                 }});
     return *this;
   }
-  // The field declared last holds a number that must be above bound (a mass, a
-  // size): data with another is an error naming the field.
-  FieldList& Above(double bound) {
-    fields_.back().read = [read = std::move(fields_.back().read), bound](void* self, const Json& j, ReadContext& c) {
-      read(self, j, c);
-      if (!(j.get<double>() > bound)) FailNotAbove(j, bound, c);
-    };
-    return *this;
-  }
   std::vector<FieldInfo>& fields() { return fields_; }
 
  protected:

@@ -4,6 +4,7 @@
 #include "engine/log/Log.h"
 #include "engine/reflect/Codec.h"
 #include "engine/reflect/DataFile.h"
+#include "engine/reflect/Numbers.h"
 #include "engine/reflect/Json.h"
 #include "engine/render/ShaderIds.h"
 

@@ -2,6 +2,7 @@
 
 #include "engine/reflect/Codec.h"
 #include "engine/reflect/DataFile.h"
+#include "engine/reflect/Numbers.h"
 #include "engine/reflect/Json.h"
 #include "engine/render/Device.h"
 #include "engine/render/gl/Renderer.h"

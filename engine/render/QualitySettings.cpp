@@ -3,6 +3,7 @@
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/DataFile.h"
+#include "engine/reflect/Numbers.h"
 #include "engine/reflect/Json.h"
 #include "engine/reflect/Registry.h"
 #include "engine/render/Device.h"

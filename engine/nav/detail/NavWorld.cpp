@@ -14,6 +14,7 @@
 #include "engine/object/SceneObject.h"
 #include "engine/reflect/Codec.h"
 #include "engine/reflect/DataFile.h"
+#include "engine/reflect/Numbers.h"
 #include "engine/reflect/Json.h"
 #include "engine/time/Time.h"
 

@@ -75,7 +75,7 @@ TEST_F(RootMotion, AMoveHandlerTakesTheMotionInsteadOfTheTransform) {
 
 // A looping clip moving its root 1 m along z each pass: whole passes add up
 // forward and backward, and a clip far too short for the step walks at most
-// kMaxPasses of them instead of hanging the frame.
+// a thousand of them instead of hanging the frame.
 TEST(ClipRootMotion, PassesAddUpAndAreBounded) {
   engine::AnimationClip clip;
   clip.loop = true;
@@ -91,8 +91,8 @@ TEST(ClipRootMotion, PassesAddUpAndAreBounded) {
 
   clip.length = 1e-7f;
   clip.rootPosition.times = {0, 1e-7f};
-  EXPECT_NEAR(clip.RootMotion(0, 1e12).position.z, engine::AnimationClip::kMaxPasses + 1, 1e-2);
-  EXPECT_NEAR(clip.RootMotion(1e12, 0).position.z, -(engine::AnimationClip::kMaxPasses + 1), 1e-2);
+  EXPECT_NEAR(clip.RootMotion(0, 1e12).position.z, 1001, 1e-2);
+  EXPECT_NEAR(clip.RootMotion(1e12, 0).position.z, -1001, 1e-2);
 }
 
 TEST(AnimatorService, UpdateModesPickTheirClock) {
