@@ -81,17 +81,21 @@ void Render(const SynthRecipe& r, int rate, std::vector<float>& out) {
   for (auto& l : r.layers) Render(l, rate, out);
 }
 
-// Read once for each data folder (tests point the game at folders of their own).
+// Parsed again whenever the file's text changes (tests point the game at data
+// folders of their own). A broken file throws on every call, and keeps nothing.
 const Json& RecipeFile() {
   static Json file;
-  static std::optional<std::string> readFrom;
-  if (readFrom != app::Application::DataPath()) {
-    readFrom = app::Application::DataPath();
+  static std::optional<std::string> readText;
+  const std::optional<std::string> text = app::Resources::LoadText("sounds/synth.json");
+  if (text != readText) {
     file = Json();
-    if (auto text = app::Resources::LoadText("sounds/synth.json")) {
-      file = reflect::ParseDataText(*text, "sounds/synth.json");
-      if (!file.is_object()) throw reflect::DataError("sounds/synth.json: expected an object of recipes by name");
+    readText.reset();
+    if (text) {
+      Json j = reflect::ParseDataText(*text, "sounds/synth.json");
+      if (!j.is_object()) throw reflect::DataError("sounds/synth.json: expected an object of recipes by name");
+      file = std::move(j);
     }
+    readText = text;
   }
   return file;
 }
