@@ -1,6 +1,7 @@
 #include "app/Replay.h"
 
 #include "engine/log/Log.h"
+#include "engine/reflect/DataFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,13 +21,7 @@ Replay Replay::Load(const std::string& path) {
   if (!in) throw std::runtime_error("cannot read replay file " + path);
   std::stringstream s;
   s << in.rdbuf();
-  engine::Json j;
-  try {
-    j = engine::Json::parse(s.str());
-  } catch (const std::exception& e) {
-    throw std::runtime_error(path + ": not valid JSON: " + e.what());
-  }
-  return Parse(j, path);
+  return Parse(engine::reflect::ParseDataText(s.str(), path), path);
 }
 
 Replay Replay::Parse(const engine::Json& j, const std::string& where) {

@@ -96,3 +96,41 @@ function(bayside_link_game target)
   endforeach()
   target_link_options(${target} PRIVATE -Wl,--no-as-needed)
 endfunction()
+
+# Fuzz targets (clang and libFuzzer) are built as the debug build is: any report
+# of undefined behaviour, a float too large for its integer included, stops the
+# fuzzer and fails its test instead of printing a line and going on.
+set(BAYSIDE_FUZZ_FLAGS -fsanitize=fuzzer,address,undefined,float-cast-overflow
+                       -fno-sanitize-recover=undefined,float-cast-overflow)
+
+# bayside_fuzz_target(NAME SOURCES file... [HEADERS glob...] [SEEDS folder...] SECONDS n [OPTIONS arg...])
+# A libFuzzer program compiled by clang from its own sources (OPTIONS come after
+# them: defines and libraries), and a test that runs it for n seconds from its
+# seed folders.
+function(bayside_fuzz_target name)
+  cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;HEADERS;SEEDS;OPTIONS" ${ARGN})
+  find_program(BAYSIDE_CLANGXX NAMES clang++-14 clang++)
+  if(NOT BAYSIDE_CLANGXX OR NOT BAYSIDE_TESTS)
+    return()
+  endif()
+  set(bin "${CMAKE_CURRENT_BINARY_DIR}/${name}er")
+  file(GLOB hdrs ${ARG_HEADERS})
+  add_custom_command(OUTPUT "${bin}"
+    COMMAND "${BAYSIDE_CLANGXX}" -std=c++20 -g -O1 ${BAYSIDE_FUZZ_FLAGS} -I "${PROJECT_SOURCE_DIR}"
+            ${ARG_SOURCES} ${ARG_OPTIONS} -o "${bin}"
+    DEPENDS ${ARG_SOURCES} ${hdrs}
+    COMMENT "Building the ${name} target")
+  add_custom_target(${name} ALL DEPENDS "${bin}")
+  set(seeds "")
+  foreach(s ${ARG_SEEDS})
+    string(APPEND seeds " '${s}'")
+  endforeach()
+  add_test(NAME ${name}
+    COMMAND sh -c "mkdir -p ${name}-corpus && '${bin}' -max_total_time=${ARG_SECONDS} -timeout=5 -rss_limit_mb=1024 ${name}-corpus${seeds}"
+    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+endfunction()
+
+# The engine sources the reader fuzz targets build on: logs, maths, objects,
+# time, the data folder and the registry (with the data parse).
+set(BAYSIDE_FUZZ_ENGINE_DIRS log math object time app reflect)
+set(BAYSIDE_FUZZ_SPDLOG -DSPDLOG_COMPILED_LIB -DSPDLOG_FMT_EXTERNAL -lspdlog -lfmt)

@@ -9,6 +9,7 @@
 #include "engine/object/SceneObject.h"
 #include "engine/object/Transform.h"
 #include "engine/object/World.h"
+#include "engine/reflect/DataFile.h"
 #include "engine/reflect/Registry.h"
 
 namespace MusicClipNames {
@@ -110,8 +111,14 @@ std::vector<std::string> SceneClipList(const std::string& scene, std::string_vie
     engine::log::Warning("Credits: no scene data 'scenes/{}.json' to read the {} clips from", scene, typeName);
     return out;
   }
-  const engine::Json root = engine::Json::parse(*text, nullptr, false);
-  if (root.is_discarded() || !root.is_object()) {
+  engine::Json root;
+  try {
+    root = engine::reflect::ParseDataText(*text, "scenes/" + scene + ".json");
+  } catch (const engine::reflect::DataError& e) {
+    engine::log::Warning("Credits: {}; its {} clips are not credited", e.what(), typeName);
+    return out;
+  }
+  if (!root.is_object()) {
     engine::log::Warning("Credits: scenes/{}.json does not parse; its {} clips are not credited", scene, typeName);
     return out;
   }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <exception>
 
+#include "engine/reflect/DataFile.h"
+
 namespace Game::Character::Config {
 
 using engine::Json;
@@ -86,9 +88,10 @@ bool ReadConfigText(std::string_view text, const std::string& origin, ModeTable&
                     const ConfigWarning& warn) {
   Json root;
   try {
-    root = Json::parse(text.begin(), text.end());
+    root = engine::reflect::ParseDataText(text, origin);
   } catch (const std::exception& e) {
-    Say(warn, "'" + origin + "' is not JSON (" + e.what() + "); the built-in values stand");
+    // The message names the file and what is wrong with its text.
+    Say(warn, std::string(e.what()) + "; the built-in values stand");
     return false;
   }
   if (!root.is_object()) {

@@ -4,6 +4,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/reflect/Codec.h"
+#include "engine/reflect/DataFile.h"
 
 namespace engine::anim {
 namespace {
@@ -16,11 +17,7 @@ std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>>& 
 Json Assets::ReadJson(const std::string& path) {
   auto text = app::Resources::LoadText(path);
   if (!text) throw reflect::DataError(path + ": no such file under data/");
-  try {
-    return Json::parse(*text);
-  } catch (const std::exception& e) {
-    throw reflect::DataError(path + ": not valid JSON (" + e.what() + ")");
-  }
+  return reflect::ParseDataText(*text, path);
 }
 
 void Assets::Clear() { Cache().clear(); }

@@ -6,9 +6,15 @@
 #include "engine/anim/Assets.h"
 #include "engine/anim/Controller.h"
 #include "engine/reflect/MathCodecs.h"
+#include "engine/reflect/Numbers.h"
 
 namespace engine {
 namespace {
+
+// A clip from data lasts longer than this (seconds).
+constexpr double kMinLength = 0.001;
+// Whole passes of a looping clip that one root-motion step walks at most.
+constexpr int kMaxPasses = 1000;
 
 size_t Segment(const std::vector<float>& times, float t) {
   // Index of the last key at or before t (clips have few keys; the search is cheap).
@@ -22,10 +28,11 @@ void ReadKeys(const Json& j, std::vector<float>& times, std::vector<Vector3>& va
     if (!k.is_array() || k.size() != 4) c.Fail("a key is [seconds, x, y, z]");
     for (const Json& n : k)
       if (!n.is_number()) c.Fail("keys hold numbers");
-    const float t = k[0].get<float>();
+    const float t = reflect::Number<float>(k[0], c);
     if (!times.empty() && t < times.back()) c.Fail("keys must be in time order");
     times.push_back(t);
-    values.emplace_back(k[1].get<float>(), k[2].get<float>(), k[3].get<float>());
+    values.emplace_back(reflect::Number<float>(k[1], c), reflect::Number<float>(k[2], c),
+                        reflect::Number<float>(k[3], c));
   }
 }
 
@@ -45,11 +52,11 @@ void ReadRotation(const Json& j, RotationKeys& out, reflect::ReadContext& c) {
 reflect::Arg ReadArg(const Json& e, reflect::ReadContext& c) {
   if (e.contains("int")) {
     if (!e["int"].is_number_integer()) c.Fail("\"int\" must be a whole number");
-    return e["int"].get<int>();
+    return reflect::Number<int>(e["int"], c);
   }
   if (e.contains("float")) {
     if (!e["float"].is_number()) c.Fail("\"float\" must be a number");
-    return e["float"].get<float>();
+    return reflect::Number<float>(e["float"], c);
   }
   if (e.contains("string")) {
     if (!e["string"].is_string()) c.Fail("\"string\" must be a text");
@@ -98,26 +105,22 @@ RootDelta AnimationClip::RootMotion(double from, double to) const {
     const double a = std::clamp(from, 0.0, 1.0), b = std::clamp(to, 0.0, 1.0);
     return RootBetween(static_cast<float>(a * len), static_cast<float>(b * len));
   }
-  // Walk the passes between the two times: the rest of the first pass, the whole
-  // passes, the start of the last; backward play walks them in reverse.
-  RootDelta total;
-  double t = from;
-  if (to > from) {
-    while (t < to) {
-      const double pass = std::floor(t);
-      const double end = std::min(to, pass + 1.0);
-      total = total.Then(RootBetween(static_cast<float>((t - pass) * len), static_cast<float>((end - pass) * len)));
-      t = end;
-    }
-  } else {
-    while (t > to) {
-      const double pass = std::ceil(t) - 1.0;
-      const double end = std::max(to, pass);
-      total = total.Then(RootBetween(static_cast<float>((t - pass) * len), static_cast<float>((end - pass) * len)));
-      t = end;
-    }
-  }
-  return total;
+  // The rest of the first pass, the whole passes, the start of the last; backward
+  // play walks them in reverse. The whole passes are one delta applied over and
+  // over, at most kMaxPasses times: a clip that is very short for its speed (or a
+  // jump in time) moves the root that far and no further, in bounded time.
+  const bool forward = to > from;
+  const double first = forward ? std::floor(from) : std::ceil(from) - 1.0;
+  const double last = forward ? std::floor(to) : std::ceil(to) - 1.0;
+  const auto at = [len](double t, double pass) { return static_cast<float>((t - pass) * len); };
+  if (first == last) return RootBetween(at(from, first), at(to, first));
+  // Where play leaves a pass and where it enters the next.
+  const float leave = forward ? len : 0.0f, enter = forward ? 0.0f : len;
+  RootDelta total = RootBetween(at(from, first), leave);
+  const RootDelta whole = RootBetween(enter, leave);
+  const double between = std::min(std::fabs(last - first) - 1.0, static_cast<double>(kMaxPasses));
+  for (int i = 0; i < static_cast<int>(between); ++i) total = total.Then(whole);
+  return total.Then(RootBetween(enter, at(to, last)));
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std::string& file) {
@@ -131,8 +134,11 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std:
       if (!v.is_string()) c.Fail("expected a text");
       clip->name = v.get<std::string>();
     } else if (key == "length") {
-      if (!v.is_number() || v.get<float>() < 0) c.Fail("expected a length in seconds");
-      clip->length = v.get<float>();
+      if (!v.is_number()) c.Fail("expected a length in seconds");
+      // A loop of next to no length would pass through thousands of times a frame.
+      clip->length = reflect::Number<float>(v, c);
+      if (!(clip->length > kMinLength))
+        c.Fail("a clip lasts more than " + Json(kMinLength).dump() + " seconds, not " + v.dump());
     } else if (key == "loop") {
       if (!v.is_boolean()) c.Fail("expected true or false");
       clip->loop = v.get<bool>();
@@ -176,7 +182,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std:
         if (!e.is_object() || !e.contains("function") || !e["function"].is_string())
           c.Fail("an event needs a \"function\" name");
         if (!e.contains("time") || !e["time"].is_number()) c.Fail("an event needs a normalized \"time\"");
-        AnimationEvent ev{e["time"].get<float>(), e["function"].get<std::string>(), ReadArg(e, c)};
+        AnimationEvent ev{reflect::Number<float>(e["time"], c), e["function"].get<std::string>(), ReadArg(e, c)};
         if (ev.time < 0 || ev.time > 1) c.Fail("event times are normalized, 0 to 1");
         clip->events.push_back(std::move(ev));
       }

@@ -6,6 +6,7 @@
 #include "engine/anim/StateMachineBehaviour.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/Registry.h"
+#include "engine/reflect/Numbers.h"
 
 namespace engine {
 
@@ -48,7 +49,7 @@ const char* Str(const Json& j, const char* key, ReadContext& c) {
 float Num(const Json& j, const char* key, float fallback, ReadContext& c) {
   if (!j.contains(key)) return fallback;
   if (!j[key].is_number()) c.Fail(std::string("\"") + key + "\" must be a number");
-  return j[key].get<float>();
+  return reflect::Number<float>(j[key], c);
 }
 
 bool Flag(const Json& j, const char* key, bool fallback, ReadContext& c) {
@@ -249,9 +250,15 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
         if (d.is_boolean())
           par.defaultBool = d.get<bool>();
         else if (d.is_number()) {
-          par.defaultFloat = d.get<float>();
-          par.defaultInt = d.get<int>();
-          par.defaultBool = d.get<float>() != 0;
+          // The default of its own type must fit; the others follow from it.
+          if (par.type == AnimatorControllerParameterType::Int) {
+            par.defaultInt = reflect::Number<int>(d, c);
+            par.defaultFloat = static_cast<float>(par.defaultInt);
+          } else {
+            par.defaultFloat = reflect::Number<float>(d, c);
+            par.defaultInt = std::abs(par.defaultFloat) < 2147483520.0f ? static_cast<int>(par.defaultFloat) : 0;
+          }
+          par.defaultBool = par.defaultFloat != 0;
         } else
           c.Fail("a parameter's default is a number or true/false");
       }

@@ -6,6 +6,8 @@
 #include "engine/app/Application.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/reflect/Codec.h"
+#include "engine/reflect/DataFile.h"
+#include "engine/reflect/Numbers.h"
 #include "engine/reflect/Registry.h"
 
 namespace engine::audio {
@@ -19,9 +21,9 @@ MixerGroup ReadGroup(const Json& j, reflect::ReadContext& c) {
   for (auto& [key, v] : j.items()) {
     c.field = key;
     if (key == "volume") {
-      if (!v.is_number() || v.get<double>() < 0 || !std::isfinite(v.get<double>()))
-        c.Fail("the volume is a number of 0 or more");
-      g.volume = v.get<float>();
+      if (!v.is_number()) c.Fail("the volume is a number of 0 or more");
+      g.volume = reflect::Number<float>(v, c);
+      if (!(g.volume >= 0)) c.Fail("the volume is a number of 0 or more");
     } else if (key == "mute") {
       if (!v.is_boolean()) c.Fail("the mute is true or false");
       g.mute = v.get<bool>();
@@ -77,13 +79,7 @@ MixerSettings MixerSettings::FromJson(const Json& j, const std::string& file) {
 MixerSettings MixerSettings::Load() {
   const auto text = app::Resources::LoadText(File);
   if (!text) return {};
-  Json j;
-  try {
-    j = Json::parse(*text);
-  } catch (const std::exception& e) {
-    throw reflect::DataError(std::string(File) + ": not valid JSON (" + e.what() + ")");
-  }
-  return FromJson(j, File);
+  return FromJson(reflect::ParseDataText(*text, File), File);
 }
 
 }  // namespace engine::audio

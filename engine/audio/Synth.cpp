@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "engine/app/Application.h"
+#include "engine/reflect/DataFile.h"
+#include "engine/reflect/Numbers.h"
 
 namespace engine::audio {
 namespace {
@@ -14,7 +17,10 @@ constexpr double kTau = 6.283185307179586;
 float Num(const Json& j, const char* k, float fallback, reflect::ReadContext& c) {
   if (!j.contains(k)) return fallback;
   if (!j[k].is_number()) c.Fail(std::string("\"") + k + "\" must be a number");
-  return j[k].get<float>();
+  c.field = k;
+  const float v = reflect::Number<float>(j[k], c);
+  c.field.clear();
+  return v;
 }
 
 // A small deterministic noise source (xorshift), so the noise is the same everywhere.
@@ -75,19 +81,21 @@ void Render(const SynthRecipe& r, int rate, std::vector<float>& out) {
   for (auto& l : r.layers) Render(l, rate, out);
 }
 
+// Parsed again whenever the file's text changes (tests point the game at data
+// folders of their own). A broken file throws on every call, and keeps nothing.
 const Json& RecipeFile() {
   static Json file;
-  static bool loaded = false;
-  if (!loaded) {
-    loaded = true;
-    if (auto text = app::Resources::LoadText("sounds/synth.json")) {
-      try {
-        file = Json::parse(*text);
-      } catch (const std::exception& e) {
-        throw reflect::DataError(std::string("sounds/synth.json: not valid JSON (") + e.what() + ")");
-      }
-      if (!file.is_object()) throw reflect::DataError("sounds/synth.json: expected an object of recipes by name");
+  static std::optional<std::string> readText;
+  const std::optional<std::string> text = app::Resources::LoadText("sounds/synth.json");
+  if (text != readText) {
+    file = Json();
+    readText.reset();
+    if (text) {
+      Json j = reflect::ParseDataText(*text, "sounds/synth.json");
+      if (!j.is_object()) throw reflect::DataError("sounds/synth.json: expected an object of recipes by name");
+      file = std::move(j);
     }
+    readText = text;
   }
   return file;
 }
@@ -106,7 +114,8 @@ SynthRecipe SynthRecipe::FromJson(const Json& j, reflect::ReadContext& c) {
     } else if (k == "notes") {
       if (!v.is_array()) c.Fail("\"notes\" is a list of MIDI numbers");
       for (auto& n : v) {
-        if (!n.is_number_integer()) c.Fail("\"notes\" is a list of MIDI numbers");
+        if (!n.is_number_integer() || n.get<long long>() < 0 || n.get<long long>() > 127)
+          c.Fail("\"notes\" is a list of MIDI numbers (0 to 127)");
         r.notes.push_back(n.get<int>());
       }
     } else if (k == "loop") {
@@ -117,9 +126,10 @@ SynthRecipe SynthRecipe::FromJson(const Json& j, reflect::ReadContext& c) {
       for (auto& l : v) r.layers.push_back(FromJson(l, c));
     } else if (k == "seed") {
       if (!v.is_number_unsigned()) c.Fail("\"seed\" is a whole number");
-      r.seed = v.get<unsigned>();
+      r.seed = reflect::Number<unsigned>(v, c);
     } else if (k == "rate") {
-      if (!v.is_number_integer() || v.get<int>() < 8000 || v.get<int>() > 96000) c.Fail("\"rate\" is 8000 to 96000");
+      if (!v.is_number_integer() || v.get<long long>() < 8000 || v.get<long long>() > 96000)
+        c.Fail("\"rate\" is 8000 to 96000");
       r.rate = v.get<int>();
     } else if (k != "frequency" && k != "frequencyTo" && k != "sweepPeriod" && k != "noteLength" && k != "length" &&
                k != "attack" && k != "decay" && k != "lowpass" && k != "volume") {

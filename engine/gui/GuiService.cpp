@@ -43,7 +43,11 @@ GuiService::GuiService() {
     const ui::Font::GuiSetting setting = ui::Font::Gui();
     int face = 0;
     const std::string file = ui::Font::ResolvePath(setting.font, face);
-    if (!file.empty() && std::filesystem::exists(file)) {
+    // A damaged font file would crash the GUI's own font reader: it is checked first.
+    const std::string fault = file.empty() ? std::string() : ui::Font::Check(file, face);
+    if (!file.empty() && !fault.empty()) {
+      log::Warning("The GUI font \"{}\" of fonts/fonts.json: {}; the GUI shows Latin text only", setting.font, fault);
+    } else if (!file.empty()) {
       static ImVector<ImWchar> ranges;
       if (ranges.empty()) {
         ImFontGlyphRangesBuilder b;

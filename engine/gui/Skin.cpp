@@ -1,17 +1,22 @@
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "engine/app/Application.h"
 #include "engine/gui/Gui.h"
 #include "engine/reflect/Codec.h"
+#include "engine/reflect/DataFile.h"
+#include "engine/reflect/Numbers.h"
 
 namespace engine::gui {
 
 namespace {
 
 float Size(const Json& v, reflect::ReadContext& c) {
-  if (!v.is_number() || v.get<float>() < 0) c.Fail("expected a size in pixels (0 or more)");
-  return v.get<float>();
+  if (!v.is_number()) c.Fail("expected a size in pixels (0 or more)");
+  const float size = reflect::Number<float>(v, c);
+  if (!(size >= 0)) c.Fail("expected a size in pixels (0 or more)");
+  return size;
 }
 
 }  // namespace
@@ -22,12 +27,8 @@ Skin Skin::Load(const std::string& name) {
   const std::string path = app::Application::DataPath() + "/" + c.file;
   std::ifstream in(path);
   if (!in) throw reflect::DataError(c.file + ": no such GUI skin");
-  Json j;
-  try {
-    j = Json::parse(in);
-  } catch (const std::exception& e) {
-    throw reflect::DataError(c.file + ": not valid JSON: " + e.what());
-  }
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const Json j = reflect::ParseDataText(text, c.file);
   if (!j.is_object()) c.Fail("a skin is a JSON object");
   Skin s;
   const std::pair<const char*, Color Skin::*> colours[] = {{"text", &Skin::text},

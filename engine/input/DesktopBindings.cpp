@@ -2,11 +2,15 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/object/SceneObject.h"
+#include "engine/reflect/Codec.h"
+#include "engine/reflect/DataFile.h"
+#include "engine/reflect/Numbers.h"
 
 namespace engine {
 namespace {
@@ -32,7 +36,10 @@ std::vector<KeyCode> ReadKeys(const Json& j, const char* key, const std::string&
 float ReadFloat(const Json& j, const char* key, float fallback, const std::string& file, const std::string& where) {
   if (!j.contains(key)) return fallback;
   if (!j[key].is_number()) Fail(file, where, std::string("\"") + key + "\" must be a number");
-  return j[key].get<float>();
+  reflect::ReadContext c;
+  c.file = file + ": " + where;
+  c.field = key;
+  return reflect::Number<float>(j[key], c);
 }
 
 std::string ReadName(const Json& j, const std::string& file, const std::string& where) {
@@ -136,7 +143,7 @@ DesktopBindings DesktopBindings::FromJson(const Json& j, const std::string& file
       if (bj.contains("mouseButtons")) {
         if (!bj["mouseButtons"].is_array()) Fail(file, where, "\"mouseButtons\" must be a list of 0, 1 or 2");
         for (const Json& m : bj["mouseButtons"]) {
-          if (!m.is_number_integer() || m.get<int>() < 0 || m.get<int>() > 2)
+          if (!m.is_number_integer() || m.get<long long>() < 0 || m.get<long long>() > 2)
             Fail(file, where, "\"mouseButtons\" must be a list of 0, 1 or 2");
           button.mouseButtons.push_back(m.get<int>());
         }
@@ -151,13 +158,8 @@ DesktopBindings DesktopBindings::FromJson(const Json& j, const std::string& file
 DesktopBindings DesktopBindings::Load(const std::string& path) {
   std::ifstream in(path);
   if (!in) throw std::runtime_error(path + ": cannot open the input bindings");
-  Json j;
-  try {
-    j = Json::parse(in);
-  } catch (const std::exception& e) {
-    throw std::runtime_error(path + ": not valid JSON: " + e.what());
-  }
-  return FromJson(j, path);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return FromJson(reflect::ParseDataText(text, path), path);
 }
 
 void DesktopBindings::Attach() {

@@ -4,6 +4,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/detail/Convert.h"
 #include "engine/physics/detail/PhysicsWorld.h"
+#include "engine/reflect/Numbers.h"
 #include "engine/reflect/Registry.h"
 
 namespace engine {
@@ -255,6 +256,7 @@ ENGINE_ENUM(engine::RigidbodyInterpolation, {"None", engine::RigidbodyInterpolat
 
 ENGINE_REFLECT_AS(engine::Rigidbody, engine::Component, "Rigidbody") {
   t.Field("mass", &engine::Rigidbody::mass);
+  engine::reflect::RequireAbove(t.fields().back(), 0);  // a mass of 0 or less is no body
   t.Field("drag", &engine::Rigidbody::drag);
   t.Field("angularDrag", &engine::Rigidbody::angularDrag);
   t.Field("useGravity", &engine::Rigidbody::useGravity);

@@ -4,6 +4,7 @@
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/PhysicsWorld.h"
+#include "engine/reflect/Numbers.h"
 #include "engine/reflect/Registry.h"
 
 namespace engine {
@@ -85,6 +86,7 @@ ENGINE_REFLECT_AS(engine::WheelCollider, engine::Component, "WheelCollider") {
   t.Field("center", &engine::WheelCollider::center);
   t.Field("radius", &engine::WheelCollider::radius);
   t.Field("mass", &engine::WheelCollider::mass);
+  engine::reflect::RequireAbove(t.fields().back(), 0);  // a mass of 0 or less is no body
   t.Field("suspensionDistance", &engine::WheelCollider::suspensionDistance);
   t.Field("forceAppPointDistance", &engine::WheelCollider::forceAppPointDistance);
   t.Field("suspensionSpring", &engine::WheelCollider::suspensionSpring);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/object/World.h"
+#include "engine/reflect/Numbers.h"
 
 namespace engine::reflect {
 namespace {
@@ -98,6 +99,12 @@ void Codec<Ref<SceneObject>>::Read(const Json& j, Ref<SceneObject>& v, ReadConte
     return;
   }
   c.Defer([&v, j, copy] { v.Reset(ResolveObject(j, copy)); });
+}
+
+void FailNotAbove(const Json& j, double bound, const ReadContext& c) {
+  const bool whole = bound == std::trunc(bound) && std::fabs(bound) < 1e15;
+  c.Fail("expected a number above " + (whole ? std::to_string(static_cast<long long>(bound)) : Json(bound).dump()) +
+         ", not " + j.dump());
 }
 
 namespace detail {

@@ -3,6 +3,8 @@
 #include <map>
 #include <unordered_map>
 
+#include "engine/reflect/Numbers.h"
+
 namespace engine::reflect {
 namespace {
 struct Tables {
@@ -209,6 +211,17 @@ std::string ArgToString(const Arg& a) {
 Object* ArgToObject(const Arg& a) {
   if (auto* o = std::get_if<Object*>(&a)) return *o;
   return nullptr;
+}
+
+}  // namespace engine::reflect
+
+namespace engine::reflect {
+
+void RequireAbove(FieldInfo& field, double bound) {
+  field.read = [read = std::move(field.read), bound](void* self, const Json& j, ReadContext& c) {
+    read(self, j, c);
+    if (!(j.get<double>() > bound)) FailNotAbove(j, bound, c);
+  };
 }
 
 }  // namespace engine::reflect

@@ -3,6 +3,8 @@
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/Codec.h"
+#include "engine/reflect/DataFile.h"
+#include "engine/reflect/Numbers.h"
 #include "engine/reflect/Json.h"
 #include "engine/render/ShaderIds.h"
 
@@ -152,18 +154,25 @@ MaterialPtr Material::FindById(int id) {
 
 MaterialPtr Material::FromJson(const std::string& text, const std::string& file) {
   auto fail = [&](const std::string& what) { throw reflect::DataError(file + ": " + what); };
-  Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) fail("not a JSON object");
+  const Json j = reflect::ParseDataText(text, file);
+  if (!j.is_object()) fail("not a JSON object");
   const std::string shaderName = j.value("shader", std::string("Standard"));
   const Shader* shader = Shader::Find(shaderName);
   if (!shader) fail("no shader named '" + shaderName + "'");
   auto m = std::make_shared<Material>(shader);
   m->name = j.value("name", file);
+  reflect::ReadContext ctx;
+  ctx.file = file;
+  // Numbers fit a float (1e39 is an error, not infinity).
+  auto num = [&](const Json& v, const std::string& key) {
+    ctx.field = key;
+    return reflect::Number<float>(v, ctx);
+  };
   auto color = [&](const Json& v, const std::string& key) {
     if (!v.is_array() || v.size() < 3 || v.size() > 4) fail("'" + key + "' is not [r, g, b] or [r, g, b, a]");
     for (auto& x : v)
       if (!x.is_number()) fail("'" + key + "' holds a value that is not a number");
-    return Color(v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f);
+    return Color(num(v[0], key), num(v[1], key), num(v[2], key), v.size() == 4 ? num(v[3], key) : 1.0f);
   };
   for (auto& [key, v] : j.items()) {
     if (key == "shader" || key == "name") continue;
@@ -171,16 +180,17 @@ MaterialPtr Material::FromJson(const std::string& text, const std::string& file)
       m->SetColor(color(v, key));
     } else if (key == "renderQueue") {
       if (!v.is_number_integer()) fail("'renderQueue' is not a whole number");
-      m->SetRenderQueue(v.get<int>());
+      ctx.field = key;
+      m->SetRenderQueue(reflect::Number<int>(v, ctx));
     } else if (key == "mainTextureScale" || key == "mainTextureOffset") {
       if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) fail("'" + key + "' is not [x, y]");
-      const Vector2 x(v[0].get<float>(), v[1].get<float>());
+      const Vector2 x(num(v[0], key), num(v[1], key));
       key == "mainTextureScale" ? m->SetMainTextureScale(x) : m->SetMainTextureOffset(x);
     } else if (key == "floats") {
       if (!v.is_object()) fail("'floats' is not an object");
       for (auto& [n, f] : v.items()) {
         if (!f.is_number()) fail("float '" + n + "' is not a number");
-        m->SetFloat(n, f.get<float>());
+        m->SetFloat(n, num(f, "floats/" + n));
       }
     } else if (key == "colors") {
       if (!v.is_object()) fail("'colors' is not an object");
@@ -189,7 +199,9 @@ MaterialPtr Material::FromJson(const std::string& text, const std::string& file)
       if (!v.is_object()) fail("'vectors' is not an object");
       for (auto& [n, c] : v.items()) {
         if (!c.is_array() || c.size() != 4) fail("vector '" + n + "' is not [x, y, z, w]");
-        m->SetVector(n, {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c[3].get<float>()});
+        for (auto& x : c)
+          if (!x.is_number()) fail("vector '" + n + "' holds a value that is not a number");
+        m->SetVector(n, {num(c[0], n), num(c[1], n), num(c[2], n), num(c[3], n)});
       }
     } else {
       fail("unknown material key '" + key + "'");

@@ -1,6 +1,8 @@
 #include "engine/render/Mesh.h"
 
 #include "engine/reflect/Codec.h"
+#include "engine/reflect/DataFile.h"
+#include "engine/reflect/Numbers.h"
 #include "engine/reflect/Json.h"
 #include "engine/render/Device.h"
 #include "engine/render/gl/Renderer.h"
@@ -231,16 +233,23 @@ MeshPtr Mesh::PrimitiveByName(const std::string& name) {
 
 MeshPtr Mesh::FromJson(const std::string& text, const std::string& file) {
   auto fail = [&](const std::string& what) -> MeshPtr { throw reflect::DataError(file + ": " + what); };
-  Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
+  const Json j = reflect::ParseDataText(text, file);
+  if (!j.is_object()) return fail("not a JSON object");
   auto m = std::make_shared<Mesh>(file);
+  reflect::ReadContext c;
+  c.file = file;
+  // Numbers fit a float (1e39 is an error, not infinity).
+  auto num = [&](const Json& v, const char* key) {
+    c.field = key;
+    return reflect::Number<float>(v, c);
+  };
   auto vec3s = [&](const char* key, std::vector<Vector3>& out) {
     if (!j.contains(key)) return;
     if (!j[key].is_array()) fail(std::string("'") + key + "' is not an array");
     for (auto& v : j[key]) {
       if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
         fail(std::string("'") + key + "' holds an entry that is not [x, y, z]");
-      out.push_back({v[0].get<float>(), v[1].get<float>(), v[2].get<float>()});
+      out.push_back({num(v[0], key), num(v[1], key), num(v[2], key)});
     }
   };
   vec3s("vertices", m->vertices);
@@ -250,7 +259,7 @@ MeshPtr Mesh::FromJson(const std::string& text, const std::string& file) {
     if (!j["uv"].is_array()) fail("'uv' is not an array");
     for (auto& v : j["uv"]) {
       if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) fail("'uv' holds an entry that is not [u, v]");
-      m->uv.push_back({v[0].get<float>(), v[1].get<float>()});
+      m->uv.push_back({num(v[0], "uv"), num(v[1], "uv")});
     }
   }
   if (!j.contains("triangles") || !j["triangles"].is_array()) return fail("no 'triangles' array");

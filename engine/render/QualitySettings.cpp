@@ -2,11 +2,14 @@
 
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
+#include "engine/reflect/DataFile.h"
+#include "engine/reflect/Numbers.h"
 #include "engine/reflect/Json.h"
 #include "engine/reflect/Registry.h"
 #include "engine/render/Device.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace engine {
 
@@ -60,10 +63,16 @@ State& S() {
 }  // namespace
 
 bool QualitySettings::Load(const std::string& text, const std::string& file) {
-  Json j = Json::parse(text, nullptr, false);
+  Json j;
+  try {
+    j = reflect::ParseDataText(text, file);
+  } catch (const reflect::DataError& e) {
+    log::Error("{}; the built-in quality levels are used", e.what());
+    return false;
+  }
   std::vector<QualityLevel> out;
   std::string error;
-  if (j.is_discarded() || !j.is_object() || !j.contains("levels") || !j["levels"].is_array()) {
+  if (!j.is_object() || !j.contains("levels") || !j["levels"].is_array()) {
     error = "expected an object with a \"levels\" list";
   } else {
     for (auto& e : j["levels"]) {
@@ -83,11 +92,19 @@ bool QualitySettings::Load(const std::string& text, const std::string& file) {
           error = "level \"" + q.name + "\" has an unknown key \"" + key + "\"";
       }
       if (!error.empty()) break;
-      std::string field;
       try {
+        // Each value of its field's type, and a number that fits it (a shadow
+        // side of 1e39 is no int).
+        reflect::ReadContext c;
+        c.file = "level \"" + q.name + "\"";
         auto read = [&](const char* key, auto& into) {
-          field = key;
-          into = e.value(key, into);
+          c.field = key;
+          auto it = e.find(key);
+          if (it == e.end()) return;
+          using T = std::decay_t<decltype(into)>;
+          if constexpr (std::is_same_v<T, bool>)
+            if (!it->is_boolean()) c.Fail("expected true or false");
+          reflect::Codec<T>::Read(*it, into, c);
         };
         read("pixelLightCount", q.pixelLightCount);
         read("vSyncCount", q.vSyncCount);
@@ -97,8 +114,8 @@ bool QualitySettings::Load(const std::string& text, const std::string& file) {
         read("softShadows", q.softShadows);
         read("textureLimit", q.textureLimit);
         read("imageEffects", q.imageEffects);
-      } catch (const std::exception&) {
-        error = "level \"" + q.name + "\" has a value of the wrong type in \"" + field + "\"";
+      } catch (const reflect::DataError& err) {
+        error = err.what();
         break;
       }
       q.pixelLightCount = std::clamp(q.pixelLightCount, 0, 8);

@@ -4,6 +4,8 @@
 #include "engine/log/Log.h"
 #include "engine/object/SceneObject.h"
 #include "engine/reflect/Codec.h"
+#include "engine/reflect/DataFile.h"
+#include "engine/reflect/Numbers.h"
 #include "engine/reflect/Json.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 
@@ -39,6 +42,75 @@ std::string FontconfigLookup(const std::string& family) {
   FcPatternDestroy(pat);
   FcConfigDestroy(config);
   return found;
+}
+
+std::uint32_t U16(const std::vector<unsigned char>& b, std::size_t at) {
+  return static_cast<std::uint32_t>(b[at] << 8 | b[at + 1]);
+}
+std::uint32_t U32(const std::vector<unsigned char>& b, std::size_t at) { return U16(b, at) << 16 | U16(b, at + 2); }
+
+// What is wrong with a font file's bytes for stb_truetype, or "" when nothing is.
+// stb trusts every offset and length in the file: a zero-byte or truncated file
+// has it read past the end. So the size, the collection header, the face's table
+// directory and the tables stb reads are checked first, then stb's own offset
+// and info calls run on bytes known to hold what they read.
+std::string FontFault(const std::vector<unsigned char>& b, int faceIndex, stbtt_fontinfo& info) {
+  const std::size_t size = b.size();
+  if (size == 0) return "the file is empty";
+  if (size < 12) return "the file is too short for a font (" + std::to_string(size) + " bytes)";
+  if (faceIndex < 0) return "no face " + std::to_string(faceIndex);
+  if (b[0] == 't' && b[1] == 't' && b[2] == 'c' && b[3] == 'f') {
+    const std::uint32_t faces = U32(b, 8);
+    if (static_cast<std::uint64_t>(faceIndex) < faces && 12 + 4 * (static_cast<std::uint64_t>(faceIndex) + 1) > size)
+      return "the file is cut short in its list of faces";
+  }
+  if (faceIndex >= stbtt_GetNumberOfFonts(b.data())) return "not a TrueType font, or it has no face " +
+                                                             std::to_string(faceIndex);
+  const int offset = stbtt_GetFontOffsetForIndex(b.data(), faceIndex);
+  if (offset < 0) return "not a TrueType font, or it has no face " + std::to_string(faceIndex);
+  const std::uint64_t start = static_cast<std::uint32_t>(offset);
+  if (start + 12 > size) return "the file is cut short before the face's tables";
+  const std::uint32_t tables = U16(b, start + 4);
+  if (start + 12 + 16ull * tables > size) return "the file is cut short in the face's table directory";
+  std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> found;  // tag: offset, length
+  for (std::uint32_t i = 0; i < tables; ++i) {
+    const std::size_t at = start + 12 + 16ull * i;
+    const std::string tag(reinterpret_cast<const char*>(&b[at]), 4);
+    const std::uint32_t from = U32(b, at + 8), length = U32(b, at + 12);
+    if (static_cast<std::uint64_t>(from) + length > size)
+      return "the file is cut short: its table '" + tag + "' runs past the end";
+    found.emplace(tag, std::make_pair(from, length));
+  }
+  // The tables stb reads at fixed places: the bytes must be there.
+  const std::pair<const char*, std::uint32_t> minimum[] = {{"head", 54}, {"hhea", 36}, {"maxp", 6}, {"cmap", 4}};
+  for (auto& [tag, bytes] : minimum)
+    if (auto it = found.find(tag); it != found.end() && it->second.second < bytes)
+      return std::string("its table '") + tag + "' is too short";
+  if (auto it = found.find("cmap"); it != found.end() && it->second.second >= 4)
+    if (4 + 8ull * U16(b, it->second.first + 2) > it->second.second) return "its table 'cmap' is too short";
+  if (!stbtt_InitFont(&info, b.data(), offset)) return "not a TrueType font stb can read";
+  // What InitFont chose: the character map and the glyph locations.
+  const auto& [cmapAt, cmapLength] = found.at("cmap");
+  const std::uint64_t map = static_cast<std::uint32_t>(info.index_map), cmapEnd = std::uint64_t{cmapAt} + cmapLength;
+  if (map < cmapAt || map + 8 > cmapEnd) return "its character map runs past its table";
+  const std::uint32_t format = U16(b, map);
+  const std::uint64_t mapLength = format == 12 || format == 13 ? U32(b, map + 4) : U16(b, map + 2);
+  if (map + mapLength > cmapEnd) return "its character map runs past its table";
+  const std::uint32_t longMetrics = U16(b, static_cast<std::uint32_t>(info.hhea) + 34);
+  const std::uint64_t shortMetrics =
+      static_cast<std::uint32_t>(info.numGlyphs) > longMetrics ? info.numGlyphs - longMetrics : 0;
+  if (4ull * longMetrics + 2 * shortMetrics > found.at("hmtx").second) return "its table 'hmtx' is too short";
+  if (info.glyf) {
+    const std::uint64_t entries = static_cast<std::uint64_t>(info.numGlyphs) + 1;
+    const auto& [locaAt, locaLength] = found.at("loca");
+    const auto& glyf = found.at("glyf");
+    if (entries * (info.indexToLocFormat ? 4 : 2) > locaLength) return "its table 'loca' is too short";
+    for (std::uint64_t g = 0; g < entries; ++g) {
+      const std::uint64_t at = info.indexToLocFormat ? U32(b, locaAt + 4 * g) : 2ull * U16(b, locaAt + 2 * g);
+      if (at > glyf.second) return "a glyph lies past the end of its table 'glyf'";
+    }
+  }
+  return "";
 }
 
 }  // namespace
@@ -73,20 +145,35 @@ struct Font::Impl {
 
 Font::~Font() = default;
 
-std::unique_ptr<Font> Font::Load(const std::string& path, int faceIndex) {
+namespace {
+// The file's bytes, checked for stb; throws naming the file when they will not do.
+void ReadFontFile(const std::string& path, int faceIndex, std::vector<unsigned char>& bytes, stbtt_fontinfo& info) {
+  std::error_code ec;
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open the font file " + path);
+  if (!std::filesystem::is_regular_file(path, ec) || !in) throw std::runtime_error("cannot open the font file " + path);
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) throw std::runtime_error("cannot read the font file " + path);
+  const std::string fault = FontFault(bytes, faceIndex, info);
+  if (!fault.empty()) throw std::runtime_error(path + ": not a usable font: " + fault);
+}
+}  // namespace
+
+std::string Font::Check(const std::string& path, int faceIndex) {
+  std::vector<unsigned char> bytes;
+  stbtt_fontinfo info{};
+  try {
+    ReadFontFile(path, faceIndex, bytes, info);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+std::unique_ptr<Font> Font::Load(const std::string& path, int faceIndex) {
   auto f = std::unique_ptr<Font>(new Font());
   f->impl_ = std::make_unique<Impl>();
-  in.seekg(0, std::ios::end);
-  const auto length = static_cast<size_t>(in.tellg());
-  in.seekg(0);
-  f->impl_->bytes.resize(length);
-  in.read(reinterpret_cast<char*>(f->impl_->bytes.data()), static_cast<std::streamsize>(length));
+  ReadFontFile(path, faceIndex, f->impl_->bytes, f->impl_->info);
   auto& b = f->impl_->bytes;
-  const int offset = stbtt_GetFontOffsetForIndex(b.data(), faceIndex);
-  if (offset < 0 || !stbtt_InitFont(&f->impl_->info, b.data(), offset))
-    throw std::runtime_error("not a TrueType font (or no face " + std::to_string(faceIndex) + "): " + path);
   stbtt_GetFontVMetrics(&f->impl_->info, &f->impl_->ascent, &f->impl_->descent, &f->impl_->lineGap);
   f->data_ = &b;
   f->path_ = path;
@@ -128,9 +215,13 @@ FontEntry ReadEntry(const Json& j, const std::string& where) {
   for (auto& [k, v] : j.items()) {
     if (k == "family" && v.is_string())
       e.family = v.get<std::string>();
-    else if (k == "index" && v.is_number_integer())
-      e.index = v.get<int>();
-    else if (k == "paths" && v.is_array()) {
+    else if (k == "index" && v.is_number_integer()) {
+      reflect::ReadContext c;
+      c.file = file + ": " + where;
+      c.field = k;
+      e.index = reflect::Number<int>(v, c);
+      if (e.index < 0) throw reflect::DataError(file + ": " + where + ": field \"index\": a face number of 0 or more");
+    } else if (k == "paths" && v.is_array()) {
       for (const auto& p : v) {
         if (!p.is_string()) throw reflect::DataError(file + ": " + where + ": field \"paths\": expected texts");
         e.paths.push_back(p.get<std::string>());
@@ -153,7 +244,8 @@ void ReadSettings() {
   if (!std::filesystem::exists(path)) return;
   try {
     std::ifstream in(path);
-    const Json j = Json::parse(in);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const Json j = reflect::ParseDataText(text, "fonts/fonts.json");
     if (!j.is_object()) throw reflect::DataError("fonts/fonts.json: expected an object");
     for (auto& [k, v] : j.items()) {
       if (k == "default") {
@@ -167,8 +259,13 @@ void ReadSettings() {
         for (auto& [gk, gv] : v.items()) {
           if (gk == "font" && gv.is_string())
             s.gui.font = gv.get<std::string>();
-          else if (gk == "size" && gv.is_number() && gv.get<float>() > 0)
-            s.gui.size = gv.get<float>();
+          else if (gk == "size" && gv.is_number()) {
+            // A size that fits a float and is above 0 (1e39 would be infinity).
+            reflect::ReadContext c;
+            c.file = "fonts/fonts.json: \"gui\"";
+            c.field = gk;
+            s.gui.size = reflect::NumberAbove<float>(gv, 0, c);
+          }
           else
             throw reflect::DataError("fonts/fonts.json: \"gui\": unknown or malformed key \"" + gk +
                                      "\" (font: a name, size: pixels)");
@@ -236,7 +333,7 @@ Font& Font::Named(const std::string& name) {
       if (path.empty()) throw std::runtime_error("no font file found");
       loaded = Load(path, index);
     } catch (const std::exception& e) {
-      log::Error("UI font \"{}\": {}; the default font stands in", name, e.what());
+      log::Warning("UI font \"{}\": {}; the default font stands in", name, e.what());
     }
   }
   auto& slot = fonts[name];

@@ -33,8 +33,12 @@ class Font {
   // The default font; a font that cannot be found leaves texts without glyphs
   // (logged once) while layout still measures them with fallback metrics.
   static Font& Default();
-  // Loads a font file; throws std::runtime_error naming the file when it cannot.
+  // Loads a font file; throws std::runtime_error naming the file when it cannot,
+  // or when the file is not a font stb_truetype can read safely (empty, cut
+  // short, a table past its end).
   static std::unique_ptr<Font> Load(const std::string& path, int faceIndex = 0);
+  // What Load would refuse in the file, naming it; "" for a usable font.
+  static std::string Check(const std::string& path, int faceIndex = 0);
   // The font file named by a fonts.json setting (or found through fontconfig).
   static std::string ResolveDefaultPath(int& faceIndex);
   // A font by its name in fonts.json ("" or "default": the default font),

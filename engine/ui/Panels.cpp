@@ -6,6 +6,7 @@
 #include "engine/app/Application.h"
 #include "engine/object/SceneObject.h"
 #include "engine/reflect/Codec.h"
+#include "engine/reflect/DataFile.h"
 #include "engine/scene/Templates.h"
 
 namespace engine::ui {
@@ -17,12 +18,7 @@ SceneObject* Panels::Load(const std::string& name) {
   if (!in) throw reflect::DataError("ui/" + name + ".json: no such UI panel");
   std::stringstream s;
   s << in.rdbuf();
-  Json j;
-  try {
-    j = Json::parse(s.str());
-  } catch (const std::exception& e) {
-    throw reflect::DataError("ui/" + name + ".json: not valid JSON: " + e.what());
-  }
+  const Json j = reflect::ParseDataText(s.str(), "ui/" + name + ".json");
   try {
     return Templates::Register(name, j);
   } catch (const reflect::DataError& e) {

@@ -12,6 +12,9 @@
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
 #include "engine/object/SceneObject.h"
+#include "engine/reflect/Codec.h"
+#include "engine/reflect/DataFile.h"
+#include "engine/reflect/Numbers.h"
 #include "engine/reflect/Json.h"
 #include "engine/time/Time.h"
 
@@ -87,11 +90,22 @@ void OnlyKeys(const Json& obj, std::initializer_list<const char*> known, const s
       throw std::runtime_error("unknown key \"" + it.key() + "\" in " + where);
 }
 
-void ReadAgentValues(const Json& j, NavMeshBuildSettings& d) {
-  d.agentRadius = j.value("agentRadius", d.agentRadius);
-  d.agentHeight = j.value("agentHeight", d.agentHeight);
-  d.agentClimb = j.value("agentClimb", d.agentClimb);
-  d.agentSlope = j.value("agentSlope", d.agentSlope);
+// A value of the field's type that fits it (1e39 is no float), when the key is there.
+template <class T>
+void ReadValue(const Json& j, const char* key, T& into, const std::string& where) {
+  auto it = j.find(key);
+  if (it == j.end()) return;
+  reflect::ReadContext c;
+  c.file = where;
+  c.field = key;
+  reflect::Codec<T>::Read(*it, into, c);
+}
+
+void ReadAgentValues(const Json& j, NavMeshBuildSettings& d, const std::string& where) {
+  ReadValue(j, "agentRadius", d.agentRadius, where);
+  ReadValue(j, "agentHeight", d.agentHeight, where);
+  ReadValue(j, "agentClimb", d.agentClimb, where);
+  ReadValue(j, "agentSlope", d.agentSlope, where);
 }
 
 void CheckRanges(const NavMeshBuildSettings& d, const std::string& where) {
@@ -120,8 +134,14 @@ void LoadData(NavWorld& w) {
     log::Warning("{} is missing: only the built-in navigation areas exist", file);
     return;
   }
+  Json j;
   try {
-    const Json j = Json::parse(*text);
+    j = reflect::ParseDataText(*text, file);
+  } catch (const reflect::DataError& e) {
+    log::Error("{}; the built-in navigation areas stay", e.what());
+    return;
+  }
+  try {
     OnlyKeys(j, {"areas", "bake", "agentTypes", "crowd"}, "the file");
     const Json& areas = j.at("areas");
     if (!areas.is_array()) throw std::runtime_error("\"areas\" is not a list");
@@ -133,7 +153,7 @@ void LoadData(NavWorld& w) {
     for (size_t i = 0; i < areas.size(); ++i) {
       OnlyKeys(areas[i], {"name", "cost"}, "area " + std::to_string(i));
       names[i] = areas[i].at("name").get<std::string>();
-      costs[i] = areas[i].value("cost", 1.0f);
+      ReadValue(areas[i], "cost", costs[i], "area \"" + names[i] + "\"");
       if (!(costs[i] >= 1)) throw std::runtime_error("area \"" + names[i] + "\" has a cost below 1");
     }
     // "bake" gives the grid and the values every agent type starts from.
@@ -144,12 +164,12 @@ void LoadData(NavWorld& w) {
                {"agentRadius", "agentHeight", "agentClimb", "agentSlope", "cellSize", "cellHeight", "tileSize",
                 "maxObstacles", "bakeThreads"},
                "\"bake\"");
-      ReadAgentValues(b, d);
-      d.cellSize = b.value("cellSize", d.cellSize);
-      d.cellHeight = b.value("cellHeight", d.cellHeight);
-      d.tileSize = b.value("tileSize", d.tileSize);
-      d.maxObstacles = b.value("maxObstacles", d.maxObstacles);
-      d.bakeThreads = b.value("bakeThreads", d.bakeThreads);
+      ReadAgentValues(b, d, "\"bake\"");
+      ReadValue(b, "cellSize", d.cellSize, "\"bake\"");
+      ReadValue(b, "cellHeight", d.cellHeight, "\"bake\"");
+      ReadValue(b, "tileSize", d.tileSize, "\"bake\"");
+      ReadValue(b, "maxObstacles", d.maxObstacles, "\"bake\"");
+      ReadValue(b, "bakeThreads", d.bakeThreads, "\"bake\"");
       CheckRanges(d, "\"bake\"");
     }
     std::vector<NavMeshBuildSettings> types;
@@ -165,7 +185,7 @@ void LoadData(NavWorld& w) {
                  "agent type " + std::to_string(i));
         NavMeshBuildSettings s = d;
         s.agentTypeID = static_cast<int>(i);
-        ReadAgentValues(t, s);
+        ReadAgentValues(t, s, "agent type " + std::to_string(i));
         const std::string name = t.at("name").get<std::string>();
         CheckRanges(s, "agent type \"" + name + "\"");
         if (std::find(typeNames.begin(), typeNames.end(), name) != typeNames.end())
@@ -180,9 +200,9 @@ void LoadData(NavWorld& w) {
     CrowdSettings crowd;
     if (auto it = j.find("crowd"); it != j.end()) {
       OnlyKeys(*it, {"maxAgents", "maxAgentRadius", "separationWeight"}, "\"crowd\"");
-      crowd.maxAgents = it->value("maxAgents", crowd.maxAgents);
-      crowd.maxAgentRadius = it->value("maxAgentRadius", crowd.maxAgentRadius);
-      crowd.separationWeight = it->value("separationWeight", crowd.separationWeight);
+      ReadValue(*it, "maxAgents", crowd.maxAgents, "\"crowd\"");
+      ReadValue(*it, "maxAgentRadius", crowd.maxAgentRadius, "\"crowd\"");
+      ReadValue(*it, "separationWeight", crowd.separationWeight, "\"crowd\"");
       if (crowd.maxAgents < 1 || crowd.maxAgents > 4096 || !(crowd.maxAgentRadius > 0) ||
           !(crowd.separationWeight >= 0))
         throw std::runtime_error("\"crowd\" has a value out of range (1 to 4096 agents, a radius above 0)");

@@ -5,6 +5,7 @@
 #include "engine/log/Log.h"
 #include "engine/object/Layers.h"
 #include "engine/reflect/Codec.h"
+#include "engine/reflect/DataFile.h"
 #include "engine/reflect/Json.h"
 
 namespace engine::physics::detail {
@@ -71,12 +72,7 @@ std::uint32_t CollisionMaskOf(int layer) { return Valid(layer) ? Matrix()[layer]
 void ResetLayerMatrix() { Matrix().fill(0xFFFFFFFFu); }
 
 void LoadLayerSettings(const std::string& text, const std::string& file) {
-  Json j;
-  try {
-    j = Json::parse(text);
-  } catch (const std::exception& e) {
-    Fail(file, std::string("not valid JSON: ") + e.what());
-  }
+  const Json j = reflect::ParseDataText(text, file);
   if (!j.is_object()) Fail(file, "the top level is not an object");
   for (auto& [k, v] : j.items())
     if (k != "layers" && k != "ignoreCollisions" && k != "allowCollisions")

@@ -1,6 +1,7 @@
 #include <stdexcept>
 
 #include "engine/anim/AnimationSystem.h"
+#include "engine/anim/Clip.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/Registry.h"
@@ -70,6 +71,28 @@ TEST_F(RootMotion, AMoveHandlerTakesTheMotionInsteadOfTheTransform) {
   handler->SetEnabled(false);
   Step(1.0f);
   EXPECT_NEAR(actor->transform()->position().z, 1.5f, 1e-3f) << "a disabled handler hands the motion back";
+}
+
+// A looping clip moving its root 1 m along z each pass: whole passes add up
+// forward and backward, and a clip far too short for the step walks at most
+// a thousand of them instead of hanging the frame.
+TEST(ClipRootMotion, PassesAddUpAndAreBounded) {
+  engine::AnimationClip clip;
+  clip.loop = true;
+  clip.length = 2;
+  clip.rootPosition.times = {0, 2};
+  clip.rootPosition.values = {{0, 0, 0}, {0, 0, 1}};
+  const struct {
+    double from, to, z;
+  } cases[] = {{0, 1, 1},         {0.5, 2.0, 1.5},  {0.25, 3.75, 3.5}, {1.0, 1.5, 0.5},  {2.0, 0.5, -1.5},
+               {1.5, 1.0, -0.5}, {3.75, 0.25, -3.5}, {0.7, 0.2, -0.5},  {-0.5, 0.5, 1.0}};
+  for (const auto& c : cases)
+    EXPECT_NEAR(clip.RootMotion(c.from, c.to).position.z, c.z, 1e-5) << c.from << " to " << c.to;
+
+  clip.length = 1e-7f;
+  clip.rootPosition.times = {0, 1e-7f};
+  EXPECT_NEAR(clip.RootMotion(0, 1e12).position.z, 1001, 1e-2);
+  EXPECT_NEAR(clip.RootMotion(1e12, 0).position.z, -1001, 1e-2);
 }
 
 TEST(AnimatorService, UpdateModesPickTheirClock) {

@@ -58,7 +58,8 @@ TEST(Mesh, PrimitiveSizesAndMeshesFromData) {
       {R"({"vertices": [[0,0,0],[1,0,0]], "triangles": [0,1]})", "multiple of three"},
       {R"({"vertices": [[0,0]], "triangles": []})", "[x, y, z]"},
       {R"({"triangles": []})", "no vertices"},
-      {"not json", "not a JSON object"},
+      {"not json", "not valid JSON"},
+      {"[1, 2]", "not a JSON object"},
   };
   for (const auto& b : bad) {
     try {
