@@ -102,7 +102,8 @@ void Weapon::PlaySound(engine::AudioSource* source, const engine::AudioClipRef& 
 // the sound volume, silent while the game is paused.
 void Weapon::PlayHitSound(const engine::Vector3& position) const {
   if (!SoundHit) return;
-  if (auto* sounds = Game::GlobalComponent::PointSoundManager::Instance()) sounds->Play3DSoundOnPoint(position, SoundHit);
+  if (auto* sounds = Game::GlobalComponent::PointSoundManager::Instance())
+    sounds->Play3DSoundOnPoint(position, SoundHit);
 }
 
 PlayerCharacter* Weapon::HeroOf(const HitEntity* owner) {

@@ -84,7 +84,8 @@ std::vector<std::string> Differences(const Json& fresh, const Json& after, const
     }
     const Json& a = after[it.key()];
     const Json& f = it.value();
-    if (a["active"] != f["active"]) found.push_back(it.key() + ": active " + f["active"].dump() + " -> " + a["active"].dump());
+    if (a["active"] != f["active"])
+      found.push_back(it.key() + ": active " + f["active"].dump() + " -> " + a["active"].dump());
     const Json& fc = f["components"];
     const Json& ac = a["components"];
     if (fc.size() != ac.size()) {
@@ -94,7 +95,8 @@ std::vector<std::string> Differences(const Json& fresh, const Json& after, const
     for (size_t i = 0; i < fc.size(); ++i) {
       const std::string type = fc[i]["type"];
       if (fc[i]["enabled"] != ac[i]["enabled"] && !kept.contains(type + ".enabled"))
-        found.push_back(it.key() + ": " + type + " enabled " + fc[i]["enabled"].dump() + " -> " + ac[i]["enabled"].dump());
+        found.push_back(it.key() + ": " + type + " enabled " + fc[i]["enabled"].dump() + " -> " +
+                        ac[i]["enabled"].dump());
       for (auto field = fc[i]["fields"].begin(); field != fc[i]["fields"].end(); ++field) {
         const Json& now = ac[i]["fields"][field.key()];
         if (now == field.value() || kept.contains(type + "." + field.key()) || kept.contains("*." + field.key()))
@@ -118,12 +120,12 @@ class TakeCounter : public engine::Behaviour {
 class PoolRoundTrip;
 
 struct Row {
-  const char* name;      // the template, as the test case's name
-  const char* templ;     // the template the pool serves; null: `source` finds it
+  const char* name;   // the template, as the test case's name
+  const char* templ;  // the template the pool serves; null: `source` finds it
   std::function<const SceneObject*(PoolRoundTrip&)> source;
   // Takes it from the pool again the way play does, and lets it come back.
   std::function<void(PoolRoundTrip&, const SceneObject* templ)> use;
-  std::set<std::string> kept;                                   // "Type.field" kept from the last use
+  std::set<std::string> kept;  // "Type.field" kept from the last use
 };
 
 class PoolRoundTrip : public ::testing::TestWithParam<Row> {
@@ -165,7 +167,8 @@ class PoolRoundTrip : public ::testing::TestWithParam<Row> {
     auto* weapons = hero->GetComponent<WeaponController>();
     int first = -1;
     for (int i = 0; i < weapons->WeaponSet.Count(); ++i) {
-      auto* l = dynamic_cast<RangeWeaponProjectile*>(weapons->WeaponSet.Slots[static_cast<size_t>(i)].WeaponInstance.Get());
+      auto* l =
+          dynamic_cast<RangeWeaponProjectile*>(weapons->WeaponSet.Slots[static_cast<size_t>(i)].WeaponInstance.Get());
       if (!l) continue;
       if (first < 0) first = i;
       if (l->Projectile.Get() != projectile) continue;
@@ -250,7 +253,7 @@ void KnockDownTheHero(PoolRoundTrip& t, const SceneObject*) {
 // A line in the message log, shown and faded out.
 void LogLine(PoolRoundTrip&, const SceneObject*) {
   Game::GlobalComponent::InGameLogManager::Instance()->RegisterNewMessage(Game::GlobalComponent::MessageType::Money,
-                                                                         "100");
+                                                                          "100");
 }
 
 // A hit's sound at the dummy ahead.
@@ -280,9 +283,10 @@ const std::set<std::string> CarKept = {"SimpleWheelController.Wheel", "VehicleSt
 // The engine's pitch follows the revolutions and the brake's clip is set when it first brakes.
 const std::set<std::string> ControllerKept = {"AudioSource.pitch", "AudioSource.clip"};
 // Each knock-down sets the get-up's state and times and lends its status the body's health, defence and faction.
-const std::set<std::string> GetUpKept = {"RagdollWakeUper.CurrentState", "RagdollWakeUper.rdEndTime",
-                                         "RagdollWakeUper.currentReplaceTime", "RagdollWakeUper.knockdownTime",
-                                         "RagdollStatus.Faction", "RagdollStatus.Health", "RagdollStatus.Defence"};
+const std::set<std::string> GetUpKept = {
+    "RagdollWakeUper.CurrentState",  "RagdollWakeUper.rdEndTime", "RagdollWakeUper.currentReplaceTime",
+    "RagdollWakeUper.knockdownTime", "RagdollStatus.Faction",     "RagdollStatus.Health",
+    "RagdollStatus.Defence"};
 // Every line is given its text, colour and place in the log when it is posted.
 const std::set<std::string> LineKept = {"RectTransform.anchorMin", "RectTransform.anchorMax",
                                         "RectTransform.anchoredPosition", "Text.text", "Text.color"};
@@ -335,12 +339,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{"SelfExplosion", "SelfExplosion", {}, Explode, {}},
                       Row{"SmashExplosion", "SmashExplosion", {}, Explode, {}},
                       Row{"LandingExplosion", "LandingExplosion", {}, Explode, {}},
-                      Row{"Rocket", "Rocket", {}, Fire, LaunchKept},
-                      Row{"Grenade", "Grenade", {}, Fire, LaunchKept},
+                      Row{"Rocket", "Rocket", {}, Fire, LaunchKept}, Row{"Grenade", "Grenade", {}, Fire, LaunchKept},
                       Row{"HomingMissile", "HomingMissile", {}, FireHoming, HomingKept},
                       Row{"HeavyHomingMissile", nullptr, HeavyHomingMissile, FireHoming, HomingKept},
-                      Row{"FireArea", "FireArea", {}, Burn, FireKept},
-                      Row{"Car", "Car", {}, Drive, CarKept},
+                      Row{"FireArea", "FireArea", {}, Burn, FireKept}, Row{"Car", "Car", {}, Drive, CarKept},
                       Row{"CarController", "CarController", {}, Drive, ControllerKept},
                       Row{"CarParts", "CarParts", {}, Drive, {}},
                       Row{"HumanRagdoll", "HumanRagdoll", {}, KnockDownTheDummy, {}},
