@@ -46,8 +46,7 @@ fs::path DataWithHeroBesideTheBag(const std::string& tag) {
       for (auto& d : o["children"])
         if (d.value("name", "") == "Punching Bag") bag = d["position"];
   for (auto& o : game["objects"])
-    if (o.value("template", "") == "Hero")
-      o["position"] = {bag[0].get<float>() - 0.64f, 0, bag[2].get<float>() - 0.9f};
+    if (o.value("template", "") == "Hero") o["position"] = {bag[0].get<float>() - 0.64f, 0, bag[2].get<float>() - 0.9f};
   std::ofstream(dir / "scenes" / "Game.json") << game.dump(1);
   return dir;
 }

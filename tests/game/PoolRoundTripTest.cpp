@@ -1,9 +1,9 @@
 // What the city scene's pool hands out again is what it handed out new: for
-// each template the scene takes from its pool (explosions, projectiles, effect
-// areas, cars and their driving parts, ragdolls and their parts, log lines,
-// point sounds), a fresh take and a take after the object was used in play and
-// went back give equal registered fields over the object's whole tree, except
-// the fields each kind is meant to keep from its last use (named in the table).
+// each template the scene takes from its pool (explosions and their fire and
+// smoke, projectiles and their smoke trails, laser beams, effect areas, cars and
+// their driving parts, ragdolls and their parts, log lines, point sounds), a fresh take and a take after the object was
+// used in play and went back give equal registered fields over the object's whole tree, except the fields each kind is
+// meant to keep from its last use (named in the table).
 //
 // There are no pickups in the city yet, and its marks are made once, not pooled.
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "combat/EffectArea.h"
 #include "combat/Explosion.h"
 #include "combat/HitEntity.h"
+#include "combat/LaserTracer.h"
 #include "combat/Projectile.h"
 #include "combat/RagdollableHitEntity.h"
 #include "combat/RangeWeaponProjectile.h"
@@ -209,6 +210,26 @@ void FireHoming(PoolRoundTrip& t, const SceneObject* templ) {
   launcher->HomingAttack(t.heroEntity, t.Dummy("Dummies/Dummy Ahead"));
 }
 
+// A rocket blast beside the dummy ahead: its fire and smoke are shown and go back when they have faded.
+void ExplodeARocket(PoolRoundTrip& t, const SceneObject*) { Explode(t, engine::Templates::Get("RocketExplosion")); }
+
+// A rocket from the hero's launcher: its smoke trail stays in the air after the blast, then goes back.
+void FireARocket(PoolRoundTrip& t, const SceneObject*) { Fire(t, engine::Templates::Get("Rocket")); }
+
+// The hero's laser gun fires at the dummy ahead; putting it away gives its beam back.
+void FireTheLaser(PoolRoundTrip& t, const SceneObject*) {
+  auto* weapons = t.hero->GetComponent<WeaponController>();
+  for (int i = 0; i < weapons->WeaponSet.Count(); ++i) {
+    const auto* slot = weapons->WeaponSet.Slots[static_cast<size_t>(i)].WeaponInstance.Get();
+    if (slot && slot->gameObject()->GetComponent<LaserTracer>()) weapons->ChooseSlot(i);
+  }
+  auto* laser = dynamic_cast<RangedWeapon*>(weapons->CurrentWeapon());
+  ASSERT_TRUE(laser && laser->gameObject()->GetComponent<LaserTracer>()) << "the hero has no laser gun";
+  laser->Attack(t.heroEntity, t.TowardsDummyAhead(laser));
+  t.rt.StepSeconds(0.2f);
+  weapons->ActivateFists();
+}
+
 // A fire lit by the hero at the dummy ahead, burning a while before it is taken back.
 void Burn(PoolRoundTrip& t, const SceneObject* templ) {
   const Vector3 at = t.Dummy("Dummies/Dummy Ahead")->transform()->position() - Vector3(0, 0.9f, 0);
@@ -342,6 +363,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{"Rocket", "Rocket", {}, Fire, LaunchKept}, Row{"Grenade", "Grenade", {}, Fire, LaunchKept},
                       Row{"HomingMissile", "HomingMissile", {}, FireHoming, HomingKept},
                       Row{"HeavyHomingMissile", nullptr, HeavyHomingMissile, FireHoming, HomingKept},
+                      Row{"ExplosionParticles", "ExplosionParticles", {}, ExplodeARocket, {}},
+                      Row{"RocketSmoke", "RocketSmoke", {}, FireARocket, {}},
+                      Row{"LaserBeam", "LaserBeam", {}, FireTheLaser, {}},
                       Row{"FireArea", "FireArea", {}, Burn, FireKept}, Row{"Car", "Car", {}, Drive, CarKept},
                       Row{"CarController", "CarController", {}, Drive, ControllerKept},
                       Row{"CarParts", "CarParts", {}, Drive, {}},
