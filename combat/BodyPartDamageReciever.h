@@ -11,6 +11,8 @@ class BodyPartDamageReciever : public HitEntity {
   void OnHit(DamageType damageType, HitEntity* owner, float damage, const engine::Vector3& hitPos,
              const engine::Vector3& hitVector, float defenceReduction) override;
 
+  HitEntity* BodyOwner() override { return RerouteEntity.Get(); }
+
   // The owner behind a body part, or the entity itself.
   static HitEntity* Resolve(HitEntity* entity);
 };

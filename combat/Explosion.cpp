@@ -37,6 +37,8 @@ ENGINE_REFLECT(Explosion, Effect) {
   t.Field("ChangeHumanOnRagdoll", &Explosion::ChangeHumanOnRagdoll);
   t.Field("MaxForce", &Explosion::MaxForce);
   t.Field("ForceMultipliers", &Explosion::ForceMultipliers);
+  t.Field("explosionInitiator", &Explosion::explosionInitiator);
+  t.Field("explodedEntities", &Explosion::explodedEntities);
 }
 
 namespace {
@@ -133,10 +135,11 @@ ExplodableTypes Explosion::Classify(const engine::SceneObject* object) const {
 
 void Explosion::HitEntityStep(HitEntity* entity) {
   if (!entity || !entity->isActiveAndEnabled()) return;
-  if (std::find(explodedEntities.begin(), explodedEntities.end(), entity) != explodedEntities.end()) return;
+  for (const auto& hit : explodedEntities)
+    if (hit.Get() == entity) return;
   if (Blocked()) return;
   entity->OnHit(DamageType, explosionInitiator.Get(), currentDamage, currentTargetPos, currentDirection, 0);
-  explodedEntities.push_back(entity);
+  explodedEntities.emplace_back(entity);
   if (!ChangeHumanOnRagdoll) return;
   PushEntity(entity);
 }

@@ -69,6 +69,11 @@ class Explosion : public Effect {
   float CurrentDamage() const { return currentDamage; }
   float CurrentForce() const { return currentForce; }
 
+  // The blast's own state, registered so that tools and checks see it: who set
+  // it off and whom it has hurt, both empty again once it is over.
+  engine::Ref<HitEntity> explosionInitiator;
+  std::vector<engine::Ref<HitEntity>> explodedEntities;
+
  private:
   void Blast(IgnoredObjects ignored);
   static bool IsIgnored(const engine::Collider* collider, IgnoredObjects ignored);
@@ -82,14 +87,12 @@ class Explosion : public Effect {
   void PropStep(engine::SceneObject* object);
   void RagdollStep(engine::SceneObject* object);
 
-  engine::Ref<HitEntity> explosionInitiator;
   engine::Vector3 currentTargetPos{0, 0, 0};
   engine::Vector3 currentDirection{0, 0, 0};
   float currentMaxDamage = 0;
   float currentForce = 0;
   float currentDistance = 0;
   float currentDamage = 0;
-  std::vector<HitEntity*> explodedEntities;
   std::vector<engine::Collider*> overlaps;
 };
 

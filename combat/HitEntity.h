@@ -59,6 +59,11 @@ class HitEntity : public engine::Behaviour {
   virtual void OnDieEventCaller();
   // The death step; it happens once.
   virtual void OnDie();
+  // Who a hit on this entity counts against: the entity itself, or, for a share
+  // of a bigger body (a body part, a lying ragdoll's bone), the body's own
+  // entity; null when that body is gone. A swing hurts each owner once however
+  // many of its parts it touches, and judges friend or foe by the owner.
+  virtual HitEntity* BodyOwner() { return this; }
 
   // Raw damage against current health, no defence: the super kick predicts kills with it.
   bool DeadByDamage(float damage) const { return damage >= Health.Current; }

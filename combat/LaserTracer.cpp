@@ -1,6 +1,7 @@
 #include "combat/LaserTracer.h"
 
 #include <cmath>
+#include <exception>
 
 #include "combat/AimedWeapon.h"
 #include "core/PoolManager.h"
@@ -40,7 +41,11 @@ void LaserTracer::Clear(engine::Ref<engine::LineRenderer>& line, bool giveBack) 
   if (!l) return;
   l->SetPositionCount(0);
   if (!giveBack) return;
-  if (PoolManager* pool = PoolManager::Instance()) pool->ReturnToPool(static_cast<engine::Component*>(l));
+  try {
+    PoolManager::Instance()->ReturnToPool(static_cast<engine::Component*>(l));
+  } catch (const std::exception&) {
+    // The scene is going away and its pool went first: the line goes with the scene.
+  }
   line.Reset();
 }
 

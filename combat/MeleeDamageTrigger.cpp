@@ -36,7 +36,10 @@ void MeleeDamageTrigger::SetAttackStatus(bool on) {
 
 void MeleeDamageTrigger::OnTriggerEnter(engine::Collider* other) {
   if (!open_ || !other) return;
-  HitEntity* victim = other->GetComponent<HitEntity>();
+  // A limb or a ragdoll's bone stands for its body: the body is the one hurt,
+  // once per window, and the body's faction decides whether it is a friend.
+  HitEntity* touched = other->GetComponent<HitEntity>();
+  HitEntity* victim = touched ? touched->BodyOwner() : nullptr;
   HitEntity* attacker = owner.Get();
   if (!victim || victim == attacker) return;
   for (const auto& hit : hitedObjectsList)

@@ -399,6 +399,8 @@ void HomingProjectile::DeInit() {
   if (engine::Rigidbody* body = rigidbody.Get()) {
     body->SetVelocity(Vector3(0));
     body->SetAngularVelocity(Vector3(0));
+    // Parked as it was made: a homing flight switched gravity off for itself alone.
+    body->useGravity = templateGravity;
   }
   if (engine::SphereCollider* sphere = sphereCollider.Get()) sphere->SetEnabled(false);
   BackToPool();

@@ -1,7 +1,9 @@
 #include "combat/Weapon.h"
 
 #include "camera/CameraManager.h"
+#include "combat/BodyPartDamageReciever.h"
 #include "combat/HitEntity.h"
+#include "core/PointSoundManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/object/SceneObject.h"
 #include "engine/reflect/Registry.h"
@@ -87,7 +89,8 @@ void Weapon::SetUp() {
   if (AttackDelay <= 0) AttackDelay = 1;
 }
 
-void Weapon::Init() { weaponOwner = GetComponentInParent<HitEntity>(); }
+// A weapon held by a body part (an arm) belongs to the body.
+void Weapon::Init() { weaponOwner = BodyPartDamageReciever::Resolve(GetComponentInParent<HitEntity>()); }
 
 bool Weapon::IsOnCooldown() const { return engine::Time::time() - lastAttackTime < AttackDelay; }
 
@@ -95,8 +98,12 @@ void Weapon::PlaySound(engine::AudioSource* source, const engine::AudioClipRef& 
   if (source && clip) source->PlayOneShot(clip);
 }
 
+// Through the scene's point sounds: a pooled source in the game-sound group, at
+// the sound volume, silent while the game is paused.
 void Weapon::PlayHitSound(const engine::Vector3& position) const {
-  if (SoundHit) engine::AudioSource::PlayClipAtPoint(SoundHit, position);
+  if (!SoundHit) return;
+  if (auto* sounds = Game::GlobalComponent::PointSoundManager::Instance())
+    sounds->Play3DSoundOnPoint(position, SoundHit);
 }
 
 PlayerCharacter* Weapon::HeroOf(const HitEntity* owner) {

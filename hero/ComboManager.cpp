@@ -156,7 +156,9 @@ void ComboManager::UpdateComboMeter(int comboMult, const std::string& weaponName
   } else {
     if (now - previousComboMeterUpdateTime < ComboMeterUpdateCooldown) return;
     ShowMeter(true);
-    ComboMeterText->text = "X" + std::to_string(comboMult) + " COMBO with " + weaponName;
+    // A kill by a weapon without a name (the fists, a blast) is a combo of its own, not "with None".
+    ComboMeterText->text = "X" + std::to_string(comboMult) + " COMBO";
+    if (!weaponName.empty()) ComboMeterText->text += " with " + weaponName;
   }
   previousComboMeterUpdateTime = now;
 }

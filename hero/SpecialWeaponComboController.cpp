@@ -70,9 +70,10 @@ void SpecialWeaponComboController::OnCombo(ComboManager::ComboInfo& info) {
   std::string name;
   if (WeaponDependent && !weapon->Name.empty())
     name = weapon->Name;
-  else if (const char* n =
-               engine::reflect::EnumName(WeaponDependent ? weapon->WeaponNameInList : info.WeaponNameInList))
-    name = n;
+  else if (const WeaponNameList named = WeaponDependent ? weapon->WeaponNameInList : info.WeaponNameInList;
+           named != WeaponNameList::None) {
+    if (const char* n = engine::reflect::EnumName(named)) name = n;
+  }
   if (DebugLog) engine::log::Info("X{} COMBO with {}!", info.ComboMultiplier, name);
   if (m) m->UpdateComboMeter(info.ComboMultiplier, name, false);
   for (ComboEffectTrigger& trigger : comboEffectTriggers) {

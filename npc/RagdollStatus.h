@@ -87,6 +87,7 @@ class RagdollDamageReciever : public HitEntity {
   void OnHit(DamageType damageType, HitEntity* owner, float damage, const engine::Vector3& hitPos,
              const engine::Vector3& hitVector, float defenceReduction) override;
   void OnDie() override {}  // a bone never dies by itself
+  HitEntity* BodyOwner() override { return RdStatus.Get(); }
   void OnCollisionEnter(const engine::Collision& collision) override;
 
  private:

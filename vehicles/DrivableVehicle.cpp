@@ -147,6 +147,8 @@ void DrivableVehicle::DeInit() {
     c->DeInit();
     c->CompleteDeferredDeInit();
     PoolManager::Instance()->ReturnToPool(c->gameObject());
+    // Given back while driven: parked on its box again, as after getting out.
+    ChangeSubstrate(true);
   }
   if (VehicleController* c = oldController.Get()) c->CompleteDeferredDeInit();
   if (VehicleController* c = oldController.Get()) {
@@ -155,6 +157,8 @@ void DrivableVehicle::DeInit() {
     ChangeSubstrate(true);
   }
   CurrentDriver.Reset();
+  // A parked vehicle is nobody's side, whoever drove it last.
+  if (VehicleStatus* status = GetVehicleStatus()) status->Faction = Faction::NoneFaction;
   RemoveObstacle();
   if (WaterSensor) WaterSensor->Reset();
 }

@@ -41,6 +41,16 @@ ENGINE_REFLECT(VehicleStatus, HitEntity) {
   t.Field("CarSmokes", &VehicleStatus::CarSmokes);
   t.Field("Explosion", &VehicleStatus::Explosion);
   t.Field("ReplacementDestroyTime", &VehicleStatus::ReplacementDestroyTime);
+  // On fire or not: seen in dumps and checks; a change lights or puts out the fire.
+  t.Property<bool>(
+      "burned", [](const VehicleStatus& s) { return s.IsBurning(); },
+      [](VehicleStatus& s, bool on) {
+        if (on == s.IsBurning()) return;
+        if (on)
+          s.IgniteCar();
+        else
+          s.Repair(0);
+      });
   t.Method("IgniteCar", &VehicleStatus::IgniteCar);
 }
 

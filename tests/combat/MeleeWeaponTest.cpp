@@ -1,3 +1,4 @@
+#include "combat/BodyPartDamageReciever.h"
 #include "engine/object/SceneObject.h"
 #include "engine/object/Transform.h"
 #include "engine/time/Time.h"
@@ -98,6 +99,37 @@ TEST_F(SwingTest, AClosedTriggerAndAFriendHurtNobody) {
   Trigger()->OnTriggerEnter(friendly->GetComponent<engine::Collider>());
   Trigger()->OnTriggerEnter(hero ? hero->GetComponent<engine::Collider>() : nullptr);
   EXPECT_FLOAT_EQ(friendly->Health.Current, 100);
+}
+
+// A person of two limbs, each a body part that hands its damage to the person.
+struct Body {
+  HitEntity* person;
+  engine::Collider* limbs[2];
+};
+
+TEST_F(SwingTest, ASwingThroughABodysLimbsHurtsItsOwnerOnceAndAFriendsLimbIsNoFoe) {
+  Arm(MakeHero(), 1);
+  auto makeBody = [&](const char* name, const Vector3& at, Faction faction) {
+    Body b{MakeDummy(name, at, faction), {}};
+    for (int i = 0; i < 2; ++i) {
+      engine::SceneObject* limb = rt.world().CreateObject(std::string(name) + " limb", b.person->transform());
+      limb->transform()->SetLocalPosition(Vector3(0.4f * static_cast<float>(i * 2 - 1), 1, 0));
+      b.limbs[i] = limb->AddComponent<engine::BoxCollider>();
+      limb->AddComponent<BodyPartDamageReciever>()->RerouteEntity = b.person;
+    }
+    return b;
+  };
+  const Body foe = makeBody("Foe", Vector3(0, 0, 1), Faction::Civilian);
+  const Body mate = makeBody("Mate", Vector3(1, 0, 1), Faction::Player);
+  Swing();
+  Seconds(0.3f);
+  ASSERT_TRUE(Trigger()->IsOpen());
+  for (const Body* b : {&foe, &mate}) {
+    for (engine::Collider* limb : b->limbs) Trigger()->OnTriggerEnter(limb);
+    Trigger()->OnTriggerEnter(b->person->GetComponent<engine::Collider>());
+  }
+  EXPECT_FLOAT_EQ(foe.person->Health.Current, 90) << "two limbs and the trunk are one person, hit once";
+  EXPECT_FLOAT_EQ(mate.person->Health.Current, 100) << "a friend's limb is the friend's";
 }
 
 TEST_F(SwingTest, OnCooldownTheStateIsIdleThenASwingIsChosen) {

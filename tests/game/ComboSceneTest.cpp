@@ -11,8 +11,10 @@
 #include "combat/TargetManager.h"
 #include "combat/WeaponController.h"
 #include "engine/input/Input.h"
+#include "engine/object/Transform.h"
 #include "engine/object/World.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Slider.h"
@@ -115,6 +117,21 @@ TEST_F(ComboScene, ThreeQuickRifleKillsShowTheComboAndTheMeterEmptiesAfterTheWin
   EXPECT_FALSE(combos->ComboPanel->activeSelf());
   EXPECT_EQ(caption->text, "");
   EXPECT_EQ(combos->OverallComboInfo().ComboMultiplier, 0);
+}
+
+TEST_F(ComboScene, AKillWithTheFistsShowsTheComboWithoutAWeaponName) {
+  HitEntity* dummy = Dummy("Weak 1");
+  ASSERT_NE(dummy, nullptr);
+  // Beside the dummy, the way he stands to the punching bag.
+  const engine::Vector3 beside = dummy->transform()->position() + engine::Vector3(-0.64f, -1.25f, -0.9f);
+  weapons->transform()->SetPosition(beside);
+  auto* body = weapons->GetComponent<engine::Rigidbody>();
+  body->SetPosition(beside);
+  body->SetVelocity(engine::Vector3(0));
+  rt.StepFrames(90);
+  ASSERT_EQ(weapons->CurrentWeapon()->WeaponNameInList, WeaponNameList::None) << "the fists have no name";
+  ASSERT_TRUE(ShootDown(dummy, 600)) << "the punches never felled the dummy";
+  EXPECT_EQ(ComboManager::Instance()->ComboMeterText->text, "X1 COMBO");
 }
 
 }  // namespace

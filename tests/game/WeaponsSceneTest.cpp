@@ -11,8 +11,11 @@
 #include "combat/TraceSFX.h"
 #include "combat/WeaponController.h"
 #include "combat/WeaponManager.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
+#include "engine/object/Transform.h"
 #include "engine/object/World.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
@@ -50,6 +53,15 @@ class WeaponsOnTheGameScene : public ::testing::Test {
 };
 
 TEST_F(WeaponsOnTheGameScene, PunchesHurtTheBagBesideTheHero) {
+  // The bag hangs away from the start, where a blast at it spares him: he steps up to it.
+  engine::SceneObject* bag = rt.world().Find("Dummies/Punching Bag");
+  ASSERT_NE(bag, nullptr);
+  const engine::Vector3 beside = bag->transform()->position() + engine::Vector3(-0.64f, -1.45f, -0.9f);
+  weapons->transform()->SetPosition(beside);
+  auto* body = weapons->GetComponent<engine::Rigidbody>();
+  body->SetPosition(beside);
+  body->SetVelocity(engine::Vector3(0));
+  rt.StepFrames(90);  // the camera comes round behind him
   ASSERT_NE(weapons->CurrentWeapon(), nullptr);
   EXPECT_EQ(weapons->CurrentWeapon()->gameObject()->name, WeaponController::FistsName);
   EXPECT_FLOAT_EQ(Health("Punching Bag"), 100);
@@ -58,14 +70,16 @@ TEST_F(WeaponsOnTheGameScene, PunchesHurtTheBagBesideTheHero) {
   ASSERT_NE(aim, nullptr);
   engine::ui::Image* crosshair = aim->CrosshairImage.Get();
   ASSERT_NE(crosshair, nullptr);
-  bool hiddenDuringSwing = false;
+  bool hiddenDuringSwing = false, heard = false;
   engine::Input::InjectKey("F", true);
   for (int i = 0; i < 180; ++i) {
     rt.StepFrames(1);
     hiddenDuringSwing = hiddenDuringSwing || (aim->HideCrosshair && !crosshair->enabled());
+    heard = heard || weapons->AudioSource->isPlaying();
   }
   engine::Input::InjectKey("F", false);
   rt.StepSeconds(2.0f);
+  EXPECT_TRUE(heard) << "the swings are heard";
   EXPECT_TRUE(hiddenDuringSwing) << "a swing hides the crosshair";
   EXPECT_FALSE(aim->HideCrosshair) << "and it shows again once the fists rest";
   EXPECT_TRUE(crosshair->enabled());
@@ -118,6 +132,7 @@ TEST_F(WeaponsOnTheGameScene, TabToThePistolAndItsShotsHurtTheDummyAhead) {
   bool flashed = false, traced = false;
   for (int i = 0; i < 200 && pistol->ammoInCartridgeCount == pistol->AmmoCartridgeCapacity; ++i) rt.StepFrames(1);
   ASSERT_LT(pistol->ammoInCartridgeCount, pistol->AmmoCartridgeCapacity) << "holding fire shoots";
+  EXPECT_TRUE(weapons->AudioSource->isPlaying()) << "the shot is heard";
   flashed = effects->isFlashing;
   traced = trace->emmiters[0]->particleCount() > 0;
   EXPECT_TRUE(flashed);

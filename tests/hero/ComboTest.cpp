@@ -162,6 +162,17 @@ TEST_F(Combos, CaptionUpdatesWithinTheCooldownAreDroppedButHidingNeverIs) {
   EXPECT_EQ(Caption(), "");
 }
 
+TEST_F(Combos, AnyWeaponsCaptionNamesTheWeaponOnlyWhenItHasAName) {
+  auto* controller = rt.world().CreateObject("Any")->AddComponent<SpecialWeaponComboController>();
+  controller->WeaponDependent = false;
+  rt.StepFrames(2);
+  manager->ComboCount(Enemy(WeaponNameList::None));
+  EXPECT_EQ(Caption(), "X1 COMBO") << "the fists have no name to show";
+  rt.StepFrames(2);
+  manager->ComboCount(Enemy(WeaponNameList::Pistol));
+  EXPECT_EQ(Caption(), "X2 COMBO with Pistol");
+}
+
 TEST_F(Combos, TheSliderShowsTheTimeLeftAndAWindowOfZeroGivesZero) {
   manager->MaxTimeBetweenKills = 0;
   rt.StepFrames(0);
