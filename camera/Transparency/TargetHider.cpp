@@ -48,6 +48,7 @@ void TargetHider::LateUpdate() {
 }
 
 void TargetHider::OnDisable() { Show(); }
+void TargetHider::OnDestroy() { Show(); }
 
 void TargetHider::Hide(engine::SceneObject* target) {
   hidden = true;

@@ -22,6 +22,7 @@ class TargetHider : public engine::Behaviour {
 
   void LateUpdate() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
   // State, readable by tests: the target is hidden; the camera's distance from
   // the body's axis at the last frame (negative without a camera or target).
