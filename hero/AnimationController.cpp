@@ -86,6 +86,8 @@ ENGINE_REFLECT(AnimationController, engine::Behaviour) {
   t.Field("jumpToFallSpeed", &AnimationController::jumpToFallSpeed);
   t.Field("fallToGlideSpeed", &AnimationController::fallToGlideSpeed);
   t.Field("minHeightForGlide", &AnimationController::minHeightForGlide);
+  t.Field("glideFallSpeed", &AnimationController::glideFallSpeed);
+  t.Field("glideBrake", &AnimationController::glideBrake);
   t.Field("maxGlideAngle", &AnimationController::maxGlideAngle);
   t.Field("superheroAirSpeed", &AnimationController::superheroAirSpeed);
   t.Field("superheroFastAirSpeed", &AnimationController::superheroFastAirSpeed);

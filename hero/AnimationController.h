@@ -83,6 +83,10 @@ class AnimationController : public engine::Behaviour,
   float jumpToFallSpeed = 3;
   float fallToGlideSpeed = 10;
   float minHeightForGlide = 5;
+  // The glide's brake: the downward speed it eases toward (m/s; 0 leaves the fall to gravity)
+  // and how hard it brakes (m/s per second, against gravity).
+  float glideFallSpeed = 0;
+  float glideBrake = 20;
   float maxGlideAngle = 45;
   float superheroAirSpeed = 5;
   float superheroFastAirSpeed = 10;

@@ -26,8 +26,12 @@ void AnimationController::HandleAirborneVelocities() {
   velocity += transform()->forward() * 0.1f;
   const float fall = -rbody->velocity().y;
   if (fall > jumpToFallSpeed && animState == AnimState::Jump) animState = AnimState::Move;
-  SetGliding(fall > fallToGlideSpeed && EnoughHeightForGlide());
+  // A braked glide falls slower than the speed that starts it: it holds on down to half its own speed.
+  const float holdGlide = glideFallSpeed > 0 ? std::min(fallToGlideSpeed, 0.5f * glideFallSpeed) : fallToGlideSpeed;
+  SetGliding(fall > (gliding ? holdGlide : fallToGlideSpeed) && EnoughHeightForGlide());
   if (gliding) {
+    if (glideFallSpeed > 0 && velocity.y < -glideFallSpeed)
+      velocity.y = engine::math::MoveTowards(velocity.y, -glideFallSpeed, glideBrake * engine::Time::deltaTime());
     engine::Vector3 ahead = transform()->forward();
     ahead.y = 0;
     if (engine::math::SqrMagnitude(ahead) > 1e-8f) ahead = engine::math::Normalize(ahead);

@@ -87,8 +87,18 @@ void Player::OnDieAction(bool notDie) {
 
 void Player::OnDieSpecific() {
   if (engine::SceneObject* ragdoll = CurrentRagdoll()) {
+    engine::Transform* hips = GetRagdollHips();
     // Already lying: his get-up controller keeps the body, marked dead, and never lets it rise.
     if (RagdollGetUp* getUp = GetUpOf(ragdoll)) getUp->DeInitRagdoll(true, false, false, 0);
+    // His own step, which would turn the camera to his death, does not run while
+    // the body lies in his place: the camera circles the body from here.
+    if (IsCurrentHero())
+      if (CameraManager* cameras = CameraManager::Instance()) {
+        if (hips) cameras->SetCameraTarget(hips);
+        CameraMode* current = cameras->GetCurrentCameraMode();
+        if (!current || current->Type() != Game::Character::Modes::Type::Dead)
+          cameras->TrySetMode(Game::Character::Modes::Type::Dead, false);
+      }
     return;
   }
   ReplaceOnRagdoll(false, IsSwiming);

@@ -41,6 +41,8 @@ void Player::SetPower(HeroPower power, bool on) {
       break;
     case HeroPower::SuperheroLandings:
       controller->useSuperheroLandings = on;
+      // The landing handler follows the switch, not only the set-up.
+      UpdateOnFallImpact();
       break;
     case HeroPower::ClimbWalls:
       controller->SetEnableClimbWalls(on);

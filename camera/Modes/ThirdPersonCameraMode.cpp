@@ -7,6 +7,7 @@
 #include "camera/Config/ThirdPersonConfig.h"
 #include "camera/IAutoAimSource.h"
 #include "camera/Utils/Math.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/math/Quaternions.h"
 #include "engine/math/Vectors.h"
@@ -136,7 +137,7 @@ void ThirdPersonCameraMode::UpdateFollow() {
                  0.0f, MaxFollowStep);
   targetVelocity = dt > Epsilon ? m / dt : 0;
   auto* hub = InputManager.Get();
-  if (!hub->GetInput(InputType::Move).Valid) return;
+  if (!hub->GetInput(InputType::Move).Valid || HoldingView()) return;
   Vector2 u = hub->GetInput<Vector2>(InputType::Move, Vector2(0, 0));
   const float len = engine::math::Magnitude(u);
   u = len < 0.00001f ? Vector2(0, 0) : u / len;
@@ -157,7 +158,7 @@ void ThirdPersonCameraMode::UpdateDistance() {
 }
 
 void ThirdPersonCameraMode::UpdateYRotation() {
-  if (rotationInput || targetVelocity <= 0.1f) return;
+  if (rotationInput || targetVelocity <= 0.1f || HoldingView()) return;
   const float k = engine::math::Clamp01(rotationInputTimeout) *
                   engine::math::Clamp01(targetVelocity * F("AutoYRotation") * FrameTime());
   float pitch = -rotY * Math::Rad2Deg;
@@ -195,8 +196,12 @@ bool ThirdPersonCameraMode::Steering() const {
   return engine::math::SqrMagnitude(hub->GetInput<Vector2>(InputType::Move, Vector2(0, 0))) > 1e-4f;
 }
 
+bool ThirdPersonCameraMode::HoldingView() const {
+  return HoldViewUnderLockedMouse && engine::Input::cursorLockState() == engine::CursorLockMode::Locked;
+}
+
 void ThirdPersonCameraMode::UpdateAutoReset(Vector3& dir) {
-  if (!AutoReset) return;
+  if (!AutoReset || HoldingView()) return;
   const float dt = FrameTime();
   resetTimeout -= dt;
   if (rotationInputTimeout < 0.1f) resetTimeout = AutoResetTimeout;
@@ -256,5 +261,6 @@ ENGINE_REFLECT_AS(ThirdPersonCameraMode, engine::Behaviour, "ThirdPersonCameraMo
   t.Field("dbgRing", &ThirdPersonCameraMode::dbgRing);
   t.Field("AutoAimSensitivity", &ThirdPersonCameraMode::AutoAimSensitivity);
   t.Field("AutoAimDuration", &ThirdPersonCameraMode::AutoAimDuration);
+  t.Field("HoldViewUnderLockedMouse", &ThirdPersonCameraMode::HoldViewUnderLockedMouse);
 }
 ENGINE_REFLECT_AS(ThirdPersonCameraModeBIG, ThirdPersonCameraMode, "ThirdPersonCameraModeBIG") {}

@@ -4,6 +4,10 @@
 // eases its pitch back while he runs, swings back behind him after the player
 // stops turning, turns briefly to the auto-aim target, and pulls in toward his
 // head when collision shortens the view. Its timers use unscaled time.
+//
+// The automatic turns (the drift with his sideways movement, the pitch easing
+// and the swing back behind him) are for touch: under a locked mouse the
+// camera stays where the player turned it.
 #include "camera/CameraMode.h"
 #include "ui/InputFilter.h"
 
@@ -18,6 +22,8 @@ class ThirdPersonCameraMode : public CameraMode {
   bool dbgRing = false;
   float AutoAimSensitivity = 1;
   float AutoAimDuration = 0.2f;
+  // A locked mouse keeps the view where the player turned it.
+  bool HoldViewUnderLockedMouse = true;
 
   Modes::Type Type() const override { return Modes::Type::ThirdPerson; }
   void Init() override;
@@ -66,6 +72,8 @@ class ThirdPersonCameraMode : public CameraMode {
   engine::Vector3 TargetForward() const;
   // The player is moving the hero this frame.
   bool Steering() const;
+  // The player turns the view himself with a locked mouse: no automatic turns.
+  bool HoldingView() const;
   float F(const char* key) const { return config->GetFloat(key); }
 };
 

@@ -6,6 +6,7 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "player/PlayerInteractionsManager.h"
 
 void RagdolChanger::Reflect(engine::reflect::FieldList<RagdolChanger>& t) {
   t.Field("LastHitDamageType", &RagdolChanger::LastHitDamageType);
@@ -56,8 +57,11 @@ void PlayerDieManager::OnPlayerDie() {
   deadEventTriggered = true;
   ResetPanel();
   if (PlayerDiedEvent.HasSubscribers()) PlayerDiedEvent(engine::Time::time());
-  // The vehicle buttons, the police standing and the black-screen sequence
-  // with the respawn follow here once the vehicles and the respawn points are in.
+  // A dead hero gets into nothing and out of nothing.
+  if (PlayerInteractionsManager* facade = PlayerInteractionsManager::Instance())
+    facade->SwitchInOutVehicleButtons(false, false, false);
+  // The police standing and the black-screen sequence with the respawn follow
+  // here once the factions' relations and the respawn points are in.
 }
 
 void PlayerDieManager::ResetPanel() {

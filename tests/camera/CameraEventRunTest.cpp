@@ -23,12 +23,11 @@ struct Frame {
   bool held = false, found = false;
 };
 
-// Turns right until the camera has swung round, walks east into the volume,
-// stands in it, then backs out west.
+// The view stays facing north under the locked mouse: D runs him east into the
+// volume, he stands in it, then A runs him back out west.
 constexpr const char* Walk = R"({ "events": [
-  { "frame": 10, "key": "D", "down": true }, { "frame": 130, "key": "D", "down": false },
-  { "frame": 130, "key": "W", "down": true }, { "frame": 185, "key": "W", "down": false },
-  { "frame": 280, "key": "S", "down": true }, { "frame": 380, "key": "S", "down": false } ] })";
+  { "frame": 10, "key": "D", "down": true }, { "frame": 150, "key": "D", "down": false },
+  { "frame": 280, "key": "A", "down": true }, { "frame": 380, "key": "A", "down": false } ] })";
 
 Frame Play(int frames) {
   const std::string stem = "bayside-camera-event-" + std::to_string(::getpid()) + "-" + std::to_string(frames);

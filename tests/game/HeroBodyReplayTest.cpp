@@ -87,8 +87,12 @@ class HeroBodyReplay : public ::testing::Test {
 };
 
 TEST_F(HeroBodyReplay, WalkingOffTheTallBuildingHurtsKnocksHimDownAndHeGetsUp) {
-  // The tall building's roof is 20 m up; its north edge is 2 m ahead.
-  EditHero([](Json& hero) { hero["position"] = Json::array({-15, 20, -11}); });
+  // The tall building's roof is 20 m up; its north edge is 2 m ahead. He lands as a man, and his glide is not braked.
+  EditHero([](Json& hero) {
+    hero["position"] = Json::array({-15, 20, -11});
+    hero["override"]["AnimationController"]["useSuperheroLandings"] = false;
+    hero["override"]["AnimationController"]["glideFallSpeed"] = 0;
+  });
   const auto walkOff = R"({ "frame": 30, "key": "W", "down": true }, { "frame": 90, "key": "W", "down": false })";
   const Json lying = Play(240, walkOff);
   const float health = Health(lying, "Player", "Player");
@@ -112,6 +116,7 @@ TEST_F(HeroBodyReplay, ASuperLandingsBlastHurtsTheDummiesAroundAndNotHim) {
   EditHero([](Json& hero) {
     hero["position"] = Json::array({0, 30, 9});
     hero["override"]["AnimationController"]["useSuperheroLandings"] = true;
+    hero["override"]["AnimationController"]["glideFallSpeed"] = 0;  // a braked glide would carry him past them
     hero["override"]["Player"]["UseSuperLandingExplosion"] = true;
     hero["override"]["Player"]["LandingExplosionPrefab"] = Json{{"$template", "LandingExplosion"}};
   });

@@ -54,6 +54,10 @@ engine::SceneObject* HeroFixture::Water(const Vector3& center, const Vector3& si
 engine::SceneObject* HeroFixture::SpawnHero(const Vector3& at, float yawDegrees) {
   hero = engine::Instantiate(engine::Templates::Get("Hero"), at, engine::math::Euler(0, yawDegrees, 0));
   controller = hero->GetComponent<AnimationController>();
+  // The fixtures try the code's own landings and glide; the template's superhero
+  // landings and glide brake are played by the game's scripted runs.
+  controller->useSuperheroLandings = false;
+  controller->glideFallSpeed = 0;
   human = hero->GetComponent<Human>();
   body = hero->GetComponent<engine::Rigidbody>();
   controller->Initialization();

@@ -59,6 +59,11 @@ class PlayerFixture : public HeroFixture {
     player = hero->GetComponent<Player>();
     human = player;
     controller = hero->GetComponent<AnimationController>();
+    // The fixtures try the code's own landings and glide; the template's superhero
+    // landings and glide brake are played by the game's scripted runs.
+    controller->useSuperheroLandings = false;
+    controller->glideFallSpeed = 0;
+    player->UpdateOnFallImpact();
     body = hero->GetComponent<engine::Rigidbody>();
     Frames(3);
   }

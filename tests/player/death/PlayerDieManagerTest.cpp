@@ -7,6 +7,7 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "player/PlayerInteractionsManager.h"
 #include "player/death/PlayerDieManager.h"
 
 namespace {
@@ -44,6 +45,19 @@ TEST_F(DieManager, ADeathIsAnnouncedOnceWithItsTimeUntilTheSequenceEnds) {
   manager->ResetDeadEventTriggered();
   manager->OnPlayerDie();
   EXPECT_EQ(deaths.size(), 2u);
+}
+
+TEST_F(DieManager, ADeathHidesBothVehicleButtons) {
+  auto* facade = rt.world().CreateObject("PlayerInteractionsManager")->AddComponent<PlayerInteractionsManager>();
+  engine::SceneObject* getIn = rt.world().CreateObject("GetIn");
+  engine::SceneObject* getOut = rt.world().CreateObject("GetOut");
+  facade->GetInVehicleButton.Reset(getIn);
+  facade->GetOutVehicleButton.Reset(getOut);
+  rt.StepFrames(1);
+  ASSERT_TRUE(getIn->activeSelf() && getOut->activeSelf());
+  manager->OnPlayerDie();
+  EXPECT_FALSE(getIn->activeSelf()) << "a dead hero gets into no car";
+  EXPECT_FALSE(getOut->activeSelf());
 }
 
 TEST_F(DieManager, TheRagdollForADamageTypeIsTheFirstMatchingChanger) {
