@@ -38,9 +38,11 @@ World::~World() {
   order.push_back(persistent_);
   order.push_back(templates_);
   for (Scene* s : order) {
+    BeginTeardown();
     std::vector<SceneObject*> roots = s->roots;
     for (auto* r : roots)
       if (r->Alive()) DestroyObjectNow(r);
+    EndTeardown();
   }
   objects_.clear();
   current = nullptr;
@@ -64,9 +66,11 @@ Scene* World::CreateScene(std::string name) {
 
 void World::RemoveScene(Scene* scene) {
   if (!scene || scene == templates_ || scene == persistent_) return;
+  BeginTeardown();
   std::vector<SceneObject*> roots = scene->roots;
   for (auto* r : roots)
     if (r->Alive()) DestroyObjectNow(r);
+  EndTeardown();
   scene->isLoaded = false;
   std::erase_if(sceneStore_, [&](auto& s) { return s.get() == scene; });
   if (active_ == scene) {
@@ -132,39 +136,89 @@ void World::FlushDestroyed() {
   while (!destroyQueue_.empty()) {
     std::vector<Ref<Object>> batch;
     batch.swap(destroyQueue_);
+    BeginTeardown();
     for (auto& r : batch)
       if (Object* o = r.Get()) DestroyImmediate(o);
+    EndTeardown();
   }
 }
 
 void World::DestroyObjectNow(SceneObject* o) {
-  o->destroying_ = true;
-  o->RefreshActive();  // disable hooks for the whole subtree
+  if (o->doomed_) return;  // already torn down earlier in this batch
   std::vector<SceneObject*> subtree;
   std::vector<SceneObject*> stack{o};
   while (!stack.empty()) {
     SceneObject* x = stack.back();
     stack.pop_back();
     subtree.push_back(x);
-    for (auto* c : x->transform_.children()) stack.push_back(c->gameObject());
+    for (auto* c : x->transform_.children())
+      if (!c->gameObject()->doomed_) stack.push_back(c->gameObject());
   }
+  BeginTeardown();
+  for (SceneObject* x : subtree) {
+    x->doomed_ = true;
+    for (auto& c : x->components_) c->doomed_ = true;
+  }
+  o->destroying_ = true;
+  o->RefreshActive();  // disable hooks for the whole subtree
   for (SceneObject* x : subtree) {
     for (size_t i = 0; i < x->components_.size(); ++i) {
       Component* c = x->components_[i].get();
       c->destroying_ = true;
+      c->doomed_ = true;  // also one that a hook of its object added meanwhile
       if (c->live_) StopLive(c);
       if (c->awoken_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
       for (auto& l : onComponentDestroyed) l(c);
-      if (auto* b = dynamic_cast<Behaviour*>(c)) std::replace(startQueue_.begin(), startQueue_.end(), b, (Behaviour*)nullptr);
+      if (dynamic_cast<Behaviour*>(c)) doomedBehaviours_ = true;
     }
   }
-  if (Transform* p = o->transform_.parent()) std::erase(p->children_, &o->transform_);
-  else if (o->scene_) std::erase(o->scene_->roots, o);
+  // It leaves its parent's or scene's list when the batch ends, each list closing
+  // up once; the link upwards goes now.
+  if (Transform* p = o->transform_.parent()) {
+    doomedParents_.push_back(p);
+  } else if (o->scene_) {
+    doomedScenes_.push_back(o->scene_);
+  }
   o->transform_.parent_ = nullptr;
-  for (SceneObject* x : subtree) objects_.erase(x->GetInstanceID());
+  doomed_.insert(doomed_.end(), subtree.begin(), subtree.end());
+  EndTeardown();
+}
+
+void World::EndTeardown() {
+  if (--teardown_ > 0) return;
+  if (doomedBehaviours_) {
+    doomedBehaviours_ = false;
+    auto gone = [](Behaviour* b) { return b && b->doomed_; };
+    std::erase_if(pendingLive_, gone);
+    for (auto& b : startQueue_)
+      if (gone(b)) b = nullptr;
+    if (iterating_ > 0) {
+      for (auto& b : live_)
+        if (gone(b)) {
+          b = nullptr;
+          needsCompact_ = true;
+        }
+    } else {
+      std::erase_if(live_, gone);
+    }
+  }
+  auto closeUp = []<class T>(std::vector<T*>& lists, auto&& prune) {
+    std::sort(lists.begin(), lists.end());
+    lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+    for (T* l : lists) prune(*l);
+    lists.clear();
+  };
+  closeUp(doomedParents_, [](Transform& p) {
+    std::erase_if(p.children_, [](Transform* t) { return t->gameObject()->doomed_; });
+  });
+  closeUp(doomedScenes_, [](Scene& sc) { std::erase_if(sc.roots, [](SceneObject* r) { return r->doomed_; }); });
+  std::vector<SceneObject*> doomed;
+  doomed.swap(doomed_);
+  for (SceneObject* x : doomed) objects_.erase(x->GetInstanceID());
 }
 
 void World::DestroyComponentNow(Component* c) {
+  if (c->doomed_) return;  // its object's teardown has it
   SceneObject* o = c->owner_;
   c->destroying_ = true;
   if (c->live_) StopLive(c);
@@ -275,6 +329,10 @@ void World::AddLive(Behaviour* b) {
 }
 
 void World::RemoveLive(Behaviour* b) {
+  if (teardown_ > 0 && b->doomed_) {
+    doomedBehaviours_ = true;  // swept out with the rest of the batch
+    return;
+  }
   if (auto it = std::find(pendingLive_.begin(), pendingLive_.end(), b); it != pendingLive_.end()) {
     pendingLive_.erase(it);
     return;

@@ -132,6 +132,11 @@ class World {
   void RemoveLive(Behaviour* b);
   void Compact();
   void DestroyObjectNow(SceneObject* o);
+  // A teardown batch: objects destroyed inside it run their hooks at once, but
+  // leave their parents' and scenes' lists and are freed together when the
+  // outermost batch ends, so that tearing down n objects costs O(n log n), not O(n^2).
+  void BeginTeardown() { ++teardown_; }
+  void EndTeardown();
   void DestroyComponentNow(Component* c);
   template <class F> void RunPass(F&& f, const char* hook);
 
@@ -149,6 +154,11 @@ class World {
   int iterating_ = 0;
   bool needsCompact_ = false;
   std::vector<Ref<Object>> destroyQueue_;
+  int teardown_ = 0;
+  bool doomedBehaviours_ = false;
+  std::vector<SceneObject*> doomed_;  // every object torn down in the batch, to free when it ends
+  std::vector<Transform*> doomedParents_;
+  std::vector<Scene*> doomedScenes_;
 };
 
 // Shorthand used everywhere.
