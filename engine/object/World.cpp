@@ -145,6 +145,11 @@ void World::FlushDestroyed() {
 
 void World::DestroyObjectNow(SceneObject* o) {
   if (o->doomed_) return;  // already torn down earlier in this batch
+  BeginTeardown();
+  o->destroying_ = true;
+  o->RefreshActive();  // disable hooks for the whole subtree
+  // What is still under it once the disable hooks ran (a hook may have moved a
+  // child out, as a tooltip goes home when its target goes).
   std::vector<SceneObject*> subtree;
   std::vector<SceneObject*> stack{o};
   while (!stack.empty()) {
@@ -154,13 +159,10 @@ void World::DestroyObjectNow(SceneObject* o) {
     for (auto* c : x->transform_.children())
       if (!c->gameObject()->doomed_) stack.push_back(c->gameObject());
   }
-  BeginTeardown();
   for (SceneObject* x : subtree) {
     x->doomed_ = true;
     for (auto& c : x->components_) c->doomed_ = true;
   }
-  o->destroying_ = true;
-  o->RefreshActive();  // disable hooks for the whole subtree
   for (SceneObject* x : subtree) {
     for (size_t i = 0; i < x->components_.size(); ++i) {
       Component* c = x->components_[i].get();
@@ -186,21 +188,29 @@ void World::DestroyObjectNow(SceneObject* o) {
 
 void World::EndTeardown() {
   if (--teardown_ > 0) return;
+  if (leavingLive_) {
+    leavingLive_ = false;
+    auto leaving = [](Behaviour*& b) {
+      if (!b || !b->leavingLive_) return false;
+      b->leavingLive_ = false;
+      return true;
+    };
+    if (iterating_ > 0) {
+      for (auto& b : live_)
+        if (leaving(b)) {
+          b = nullptr;
+          needsCompact_ = true;
+        }
+    } else {
+      std::erase_if(live_, leaving);
+    }
+  }
   if (doomedBehaviours_) {
     doomedBehaviours_ = false;
     auto gone = [](Behaviour* b) { return b && b->doomed_; };
     std::erase_if(pendingLive_, gone);
     for (auto& b : startQueue_)
       if (gone(b)) b = nullptr;
-    if (iterating_ > 0) {
-      for (auto& b : live_)
-        if (gone(b)) {
-          b = nullptr;
-          needsCompact_ = true;
-        }
-    } else {
-      std::erase_if(live_, gone);
-    }
   }
   auto closeUp = []<class T>(std::vector<T*>& lists, auto&& prune) {
     std::sort(lists.begin(), lists.end());
@@ -224,7 +234,14 @@ void World::DestroyComponentNow(Component* c) {
   if (c->live_) StopLive(c);
   if (c->awoken_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
   for (auto& l : onComponentDestroyed) l(c);
-  if (auto* b = dynamic_cast<Behaviour*>(c)) std::replace(startQueue_.begin(), startQueue_.end(), b, (Behaviour*)nullptr);
+  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    std::replace(startQueue_.begin(), startQueue_.end(), b, (Behaviour*)nullptr);
+    // Freed now, so it cannot wait for its batch's sweep.
+    if (b->leavingLive_) {
+      b->leavingLive_ = false;
+      RemoveLiveNow(b);
+    }
+  }
   std::erase_if(o->components_, [c](auto& p) { return p.get() == c; });
 }
 
@@ -321,6 +338,10 @@ void World::StopLive(Component* c) {
 }
 
 void World::AddLive(Behaviour* b) {
+  if (b->leavingLive_) {
+    b->leavingLive_ = false;  // live again before its batch ended: still in its place
+    return;
+  }
   if (iterating_ > 0) {
     pendingLive_.push_back(b);
     return;
@@ -329,14 +350,20 @@ void World::AddLive(Behaviour* b) {
 }
 
 void World::RemoveLive(Behaviour* b) {
-  if (teardown_ > 0 && b->doomed_) {
-    doomedBehaviours_ = true;  // swept out with the rest of the batch
-    return;
-  }
   if (auto it = std::find(pendingLive_.begin(), pendingLive_.end(), b); it != pendingLive_.end()) {
     pendingLive_.erase(it);
     return;
   }
+  if (teardown_ > 0) {
+    // Swept out with the rest of the batch, in one pass over the list.
+    b->leavingLive_ = true;
+    leavingLive_ = true;
+    return;
+  }
+  RemoveLiveNow(b);
+}
+
+void World::RemoveLiveNow(Behaviour* b) {
   if (iterating_ > 0 || needsCompact_) {
     auto it = std::find(live_.begin(), live_.end(), b);
     if (it != live_.end()) {
@@ -368,7 +395,7 @@ template <class F> void World::RunPass(F&& f, const char* hook) {
   const size_t n = live_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = live_[i];
-    if (b && b->started_) Guard(b, hook, [&] { f(b); });
+    if (b && b->started_ && !b->leavingLive_) Guard(b, hook, [&] { f(b); });
   }
   --iterating_;
   Compact();
