@@ -56,40 +56,55 @@ void EventManager::RegisterClientEventListener(ClientEventType type, IClientEven
   list.push_back(listener);
 }
 
+void EventManager::TakeOff(std::vector<IClientEventListener*>& list,
+                           std::vector<IClientEventListener*>::iterator pos) {
+  if (dispatchDepth_ == 0) {
+    list.erase(pos);
+    return;
+  }
+  *pos = nullptr;
+  holes_ = true;
+}
+
+void EventManager::CloseUp() {
+  holes_ = false;
+  for (auto& [type, list] : _clientEventListener) std::erase(list, nullptr);
+}
+
 void EventManager::UnRegisterClientEventListener(ClientEventType type, IClientEventListener* listener) {
+  if (!listener) return;
   auto it = _clientEventListener.find(type);
   if (it == _clientEventListener.end()) return;
   auto& list = it->second;
-  if (auto pos = std::find(list.begin(), list.end(), listener); pos != list.end()) list.erase(pos);
+  if (auto pos = std::find(list.begin(), list.end(), listener); pos != list.end()) TakeOff(list, pos);
 }
 
 void EventManager::DispatchClientEvent(ClientEventType type, const std::vector<std::any>& param) {
   auto it = _clientEventListener.find(type);
   if (it == _clientEventListener.end() || it->second.empty()) return;
-  // Who was there when the dispatch began, newest first; each is checked against
-  // the live list before its call, because handlers may change that list.
-  if (snapshots_.size() <= dispatchDepth_) snapshots_.emplace_back();
-  std::vector<IClientEventListener*>& snapshot = snapshots_[dispatchDepth_];
-  snapshot.assign(it->second.begin(), it->second.end());
+  // Who was there when the dispatch began, newest first. The list is read in place:
+  // those added meanwhile stand past the end the loop started from, and those taken
+  // off are null until the outermost dispatch is over. The map's nodes never move.
+  std::vector<IClientEventListener*>& list = it->second;
   struct Depth {
-    size_t& d;
-    explicit Depth(size_t& depth) : d(depth) { ++d; }
-    ~Depth() { --d; }
-  } depth(dispatchDepth_);
-  for (size_t i = snapshot.size(); i-- > 0;) {
-    IClientEventListener* l = snapshot[i];
-    auto live = _clientEventListener.find(type);
-    if (live == _clientEventListener.end()) return;
-    if (std::find(live->second.begin(), live->second.end(), l) == live->second.end()) continue;
-    l->OnClientEventHandler(type, param);
+    EventManager& bus;
+    explicit Depth(EventManager& b) : bus(b) { ++bus.dispatchDepth_; }
+    ~Depth() {
+      if (--bus.dispatchDepth_ == 0 && bus.holes_) bus.CloseUp();
+    }
+  } depth(*this);
+  for (size_t i = list.size(); i-- > 0;) {
+    if (IClientEventListener* l = list[i]) l->OnClientEventHandler(type, param);
   }
 }
 
 void EventManager::Forget(IClientEventListener* listener) {
-  for (auto& [type, list] : _clientEventListener) std::erase(list, listener);
+  for (auto& [type, list] : _clientEventListener)
+    if (auto pos = std::find(list.begin(), list.end(), listener); pos != list.end()) TakeOff(list, pos);
 }
 
 size_t EventManager::ListenerCount(ClientEventType type) const {
   auto it = _clientEventListener.find(type);
-  return it == _clientEventListener.end() ? 0 : it->second.size();
+  if (it == _clientEventListener.end()) return 0;
+  return it->second.size() - static_cast<size_t>(std::count(it->second.begin(), it->second.end(), nullptr));
 }

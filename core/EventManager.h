@@ -6,7 +6,6 @@
 //   EventManager::Instance()->RegisterClientEventListener(ClientEventType::RefeshCoin, this);
 //   EventManager::Instance()->DispatchClientEvent(ClientEventType::RefeshCoin, {});
 #include <any>
-#include <deque>
 #include <map>
 #include <vector>
 
@@ -34,10 +33,12 @@ class EventManager : public GlobalObject<EventManager> {
   size_t ListenerCount(ClientEventType type) const;
 
  private:
+  // Entries taken off during a dispatch are left as null until the outermost
+  // dispatch ends, so the running loops keep their places; then the lists close up.
+  void TakeOff(std::vector<IClientEventListener*>& list, std::vector<IClientEventListener*>::iterator pos);
+  void CloseUp();
+
   std::map<ClientEventType, std::vector<IClientEventListener*>> _clientEventListener;
-  // One snapshot buffer per nesting level of dispatch, kept between dispatches
-  // so a steady frame's dispatches allocate nothing (a deque keeps the outer
-  // levels' buffers in place while a nested dispatch adds one).
-  std::deque<std::vector<IClientEventListener*>> snapshots_;
   size_t dispatchDepth_ = 0;
+  bool holes_ = false;
 };

@@ -35,46 +35,74 @@ struct Noise {
   }
 };
 
+enum class Wave { Sine, Square, Saw, Triangle, Noise };
+
+Wave WaveOf(const std::string& w) {
+  if (w == "sine") return Wave::Sine;
+  if (w == "square") return Wave::Square;
+  if (w == "saw") return Wave::Saw;
+  if (w == "triangle") return Wave::Triangle;
+  return Wave::Noise;
+}
+
+// Adds the recipe's samples to out. The game makes its whole sound set at start, so
+// the per-sample work is kept to the oscillator: the wave is chosen once, a note's
+// pitch is worked out when the note changes, and the exponential decay is carried
+// from sample to sample (worked out afresh at each note's start, so it never drifts
+// over more than one note).
 void Render(const SynthRecipe& r, int rate, std::vector<float>& out) {
   Noise noise(r.seed);
+  const Wave wave = WaveOf(r.wave);
   const size_t n = out.size();
+  const double dt = 1.0 / rate;
+  const double nl = std::max(0.01f, r.noteLength);
+  const double stepDecay = r.decay > 0 ? std::exp(-static_cast<double>(r.decay) * dt) : 1.0;
+  const float a = std::clamp(r.lowpass, 0.001f, 1.0f);
   double phase = 0;
   float smooth = 0;
+  size_t note = static_cast<size_t>(-1);
+  double freq = r.frequency;
+  double decay = 1;  // exp(-decay * envT), carried
+  double noteStart = 0;
   for (size_t i = 0; i < n; ++i) {
     const double t = static_cast<double>(i) / rate;
-    double freq = r.frequency;
     double envT = t;
     if (!r.notes.empty()) {
-      const double nl = std::max(0.01f, r.noteLength);
       const size_t k = static_cast<size_t>(t / nl);
-      freq = 440.0 * std::pow(2.0, (r.notes[k % r.notes.size()] - 69) / 12.0);
-      envT = t - static_cast<double>(k) * nl;
-    } else if (r.frequencyTo > 0) {
-      double s = t / std::max(1e-3f, r.length);
-      if (r.sweepPeriod > 0) {
-        const double p = std::fmod(t / r.sweepPeriod, 1.0);
-        s = p < 0.5 ? p * 2 : 2 - p * 2;
+      if (k != note) {
+        note = k;
+        freq = 440.0 * std::pow(2.0, (r.notes[k % r.notes.size()] - 69) / 12.0);
+        noteStart = static_cast<double>(k) * nl;
+        decay = r.decay > 0 ? std::exp(-static_cast<double>(r.decay) * (t - noteStart)) : 1.0;
+      } else {
+        decay *= stepDecay;
       }
-      freq = r.frequency + (r.frequencyTo - r.frequency) * s;
+      envT = t - noteStart;
+    } else {
+      if (r.frequencyTo > 0) {
+        double s = t / std::max(1e-3f, r.length);
+        if (r.sweepPeriod > 0) {
+          const double p = std::fmod(t / r.sweepPeriod, 1.0);
+          s = p < 0.5 ? p * 2 : 2 - p * 2;
+        }
+        freq = r.frequency + (r.frequencyTo - r.frequency) * s;
+      }
+      if (i > 0) decay *= stepDecay;
     }
     phase += freq / rate;
     phase -= std::floor(phase);
     float v = 0;
-    if (r.wave == "sine")
-      v = static_cast<float>(std::sin(kTau * phase));
-    else if (r.wave == "square")
-      v = phase < 0.5 ? 0.7f : -0.7f;
-    else if (r.wave == "saw")
-      v = static_cast<float>(2 * phase - 1) * 0.7f;
-    else if (r.wave == "triangle")
-      v = static_cast<float>(phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase);
-    else
-      v = noise.Next();
+    switch (wave) {
+      case Wave::Sine: v = static_cast<float>(std::sin(kTau * phase)); break;
+      case Wave::Square: v = phase < 0.5 ? 0.7f : -0.7f; break;
+      case Wave::Saw: v = static_cast<float>(2 * phase - 1) * 0.7f; break;
+      case Wave::Triangle: v = static_cast<float>(phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase); break;
+      case Wave::Noise: v = noise.Next(); break;
+    }
     float env = 1;
     if (r.attack > 0 && envT < r.attack) env = static_cast<float>(envT / r.attack);
-    if (r.decay > 0) env *= static_cast<float>(std::exp(-r.decay * envT));
+    env *= static_cast<float>(decay);
     v *= env;
-    const float a = std::clamp(r.lowpass, 0.001f, 1.0f);
     smooth += a * (v - smooth);
     out[i] += smooth * r.volume;
   }

@@ -39,6 +39,7 @@ class Behaviour : public Component {
   friend class World;
   bool started_ = false;
   bool queuedForStart_ = false;
+  bool leavingLive_ = false;  // stopped during a teardown batch; out of the live list when it ends
 };
 
 }  // namespace engine

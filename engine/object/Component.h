@@ -56,6 +56,7 @@ class Component : public Object {
   bool awoken_ = false;
   bool live_ = false;  // OnEnable has been called without a matching OnDisable
   bool destroying_ = false;
+  bool doomed_ = false;  // its object is being torn down in a batch; freed when the batch ends
   int executionOrder_ = 0;
   std::uint64_t seq_ = 0;
 };

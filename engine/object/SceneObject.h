@@ -96,6 +96,7 @@ class SceneObject : public Object {
   bool activeInHierarchy_ = false;
   bool isTemplate_ = false;
   bool destroying_ = false;
+  bool doomed_ = false;  // torn down, not yet freed (see World's teardown batches)
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };

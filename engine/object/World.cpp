@@ -38,9 +38,11 @@ World::~World() {
   order.push_back(persistent_);
   order.push_back(templates_);
   for (Scene* s : order) {
+    BeginTeardown();
     std::vector<SceneObject*> roots = s->roots;
     for (auto* r : roots)
       if (r->Alive()) DestroyObjectNow(r);
+    EndTeardown();
   }
   objects_.clear();
   current = nullptr;
@@ -64,9 +66,11 @@ Scene* World::CreateScene(std::string name) {
 
 void World::RemoveScene(Scene* scene) {
   if (!scene || scene == templates_ || scene == persistent_) return;
+  BeginTeardown();
   std::vector<SceneObject*> roots = scene->roots;
   for (auto* r : roots)
     if (r->Alive()) DestroyObjectNow(r);
+  EndTeardown();
   scene->isLoaded = false;
   std::erase_if(sceneStore_, [&](auto& s) { return s.get() == scene; });
   if (active_ == scene) {
@@ -132,45 +136,112 @@ void World::FlushDestroyed() {
   while (!destroyQueue_.empty()) {
     std::vector<Ref<Object>> batch;
     batch.swap(destroyQueue_);
+    BeginTeardown();
     for (auto& r : batch)
       if (Object* o = r.Get()) DestroyImmediate(o);
+    EndTeardown();
   }
 }
 
 void World::DestroyObjectNow(SceneObject* o) {
+  if (o->doomed_) return;  // already torn down earlier in this batch
+  BeginTeardown();
   o->destroying_ = true;
   o->RefreshActive();  // disable hooks for the whole subtree
+  // What is still under it once the disable hooks ran (a hook may have moved a
+  // child out, as a tooltip goes home when its target goes).
   std::vector<SceneObject*> subtree;
   std::vector<SceneObject*> stack{o};
   while (!stack.empty()) {
     SceneObject* x = stack.back();
     stack.pop_back();
     subtree.push_back(x);
-    for (auto* c : x->transform_.children()) stack.push_back(c->gameObject());
+    for (auto* c : x->transform_.children())
+      if (!c->gameObject()->doomed_) stack.push_back(c->gameObject());
+  }
+  for (SceneObject* x : subtree) {
+    x->doomed_ = true;
+    for (auto& c : x->components_) c->doomed_ = true;
   }
   for (SceneObject* x : subtree) {
     for (size_t i = 0; i < x->components_.size(); ++i) {
       Component* c = x->components_[i].get();
       c->destroying_ = true;
+      c->doomed_ = true;  // also one that a hook of its object added meanwhile
       if (c->live_) StopLive(c);
       if (c->awoken_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
       for (auto& l : onComponentDestroyed) l(c);
-      if (auto* b = dynamic_cast<Behaviour*>(c)) std::replace(startQueue_.begin(), startQueue_.end(), b, (Behaviour*)nullptr);
+      if (dynamic_cast<Behaviour*>(c)) doomedBehaviours_ = true;
     }
   }
-  if (Transform* p = o->transform_.parent()) std::erase(p->children_, &o->transform_);
-  else if (o->scene_) std::erase(o->scene_->roots, o);
+  // It leaves its parent's or scene's list when the batch ends, each list closing
+  // up once; the link upwards goes now.
+  if (Transform* p = o->transform_.parent()) {
+    doomedParents_.push_back(p);
+  } else if (o->scene_) {
+    doomedScenes_.push_back(o->scene_);
+  }
   o->transform_.parent_ = nullptr;
-  for (SceneObject* x : subtree) objects_.erase(x->GetInstanceID());
+  doomed_.insert(doomed_.end(), subtree.begin(), subtree.end());
+  EndTeardown();
+}
+
+void World::EndTeardown() {
+  if (--teardown_ > 0) return;
+  if (leavingLive_) {
+    leavingLive_ = false;
+    auto leaving = [](Behaviour*& b) {
+      if (!b || !b->leavingLive_) return false;
+      b->leavingLive_ = false;
+      return true;
+    };
+    if (iterating_ > 0) {
+      for (auto& b : live_)
+        if (leaving(b)) {
+          b = nullptr;
+          needsCompact_ = true;
+        }
+    } else {
+      std::erase_if(live_, leaving);
+    }
+  }
+  if (doomedBehaviours_) {
+    doomedBehaviours_ = false;
+    auto gone = [](Behaviour* b) { return b && b->doomed_; };
+    std::erase_if(pendingLive_, gone);
+    for (auto& b : startQueue_)
+      if (gone(b)) b = nullptr;
+  }
+  auto closeUp = []<class T>(std::vector<T*>& lists, auto&& prune) {
+    std::sort(lists.begin(), lists.end());
+    lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+    for (T* l : lists) prune(*l);
+    lists.clear();
+  };
+  closeUp(doomedParents_, [](Transform& p) {
+    std::erase_if(p.children_, [](Transform* t) { return t->gameObject()->doomed_; });
+  });
+  closeUp(doomedScenes_, [](Scene& sc) { std::erase_if(sc.roots, [](SceneObject* r) { return r->doomed_; }); });
+  std::vector<SceneObject*> doomed;
+  doomed.swap(doomed_);
+  for (SceneObject* x : doomed) objects_.erase(x->GetInstanceID());
 }
 
 void World::DestroyComponentNow(Component* c) {
+  if (c->doomed_) return;  // its object's teardown has it
   SceneObject* o = c->owner_;
   c->destroying_ = true;
   if (c->live_) StopLive(c);
   if (c->awoken_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
   for (auto& l : onComponentDestroyed) l(c);
-  if (auto* b = dynamic_cast<Behaviour*>(c)) std::replace(startQueue_.begin(), startQueue_.end(), b, (Behaviour*)nullptr);
+  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    std::replace(startQueue_.begin(), startQueue_.end(), b, (Behaviour*)nullptr);
+    // Freed now, so it cannot wait for its batch's sweep.
+    if (b->leavingLive_) {
+      b->leavingLive_ = false;
+      RemoveLiveNow(b);
+    }
+  }
   std::erase_if(o->components_, [c](auto& p) { return p.get() == c; });
 }
 
@@ -267,6 +338,10 @@ void World::StopLive(Component* c) {
 }
 
 void World::AddLive(Behaviour* b) {
+  if (b->leavingLive_) {
+    b->leavingLive_ = false;  // live again before its batch ended: still in its place
+    return;
+  }
   if (iterating_ > 0) {
     pendingLive_.push_back(b);
     return;
@@ -279,6 +354,16 @@ void World::RemoveLive(Behaviour* b) {
     pendingLive_.erase(it);
     return;
   }
+  if (teardown_ > 0) {
+    // Swept out with the rest of the batch, in one pass over the list.
+    b->leavingLive_ = true;
+    leavingLive_ = true;
+    return;
+  }
+  RemoveLiveNow(b);
+}
+
+void World::RemoveLiveNow(Behaviour* b) {
   if (iterating_ > 0 || needsCompact_) {
     auto it = std::find(live_.begin(), live_.end(), b);
     if (it != live_.end()) {
@@ -310,7 +395,7 @@ template <class F> void World::RunPass(F&& f, const char* hook) {
   const size_t n = live_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = live_[i];
-    if (b && b->started_) Guard(b, hook, [&] { f(b); });
+    if (b && b->started_ && !b->leavingLive_) Guard(b, hook, [&] { f(b); });
   }
   --iterating_;
   Compact();

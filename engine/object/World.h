@@ -95,7 +95,7 @@ class World {
     ++iterating_;
     const size_t n = live_.size();
     for (size_t i = 0; i < n; ++i)
-      if (Behaviour* b = live_[i]; b && b->started_) f(b);
+      if (Behaviour* b = live_[i]; b && b->started_ && !b->leavingLive_) f(b);
     --iterating_;
     Compact();
   }
@@ -130,8 +130,14 @@ class World {
   void StopLive(Component* c);
   void AddLive(Behaviour* b);
   void RemoveLive(Behaviour* b);
+  void RemoveLiveNow(Behaviour* b);
   void Compact();
   void DestroyObjectNow(SceneObject* o);
+  // A teardown batch: objects destroyed inside it run their hooks at once, but
+  // leave their parents' and scenes' lists and are freed together when the
+  // outermost batch ends, so that tearing down n objects costs O(n log n), not O(n^2).
+  void BeginTeardown() { ++teardown_; }
+  void EndTeardown();
   void DestroyComponentNow(Component* c);
   template <class F> void RunPass(F&& f, const char* hook);
 
@@ -149,6 +155,12 @@ class World {
   int iterating_ = 0;
   bool needsCompact_ = false;
   std::vector<Ref<Object>> destroyQueue_;
+  int teardown_ = 0;
+  bool doomedBehaviours_ = false;
+  bool leavingLive_ = false;
+  std::vector<SceneObject*> doomed_;  // every object torn down in the batch, to free when it ends
+  std::vector<Transform*> doomedParents_;
+  std::vector<Scene*> doomedScenes_;
 };
 
 // Shorthand used everywhere.

@@ -32,7 +32,8 @@ constexpr auto kCoin = ClientEventType::RefeshCoin;
 class Bus : public ::testing::Test {
  public:
   void TearDown() override {
-    for (auto& r : owned) bus->UnRegisterClientEventListener(kCoin, r.get());
+    for (auto& r : owned)
+      if (r) bus->UnRegisterClientEventListener(kCoin, r.get());
   }
   Recorder* Add(const std::string& name) {
     owned.push_back(std::make_unique<Recorder>(name, &calls));
@@ -79,6 +80,14 @@ TEST_P(BusChanges, DispatchCopesWithListenersChangingTheList) {
   GetParam().wire(*this, r);
   bus->DispatchClientEvent(kCoin);
   EXPECT_EQ(calls, GetParam().expected);
+  // After the dispatch the list is whole again: every live listener once, in order.
+  for (auto& o : owned)
+    if (o) o->onCall = nullptr;
+  calls.clear();
+  bus->DispatchClientEvent(kCoin);
+  EXPECT_EQ(calls.size(), bus->ListenerCount(kCoin));
+  for (size_t i = 0; i < calls.size(); ++i)
+    for (size_t j = i + 1; j < calls.size(); ++j) EXPECT_NE(calls[i], calls[j]) << "heard twice";
 }
 
 INSTANTIATE_TEST_SUITE_P(Bus, BusChanges,
@@ -106,7 +115,23 @@ INSTANTIATE_TEST_SUITE_P(Bus, BusChanges,
                                                       {"D", "C"}},
                                            ChangeCase{"AddsANewOne",
                                                       [](Bus& b, auto& r) { r[3]->onCall = [&b] { b.Add("E"); }; },
-                                                      {"D", "C", "B", "A"}}),
+                                                      {"D", "C", "B", "A"}},
+                                           ChangeCase{"TakesOffAndPutsBackOneNotYetCalled",
+                                                      [](Bus& b, auto& r) {
+                                                        r[3]->onCall = [&b, x = r[1]] {
+                                                          b.bus->UnRegisterClientEventListener(kCoin, x);
+                                                          b.bus->RegisterClientEventListener(kCoin, x);
+                                                        };
+                                                      },
+                                                      {"D", "C", "A"}},
+                                           ChangeCase{"DestroysOneNotYetCalled",
+                                                      [](Bus& b, auto& r) {
+                                                        r[3]->onCall = [&b, x = r[1]] {
+                                                          for (auto& o : b.owned)
+                                                            if (o.get() == x) o.reset();
+                                                        };
+                                                      },
+                                                      {"D", "C", "A"}}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Bus, AHandlerDispatchingAnotherEventLeavesTheOuterDispatchWhole) {

@@ -96,3 +96,84 @@ TEST(Synth, WritesTheSoundSetAsWavFilesThatReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The synthesis by its definition, one sample at a time: what the fast renderer must sound like.
+std::vector<float> Reference(const engine::audio::SynthRecipe& r, size_t n) {
+  std::vector<float> out(n, 0.0f);
+  std::uint32_t s = r.seed ? r.seed : 1u;
+  double phase = 0;
+  float smooth = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / r.rate;
+    double freq = r.frequency, envT = t;
+    if (!r.notes.empty()) {
+      const double nl = std::max(0.01f, r.noteLength);
+      const size_t k = static_cast<size_t>(t / nl);
+      freq = 440.0 * std::pow(2.0, (r.notes[k % r.notes.size()] - 69) / 12.0);
+      envT = t - static_cast<double>(k) * nl;
+    } else if (r.frequencyTo > 0) {
+      freq = r.frequency + (r.frequencyTo - r.frequency) * (t / r.length);
+    }
+    phase += freq / r.rate;
+    phase -= std::floor(phase);
+    float v;
+    if (r.wave == "sine") {
+      v = static_cast<float>(std::sin(6.283185307179586 * phase));
+    } else if (r.wave == "square") {
+      v = phase < 0.5 ? 0.7f : -0.7f;
+    } else {
+      s ^= s << 13;
+      s ^= s >> 17;
+      s ^= s << 5;
+      v = static_cast<float>(s) / 2147483648.0f - 1.0f;
+    }
+    float env = 1;
+    if (r.attack > 0 && envT < r.attack) env = static_cast<float>(envT / r.attack);
+    if (r.decay > 0) env *= static_cast<float>(std::exp(-r.decay * envT));
+    smooth += std::clamp(r.lowpass, 0.001f, 1.0f) * (v * env - smooth);
+    out[i] += smooth * r.volume;
+  }
+  return out;
+}
+
+TEST(Synth, TheFastRendererMatchesTheDefinitionSampleForSample) {
+  struct Case {
+    const char* name;
+    engine::audio::SynthRecipe r;
+  };
+  auto make = [](const char* wave, float length, float decay) {
+    engine::audio::SynthRecipe r;
+    r.wave = wave;
+    r.length = length;
+    r.decay = decay;
+    r.volume = 0.5f;
+    return r;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"a long decaying sine", make("sine", 20, 0.3f)});
+  cases.push_back({"noise through the low-pass", make("noise", 2, 4)});
+  {
+    auto r = make("square", 6, 6);
+    r.notes = {57, 60, 64, 67};
+    r.noteLength = 0.37f;  // notes that do not start on a sample
+    r.attack = 0.01f;
+    cases.push_back({"notes, each with its own decay", r});
+  }
+  {
+    auto r = make("sine", 3, 0);
+    r.frequency = 200;
+    r.frequencyTo = 900;
+    cases.push_back({"a sweep without decay", r});
+  }
+  for (const auto& c : cases) {
+    const auto made = engine::audio::Synth::Make(c.name, c.r);
+    const auto want = Reference(c.r, made->samples.size());
+    float worst = 0;
+    for (size_t i = 0; i < want.size(); ++i) worst = std::max(worst, std::abs(made->samples[i] - want[i]));
+    EXPECT_LT(worst, 1e-5f) << c.name;
+  }
+}
+
+}  // namespace

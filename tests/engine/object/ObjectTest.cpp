@@ -246,3 +246,84 @@ TEST(Layers, MissingNamesGiveMinusOneAndNeverShift) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tearing down many objects at once: every hook once, the lists that held them
+// closed up, and hooks that destroy others mid-teardown harmless.
+struct Destroyer : Behaviour {
+  std::vector<Ref<SceneObject>> victims;
+  int destroyed = 0;
+  void OnDestroy() override {
+    ++destroyed;
+    for (auto& v : victims)
+      if (SceneObject* o = v.Get()) World::Get().DestroyImmediate(o);
+  }
+};
+
+struct HookCounter : Behaviour {
+  static inline int disables = 0, destroys = 0, updates = 0;
+  void Update() override { ++updates; }
+  void OnDisable() override { ++disables; }
+  void OnDestroy() override { ++destroys; }
+};
+
+TEST_F(ObjectTest, RemovingASceneOfManyObjectsRunsEachHookOnceAndFreesThemAll) {
+  Scene* s = w.CreateScene("Big");
+  s->isLoaded = true;
+  w.SetActiveScene(s);
+  HookCounter::disables = HookCounter::destroys = HookCounter::updates = 0;
+  constexpr int kRoots = 2000, kKids = 4;
+  for (int i = 0; i < kRoots; ++i) {
+    SceneObject* r = w.CreateObject("R");
+    r->AddComponent<HookCounter>();
+    for (int k = 0; k < kKids; ++k) w.CreateObject("K", r->transform())->AddComponent<HookCounter>();
+  }
+  // A hook that destroys objects later in the list, one of them a child of another root,
+  // and one earlier in the list that is already gone.
+  SceneObject* first = s->roots.front();
+  SceneObject* last = s->roots.back();
+  SceneObject* mid = s->roots[kRoots / 2];
+  auto* d = mid->AddComponent<Destroyer>();
+  d->victims = {Ref<SceneObject>(last), Ref<SceneObject>(last->transform()->GetChild(0)->gameObject()),
+                Ref<SceneObject>(first)};
+  SceneObject* keep = w.CreateObject("Keep");
+  keep->AddComponent<HookCounter>();
+  w.DontDestroyOnLoad(keep);
+  rt.Step();
+  const int updatesBefore = HookCounter::updates;
+  EXPECT_EQ(updatesBefore, kRoots * (kKids + 1) + 1);
+
+  w.RemoveScene(s);
+  EXPECT_EQ(HookCounter::disables, kRoots * (kKids + 1));
+  EXPECT_EQ(HookCounter::destroys, kRoots * (kKids + 1));
+  EXPECT_EQ(w.Find("R"), nullptr);
+  EXPECT_EQ(w.Find("K"), nullptr);
+  rt.Step();
+  EXPECT_EQ(HookCounter::updates, updatesBefore + 1) << "only the kept object still runs";
+}
+
+TEST_F(ObjectTest, DestroyingManyChildrenOfALivingParentInOneFrameClosesItsList) {
+  SceneObject* parent = w.CreateObject("Parent");
+  std::vector<Ref<SceneObject>> kids;
+  for (int i = 0; i < 500; ++i) {
+    SceneObject* k = w.CreateObject(i % 2 ? "Odd" : "Even", parent->transform());
+    k->AddComponent<Counter>();
+    kids.emplace_back(k);
+  }
+  rt.Step();
+  for (int i = 0; i < 500; i += 2) Destroy(kids[i].Get());
+  rt.Step();
+  ASSERT_EQ(parent->transform()->childCount(), 250);
+  for (int i = 0; i < 250; ++i) EXPECT_EQ(parent->transform()->GetChild(i)->gameObject()->name, "Odd");
+  for (int i = 0; i < 500; ++i) EXPECT_EQ(static_cast<bool>(kids[i]), i % 2 == 1) << i;
+  // The survivors still update, once each.
+  std::vector<Counter*> counters;
+  w.FindObjectsOfType<Counter>(counters);
+  ASSERT_EQ(counters.size(), 250u);
+  const int before = counters[0]->updates;
+  rt.Step();
+  for (auto* c : counters) EXPECT_EQ(c->updates, before + 1);
+}
+
+}  // namespace
