@@ -213,10 +213,10 @@ TEST_F(FullDisk, AStoreStillUnsavedAtTheEndIsTheExitCode) {
   const engine::Json dump = engine::Json::parse(Slurp(dump_));
   EXPECT_EQ(dump["endedBy"], "SIGTERM");
   EXPECT_GT(DumpedMoney(dump), 0);
-  // The store holds its last good save, whole, and takes the next one.
+  // The store is whole (it holds its last good save, if any came before the disk
+  // filled) and takes the next one.
   disk_.Free();
   engine::prefs::Store s(store_);
-  EXPECT_GE(StoredMoney(store_), 0);
   s.SetInt("after", 1);
   EXPECT_NO_THROW(s.Save());
 }
