@@ -3,6 +3,7 @@
 #include "engine/log/Log.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace engine {
@@ -37,11 +38,7 @@ World::~World() {
     if (s.get() != templates_ && s.get() != persistent_) order.push_back(s.get());
   order.push_back(persistent_);
   order.push_back(templates_);
-  for (Scene* s : order) {
-    std::vector<SceneObject*> roots = s->roots;
-    for (auto* r : roots)
-      if (r->Alive()) DestroyObjectNow(r);
-  }
+  for (Scene* s : order) DestroyRoots(s);
   objects_.clear();
   current = nullptr;
 }
@@ -64,9 +61,7 @@ Scene* World::CreateScene(std::string name) {
 
 void World::RemoveScene(Scene* scene) {
   if (!scene || scene == templates_ || scene == persistent_) return;
-  std::vector<SceneObject*> roots = scene->roots;
-  for (auto* r : roots)
-    if (r->Alive()) DestroyObjectNow(r);
+  DestroyRoots(scene);
   scene->isLoaded = false;
   std::erase_if(sceneStore_, [&](auto& s) { return s.get() == scene; });
   if (active_ == scene) {
@@ -159,9 +154,38 @@ void World::DestroyObjectNow(SceneObject* o) {
     }
   }
   if (Transform* p = o->transform_.parent()) std::erase(p->children_, &o->transform_);
-  else if (o->scene_) std::erase(o->scene_->roots, o);
+  else if (o->scene_) RemoveRoot(o->scene_, o);
   o->transform_.parent_ = nullptr;
   for (SceneObject* x : subtree) objects_.erase(x->GetInstanceID());
+}
+
+void World::DestroyRoots(Scene* scene) {
+  // Erasing the first of n roots n times would move n * n / 2 pointers: each
+  // root leaves a hole instead, and the holes go in one pass at the end.
+  // Read from the list itself, so that a root a hook destroyed on the way is a hole, never a dangling pointer.
+  const size_t n = scene->roots.size();
+  const size_t outer = scene->teardownFrom;
+  scene->teardownFrom = 0;
+  for (size_t i = 0; i < n && i < scene->roots.size(); ++i)
+    if (SceneObject* r = scene->roots[i]) DestroyObjectNow(r);
+  scene->teardownFrom = outer;
+  if (outer == Scene::kNotTearingDown) std::erase(scene->roots, nullptr);
+}
+
+void World::RemoveRoot(Scene* scene, SceneObject* o) {
+  auto& roots = scene->roots;
+  if (scene->teardownFrom == Scene::kNotTearingDown) {
+    // Short-lived roots (a shot's effect, a pooled body) sit near the end.
+    if (auto it = std::find(roots.rbegin(), roots.rend(), o); it != roots.rend()) roots.erase(std::next(it).base());
+    return;
+  }
+  // Roots go in order, so the one asked for is nearly always the next one.
+  auto it = std::find(roots.begin() + static_cast<std::ptrdiff_t>(std::min(scene->teardownFrom, roots.size())),
+                      roots.end(), o);
+  if (it == roots.end()) it = std::find(roots.begin(), roots.end(), o);
+  if (it == roots.end()) return;
+  *it = nullptr;
+  while (scene->teardownFrom < roots.size() && !roots[scene->teardownFrom]) ++scene->teardownFrom;
 }
 
 void World::DestroyComponentNow(Component* c) {
@@ -197,7 +221,7 @@ SceneObject* World::FindAny(std::string_view path) const {
   const std::string_view head = path.substr(0, slash);
   for (Scene* s : scenes()) {
     for (SceneObject* r : s->roots) {
-      if (r->destroying_ || r->name != head) continue;
+      if (!r || r->destroying_ || r->name != head) continue;
       if (slash == std::string_view::npos) return r;
       if (Transform* t = r->transform()->Find(path.substr(slash + 1))) return t->gameObject();
     }

@@ -132,6 +132,9 @@ class World {
   void RemoveLive(Behaviour* b);
   void Compact();
   void DestroyObjectNow(SceneObject* o);
+  // Destroys the roots a scene has now, in order (objects made meanwhile stay).
+  void DestroyRoots(Scene* scene);
+  static void RemoveRoot(Scene* scene, SceneObject* o);
   void DestroyComponentNow(Component* c);
   template <class F> void RunPass(F&& f, const char* hook);
 

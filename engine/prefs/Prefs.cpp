@@ -316,11 +316,10 @@ SaveState& Saves() {
 void Prefs::Save() {
   SaveState& st = Saves();
   if (std::lock_guard lock(st.mutex); st.held) return;
-  std::string path;
+  prefs::Store* store = nullptr;
   try {
-    prefs::Store& store = Get();
-    path = store.path();
-    store.Save();
+    store = &Get();
+    store->Save();
   } catch (const prefs::PrefsError& e) {
     std::lock_guard lock(st.mutex);
     // Once per run of failures: a full disk fails every save until space returns.
@@ -331,7 +330,7 @@ void Prefs::Save() {
   }
   std::lock_guard lock(st.mutex);
   if (st.failedInARow > 0)
-    log::Warning("the preferences store {} is saved again, after {} failed save{}", path, st.failedInARow,
+    log::Warning("the preferences store {} is saved again, after {} failed save{}", store->path(), st.failedInARow,
                  st.failedInARow == 1 ? "" : "s");
   st.failedInARow = 0;
   st.failure.clear();
