@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <set>
 #include <stdexcept>
 #include <string_view>
 
@@ -17,12 +18,22 @@ const char* Usage() {
 
 Options ParseOptions(int argc, char** argv) {
   Options o;
+  std::set<std::string_view> given;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
-    auto value = [&]() -> std::string {
+    // A second --prefs or --dump would quietly win over the first.
+    if (a.starts_with("--") && !given.insert(a).second) throw std::runtime_error(std::string(a) + " is given twice");
+    // An empty value is no value: taken as "not given", --prefs "" would play on the user's own store.
+    // An option in its place means the value was left out.
+    auto text = [&](const char* what) -> std::string {
       if (i + 1 >= argc) throw std::runtime_error(std::string(a) + " needs a value");
-      return argv[++i];
+      const std::string v = argv[++i];
+      if (v.empty()) throw std::runtime_error(std::string(a) + " needs " + what + ", not an empty text");
+      if (v.starts_with("--"))
+        throw std::runtime_error(std::string(a) + " needs " + what + ", not the option " + v);
+      return v;
     };
+    auto value = [&]() -> std::string { return text("a value"); };
     // Whole numbers in min..max; anything else (signs, spaces, overflow) is refused
     // rather than wrapped into some other number.
     auto number = [&](unsigned long long min, unsigned long long max) {
@@ -41,21 +52,21 @@ Options ParseOptions(int argc, char** argv) {
     else if (a == "--help" || a == "-h")
       o.help = true;
     else if (a == "--scene")
-      o.scene = value();
+      o.scene = text("a scene name");
     else if (a == "--frames")
       o.frames = static_cast<int>(number(0, Options::MaxFrames));
     else if (a == "--replay")
-      o.replayFile = value();
+      o.replayFile = text("a file name");
     else if (a == "--dump")
-      o.dumpFile = value();
+      o.dumpFile = text("a file name");
     else if (a == "--prefs")
-      o.prefsFile = value();
+      o.prefsFile = text("a file name");
     else if (a == "--data")
-      o.dataDir = value();
+      o.dataDir = text("a folder");
     else if (a == "--seed")
       o.seed = static_cast<std::uint64_t>(number(0, ULLONG_MAX));
     else if (a == "--screenshot")
-      o.screenshotFile = value();
+      o.screenshotFile = text("a file name");
     else
       throw std::runtime_error("unknown option " + std::string(a));
   }

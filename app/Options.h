@@ -18,7 +18,8 @@ struct Options {
   std::uint64_t seed = 12345;
 };
 
-// Throws std::runtime_error for an unknown option or a missing or bad value.
+// Throws std::runtime_error, naming the option, for an unknown option, one given
+// twice, or a missing, empty or bad value.
 Options ParseOptions(int argc, char** argv);
 const char* Usage();
 // The scene the play command starts with.

@@ -11,10 +11,16 @@ namespace bayside {
 // folder that exists, writable by us. Nothing is created or changed.
 std::string CheckOutputFile(const std::string& path);
 
-// A preferences store (--prefs): missing (it will be made), empty, or one of our
-// own stores. A folder, a file that is not an SQLite database, or another
-// program's database is refused; the file is only ever opened read-only here.
+// A preferences store (--prefs, or the default one): missing (it will be made),
+// empty, or one of our own stores, on a disk with room for it to open and save.
+// A folder, a file that is not an SQLite database, another program's database
+// or a full disk is refused. Nothing is created or changed, beside the file
+// either: SQLite makes no -wal or -shm file for the look.
 std::string CheckPrefsFile(const std::string& path);
+
+// Only the disk: a store at `path` (there or to be made) has room to open and
+// save. The check for the user's own store, which the store itself reads.
+std::string CheckStoreRoom(const std::string& path);
 
 // --data: a folder with the game's scenes in it.
 std::string CheckDataFolder(const std::string& path);

@@ -1,13 +1,21 @@
 // Loading "Game" headless: the synchronous load as a whole, and the background
-// load frame by frame, where the slowest frame is what a loading screen shows.
+// load frame by frame, where the slowest frame is what a loading screen shows;
+// then "Game" with tens of thousands of objects more, whose load should take
+// the same time per object at every count.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/app/Application.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/reflect/DataFile.h"
+#include "engine/reflect/Json.h"
 #include "engine/scene/SceneManager.h"
 
 namespace {
@@ -66,6 +74,88 @@ BENCHMARK(BM_GameBackgroundLoadFrames)
     ->Arg(static_cast<int64_t>(engine::SceneManager::kDefaultLoadBudget * 1e6))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// "Game" with `extra` empty objects added to its file, as the city's tens of
+// thousands of objects will be.
+engine::Json GameWithExtraObjects(int extra) {
+  std::ifstream in(std::string(BAYSIDE_DATA_DIR) + "/scenes/Game.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  engine::Json scene = engine::Json::parse(text.str());
+  for (int i = 0; i < extra; ++i) scene["objects"].push_back({{"name", "Extra" + std::to_string(i)}});
+  return scene;
+}
+
+// Seconds of one synchronous load of "Game" with `extra` objects more (the
+// runtime's making and the world's teardown not counted).
+double TimedLoad(const engine::Json& scene) {
+  engine::Runtime rt;
+  engine::SceneManager::RegisterScene("Game", scene);
+  const auto t0 = Clock::now();
+  benchmark::DoNotOptimize(engine::SceneManager::LoadNow("Game"));
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// The plain "Game" load, the fastest of a few: what the extra objects add is measured above it.
+double PlainGameLoad() {
+  static const double seconds = [] {
+    const engine::Json plain = GameWithExtraObjects(0);
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) best = std::min(best, TimedLoad(plain));
+    return best;
+  }();
+  return seconds;
+}
+
+// A load's time per extra object: the same at every count when the load is linear in its objects.
+void BM_GameLoadWithExtraObjects(benchmark::State& state) {
+  engine::app::Application::SetDataPath(BAYSIDE_DATA_DIR);
+  const int extra = static_cast<int>(state.range(0));
+  const engine::Json scene = GameWithExtraObjects(extra);
+  const double plain = PlainGameLoad();
+  double total = 0;
+  for (auto _ : state) {
+    const double seconds = TimedLoad(scene);
+    state.SetIterationTime(seconds);
+    total += seconds;
+  }
+  const double mean = total / static_cast<double>(state.iterations());
+  state.counters["plain_game_ms"] = plain * 1e3;
+  state.counters["us_per_extra_object"] = (mean - plain) / extra * 1e6;
+}
+BENCHMARK(BM_GameLoadWithExtraObjects)
+    ->Arg(20000)
+    ->Arg(80000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The scene file's text read into its value, as a load from data/ does first.
+void BM_ParseGameWithExtraObjects(benchmark::State& state) {
+  const int extra = static_cast<int>(state.range(0));
+  const std::string text = GameWithExtraObjects(extra).dump();
+  const std::string plainText = GameWithExtraObjects(0).dump();
+  auto timed = [](const std::string& t) {
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(engine::reflect::ParseDataText(t, "scenes/Game.json"));
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+  };
+  double plain = 1e9;
+  for (int i = 0; i < 3; ++i) plain = std::min(plain, timed(plainText));
+  double total = 0;
+  for (auto _ : state) {
+    const double seconds = timed(text);
+    state.SetIterationTime(seconds);
+    total += seconds;
+  }
+  state.counters["us_per_extra_object"] = (total / static_cast<double>(state.iterations()) - plain) / extra * 1e6;
+}
+BENCHMARK(BM_ParseGameWithExtraObjects)
+    ->Arg(20000)
+    ->Arg(80000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

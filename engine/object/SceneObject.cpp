@@ -3,6 +3,8 @@
 #include "engine/object/Layers.h"
 #include "engine/object/World.h"
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace engine {
@@ -62,7 +64,11 @@ void SceneObject::Attach(std::unique_ptr<Component> c, std::type_index type) {
 void SceneObject::OnParentChanged(bool wasRoot) {
   auto& w = World::Get();
   Transform* parent = transform_.parent();
-  if (wasRoot && parent && scene_) std::erase(scene_->roots, this);
+  // A root that gets a parent is most often one made a moment ago, at the end of the list.
+  if (wasRoot && parent && scene_) {
+    auto& roots = scene_->roots;
+    if (auto it = std::find(roots.rbegin(), roots.rend(), this); it != roots.rend()) roots.erase(std::next(it).base());
+  }
   Scene* newScene = parent ? parent->root()->gameObject()->scene_ : scene_;
   const bool tmpl = newScene == w.templates_;
   // The whole subtree moves with us (recursion: re-parenting is on the pool's path and allocates nothing).

@@ -34,6 +34,10 @@ class SceneObject : public Object {
 
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const { return activeInHierarchy_; }
+  // Destroyed, and out of its scene or parent though a teardown still under way
+  // keeps it in memory (and in the lists, until the teardown ends): lookups and
+  // dumps pass over it.
+  bool detached() const { return detached_; }
   void SetActive(bool active);
   // Template objects are data: they never become active in the hierarchy.
   bool isTemplate() const { return isTemplate_; }
@@ -97,6 +101,7 @@ class SceneObject : public Object {
   bool isTemplate_ = false;
   bool destroying_ = false;
   bool doomed_ = false;  // torn down, not yet freed (see World's teardown batches)
+  bool detached_ = false;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };

@@ -182,6 +182,7 @@ void World::DestroyObjectNow(SceneObject* o) {
     doomedScenes_.push_back(o->scene_);
   }
   o->transform_.parent_ = nullptr;
+  o->detached_ = true;
   doomed_.insert(doomed_.end(), subtree.begin(), subtree.end());
   EndTeardown();
 }
@@ -268,7 +269,7 @@ SceneObject* World::FindAny(std::string_view path) const {
   const std::string_view head = path.substr(0, slash);
   for (Scene* s : scenes()) {
     for (SceneObject* r : s->roots) {
-      if (r->destroying_ || r->name != head) continue;
+      if (!r || r->destroying_ || r->detached_ || r->name != head) continue;
       if (slash == std::string_view::npos) return r;
       if (Transform* t = r->transform()->Find(path.substr(slash + 1))) return t->gameObject();
     }

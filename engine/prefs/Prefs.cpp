@@ -43,6 +43,18 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+// Removes what opening a store made: the file with its write-ahead files, then
+// the folders, innermost first and only while they are empty.
+void RemoveMade(const std::vector<std::string>& made, const std::string& file) {
+  std::error_code ec;
+  for (auto it = made.rbegin(); it != made.rend(); ++it) {
+    if (*it == file)
+      for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(file + suffix, ec);
+    else
+      fs::remove(*it, ec);  // fails, harmlessly, on a folder that is not empty
+  }
+}
+
 }  // namespace
 
 struct Store::Impl {
@@ -62,12 +74,24 @@ Store::Store(std::string path) : path_(std::move(path)), impl_(std::make_unique<
   revision.fetch_add(1, std::memory_order_relaxed);
   if (path_.empty()) throw PrefsError("the preferences store needs a file name");
   std::error_code ec;
+  // The folders it is about to make, outermost first, then the file itself.
+  for (fs::path up = fs::path(path_).parent_path(); !up.empty() && !fs::exists(up, ec); up = up.parent_path()) {
+    made_.insert(made_.begin(), up.string());
+    if (up == up.parent_path()) break;
+  }
+  if (!fs::exists(path_, ec)) made_.push_back(path_);
   const fs::path parent = fs::path(path_).parent_path();
   if (!parent.empty()) fs::create_directories(parent, ec);
+  // A store that could not be opened leaves nothing behind that it made.
+  auto unmake = [this] {
+    RemoveMade(made_, path_);
+    made_.clear();
+  };
   if (sqlite3_open_v2(path_.c_str(), &impl_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
     std::string why = impl_->db ? sqlite3_errmsg(impl_->db) : "out of memory";
     sqlite3_close(impl_->db);
     impl_->db = nullptr;
+    unmake();
     throw PrefsError("the preferences store " + path_ + " cannot be opened: " + why);
   }
   try {
@@ -102,6 +126,7 @@ Store::Store(std::string path) : path_(std::move(path)), impl_(std::make_unique<
   } catch (...) {
     sqlite3_close(impl_->db);
     impl_->db = nullptr;
+    unmake();
     throw;
   }
 }
@@ -273,6 +298,82 @@ prefs::Store& Prefs::Get() {
   auto& cur = Current();
   if (!cur) cur = std::make_unique<prefs::Store>(Wanted().empty() ? prefs::DefaultPath() : Wanted());
   return *cur;
+}
+
+namespace {
+struct SaveState {
+  std::mutex mutex;
+  bool held = false;
+  std::string failure;  // of the last save; empty after one that succeeded
+  int failedInARow = 0;
+};
+SaveState& Saves() {
+  static SaveState s;
+  return s;
+}
+}  // namespace
+
+void Prefs::Save() {
+  SaveState& st = Saves();
+  if (std::lock_guard lock(st.mutex); st.held) return;
+  prefs::Store* store = nullptr;
+  try {
+    store = &Get();
+    store->Save();
+  } catch (const prefs::PrefsError& e) {
+    std::lock_guard lock(st.mutex);
+    // Once per run of failures: a full disk fails every save until space returns.
+    if (st.failedInARow++ == 0)
+      log::Error("{}; the values are kept and written at the next save that succeeds", e.what());
+    st.failure = e.what();
+    return;
+  }
+  std::lock_guard lock(st.mutex);
+  if (st.failedInARow > 0)
+    log::Warning("the preferences store {} is saved again, after {} failed save{}", store->path(), st.failedInARow,
+                 st.failedInARow == 1 ? "" : "s");
+  st.failedInARow = 0;
+  st.failure.clear();
+}
+
+std::string Prefs::SaveFailure() {
+  std::lock_guard lock(Saves().mutex);
+  return Saves().failure;
+}
+
+void Prefs::HoldSaves() {
+  std::lock_guard lock(Saves().mutex);
+  Saves().held = true;
+}
+
+void Prefs::ReleaseSaves() {
+  {
+    std::lock_guard lock(Saves().mutex);
+    if (!Saves().held) return;
+    Saves().held = false;
+  }
+  if (IsOpen()) Save();
+}
+
+void Prefs::Abandon() {
+  std::unique_ptr<prefs::Store> store;
+  {
+    std::lock_guard lock(facadeMutex);
+    // The file asked for stays wanted: a later use opens it again, never the default one.
+    store = std::move(Current());
+  }
+  {
+    std::lock_guard lock(Saves().mutex);
+    Saves().held = false;
+    Saves().failure.clear();
+    Saves().failedInARow = 0;
+  }
+  if (!store) return;
+  const std::vector<std::string> made = store->made();
+  const std::string path = store->path();
+  store.reset();
+  prefs::RemoveMade(made, path);
+  prefs::revision.fetch_add(1, std::memory_order_relaxed);
 }
 
 namespace {

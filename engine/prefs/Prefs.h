@@ -38,6 +38,9 @@ class Store {
   Store& operator=(const Store&) = delete;
 
   const std::string& path() const { return path_; }
+  // The folders and the file that opening the store made, outermost first
+  // (empty when the file was there already).
+  const std::vector<std::string>& made() const { return made_; }
 
   // A key holding another kind of value reads as missing.
   std::string GetString(std::string_view key, std::string_view def = {}) const;
@@ -62,6 +65,7 @@ class Store {
   struct Impl;
   template <class V> void Put(std::string_view key, V value);
   std::string path_;
+  std::vector<std::string> made_;
   std::unique_ptr<Impl> impl_;
 };
 
@@ -97,7 +101,21 @@ class Prefs {
   static void SetFloat(std::string_view key, float v) { Get().SetFloat(key, v); }
   static void DeleteKey(std::string_view key) { Get().DeleteKey(key); }
   static void DeleteAll() { Get().DeleteAll(); }
-  static void Save() { Get().Save(); }
+
+  // Writes what is pending. A save that fails (a full disk, a file turned
+  // read-only) does not throw: the first failure in a row is logged, the values
+  // stay in memory and go out with the next save that succeeds.
+  static void Save();
+  // Why the last save failed; empty once a save has succeeded (or none failed).
+  static std::string SaveFailure();
+
+  // While saves are held they only keep the values pending, so that a start
+  // refused halfway writes nothing. Releasing saves what is pending.
+  static void HoldSaves();
+  static void ReleaseSaves();
+  // Closes the store without saving what is pending, and removes its file when
+  // opening it made the file: a refused start leaves no new store behind.
+  static void Abandon();
 };
 
 }  // namespace engine

@@ -41,7 +41,8 @@ Json DumpWorld() {
   for (Scene* s : World::Get().scenes()) {
     if (s->roots.empty() && s == World::Get().persistentScene()) continue;
     scenes.push_back(s->name);
-    for (const SceneObject* r : s->roots) DumpObject(r, objects);
+    for (const SceneObject* r : s->roots)
+      if (r && !r->detached()) DumpObject(r, objects);
   }
   d["scenes"] = std::move(scenes);
   d["objects"] = std::move(objects);

@@ -1,11 +1,14 @@
 #include "engine/object/Layers.h"
 #include "engine/object/World.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/scene/Dump.h"
 #include "tests/testing/Testing.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 
 using namespace engine;
 
@@ -232,6 +235,39 @@ TEST_F(ObjectTest, KeptObjectsSurviveRemovingTheirScene) {
   EXPECT_TRUE(kr);
   EXPECT_FALSE(gr);
   EXPECT_EQ(keep->scene(), w.persistentScene());
+}
+
+// Removing a scene destroys its roots in order, while their hooks destroy, look
+// up and make other roots on the way.
+struct Unloading : Behaviour {
+  std::function<void()> onDestroy;
+  void OnDestroy() override {
+    journal.push_back(gameObject()->name);
+    if (onDestroy) onDestroy();
+  }
+};
+
+TEST_F(ObjectTest, RemovingASceneWhoseHooksDestroyAndFindOtherRoots) {
+  Scene* s = w.CreateScene("Level");
+  s->isLoaded = true;
+  w.SetActiveScene(s);
+  std::map<std::string, Unloading*> u;
+  for (const char* name : {"A", "B", "C", "D", "E"}) u[name] = w.CreateObject(name)->AddComponent<Unloading>();
+  w.CreateObject("Child", u["B"]->gameObject()->transform());
+  std::vector<std::string> seen;
+  u["A"]->onDestroy = [&] { w.DestroyImmediate(u["D"]->gameObject()); };
+  u["B"]->onDestroy = [&] {
+    for (const char* name : {"A", "C", "D", "E"}) seen.push_back(name + std::string(w.FindAny(name) ? "+" : "-"));
+  };
+  std::vector<std::string> dumped;
+  u["C"]->onDestroy = [&] {
+    const Json dump = scene::DumpWorld();
+    for (const auto& o : dump["objects"]) dumped.push_back(o["path"].get<std::string>());
+  };
+  w.RemoveScene(s);
+  EXPECT_EQ(journal, (std::vector<std::string>{"A", "D", "B", "C", "E"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"A-", "C+", "D-", "E+"}));
+  EXPECT_EQ(dumped, (std::vector<std::string>{"C", "E"}));
 }
 
 TEST(Layers, MissingNamesGiveMinusOneAndNeverShift) {

@@ -10,6 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/testing/SmallDisk.h"
+#include "tests/testing/Testing.h"
+
 namespace fs = std::filesystem;
 using engine::prefs::Kind;
 using engine::prefs::PrefsError;
@@ -170,6 +173,85 @@ TEST_F(PrefsFile, KillingAProcessMidSaveLeavesOneWholeSave) {
     s.Save();
   }
   EXPECT_GT(lastGen, 0) << "the writer was killed before it ever saved";
+}
+
+std::string Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A full disk fails the game's saves: none of them throws, the first is logged,
+// and the values wait in memory for the next save that succeeds.
+TEST(PrefsOnAFullDisk, AFailedSaveKeepsItsValuesForTheNextGoodOne) {
+  testing_support::SmallDisk disk(fs::temp_directory_path() / ("bayside-prefs-disk-" + std::to_string(::getpid())));
+  if (const std::string why = disk.Mount(); !why.empty()) GTEST_SKIP() << why;
+  const std::string path = (disk.dir() / "prefs.db").string();
+  engine::Prefs::Open(path);
+  engine::Prefs::SetInt("money", 100);
+  engine::Prefs::Save();
+  disk.Fill();
+
+  testing_support::LogCapture log;
+  // Values big enough that no page of the store has room for them.
+  for (int i = 1; i <= 3; ++i) {
+    engine::Prefs::SetInt("money", 100 + i);
+    engine::Prefs::SetString("note" + std::to_string(i), std::string(6000, 'x'));
+    EXPECT_NO_THROW(engine::Prefs::Save());
+  }
+  EXPECT_EQ(log.Count(engine::log::Level::Error), 1) << "one failure in a row is one log line";
+  EXPECT_TRUE(log.Contains(engine::log::Level::Error, "kept and written at the next save that succeeds"));
+  EXPECT_NE(engine::Prefs::SaveFailure().find(path), std::string::npos) << engine::Prefs::SaveFailure();
+  EXPECT_EQ(engine::Prefs::GetInt("money"), 103) << "the values stay in memory";
+  EXPECT_EQ(Store(path).GetInt("money"), 100) << "the file keeps its last good save";
+
+  disk.Free();
+  engine::Prefs::Save();
+  EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "saved again, after 3 failed saves"));
+  EXPECT_EQ(engine::Prefs::SaveFailure(), "");
+  engine::Prefs::Close();
+  Store s(path);
+  EXPECT_EQ(s.GetInt("money"), 103);
+  EXPECT_EQ(s.GetString("note2").size(), 6000u);
+}
+
+// Held saves and an abandoned store: what a refused start may have opened.
+TEST_F(PrefsFile, AnAbandonedStoreLeavesTheDiskAsItWas) {
+  {
+    Store s(path_);
+    s.SetInt("kept", 1);
+    s.Save();
+  }
+  const std::string before = Bytes(path_);
+  engine::Prefs::Open(path_);
+  engine::Prefs::HoldSaves();
+  engine::Prefs::SetInt("kept", 2);
+  engine::Prefs::Save();
+  engine::Prefs::Abandon();
+  EXPECT_EQ(Bytes(path_), before);
+  EXPECT_FALSE(fs::exists(path_ + "-wal"));
+  EXPECT_EQ(Store(path_).GetInt("kept"), 1);
+
+  // A store the open made goes with the folders made for it; folders that were there stay.
+  const fs::path made = dir_ / "new" / "deeper" / "prefs.db";
+  engine::Prefs::Open(made.string());
+  engine::Prefs::HoldSaves();
+  engine::Prefs::SetInt("x", 1);
+  engine::Prefs::Save();
+  EXPECT_TRUE(fs::exists(made));
+  engine::Prefs::Abandon();
+  EXPECT_FALSE(fs::exists(dir_ / "new"));
+  EXPECT_TRUE(fs::exists(dir_));
+
+  // Released, the held values go out.
+  engine::Prefs::Open(path_);
+  engine::Prefs::HoldSaves();
+  engine::Prefs::SetInt("kept", 3);
+  engine::Prefs::Save();
+  EXPECT_EQ(Store(path_).GetInt("kept"), 1);
+  engine::Prefs::ReleaseSaves();
+  EXPECT_EQ(Store(path_).GetInt("kept"), 3);
 }
 
 }  // namespace
