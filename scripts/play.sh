@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh play
 cmake --preset release >/dev/null
-cmake --build --preset release --target bayside
+cmake --build --preset release --target bayside -j "${BAYSIDE_JOBS:-$(nproc)}"
 exec build/release/app/bayside "$@"

@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
 cmake --preset debug >/dev/null
-cmake --build --preset debug -j "$(nproc)"
+jobs="${BAYSIDE_JOBS:-$(nproc)}"
+cmake --build --preset debug -j "$jobs"
 cmake --preset clang >/dev/null
-cmake --build --preset clang -j "$(nproc)"
+cmake --build --preset clang -j "$jobs"
 ctest --preset debug
