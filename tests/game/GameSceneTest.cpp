@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "camera/CameraManager.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/input/Input.h"
 #include "engine/math/Math.h"
 #include "engine/object/World.h"
@@ -36,6 +37,11 @@ TEST(GameScene, HoldingForwardRunsTheHeroAheadWithTheCameraBehindHim) {
   ASSERT_NE(cameras, nullptr);
   ASSERT_NE(cameras->RigCamera.Get(), nullptr);
   EXPECT_EQ(cameras->CameraTargetTransform(), hero->transform());
+  // The sounds are heard where the camera is, not from the middle of the world.
+  std::vector<engine::AudioListener*> ears;
+  rt.world().FindObjectsOfType(ears);
+  ASSERT_EQ(ears.size(), 1u) << "one listener in the city";
+  EXPECT_EQ(ears[0]->gameObject(), cameras->RigCamera->gameObject());
 
   const Vector3 start = hero->transform()->position();
   engine::Input::InjectKey("W", true);
