@@ -203,7 +203,11 @@ TEST_F(FullDisk, TheGamePlaysOnAndTheNextGoodSaveHoldsTheMoney) {
 
 TEST_F(FullDisk, AStoreStillUnsavedAtTheEndIsTheExitCode) {
   RunningGame game(Args());
-  ASSERT_TRUE(FillOnceOpen(game));
+  // The disk fills once the first offer's money is stored, so the money the run
+  // ends with is more than nothing however slowly a loaded machine runs it.
+  ASSERT_TRUE(game.WaitUntil([&] { return fs::exists(store_ + "-shm") && StoredMoney(store_) > 0; }, 180))
+      << game.output();
+  disk_.Fill();
   ASSERT_TRUE(game.WaitFor("database or disk is full; the values are kept", 180)) << game.output();
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_EQ(game.Stop(), 3) << game.output();

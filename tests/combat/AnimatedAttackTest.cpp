@@ -147,7 +147,8 @@ TEST_F(AttackDataErrors, AClipWithoutLengthIsRefusedAtLoad) {
     const std::string what = e.what();
     EXPECT_NE(what.find("arena/Still.json"), std::string::npos) << what;
     EXPECT_NE(what.find("m_AttackClip"), std::string::npos) << what;
-    EXPECT_NE(what.find("no length"), std::string::npos) << what;
+    // The clip reader itself refuses a clip of no length, and says so.
+    EXPECT_NE(what.find("\"length\""), std::string::npos) << what;
   }
 }
 

@@ -206,6 +206,12 @@ TEST_F(PlayerInfo, TheMigrationReadsAndWritesTheRealValues) {
   store->SetInfoValue(T::Money, 1000);
   store->SetInfoValue(T::Experience, 400);
   store->SetInfoValue(T::UpgradePoints, 2);
+  // A save of the older version: it recorded one weapon the older way (3000 more money).
+  const SyncStoredData::Sources kept = SyncStoredData::GetSources();
+  SyncStoredData::Sources withWeapons = kept;
+  withWeapons.weaponNames = {"Pistol"};
+  withWeapons.ownsOldWeapon = [](const std::string& n) { return n == "Pistol"; };
+  SyncStoredData::SetSources(withWeapons);
   auto* o = rt.world().CreateObject("Sync");
   auto* sync = o->AddComponent<SyncStoredData>();
   sync->work = true;
@@ -213,11 +219,12 @@ TEST_F(PlayerInfo, TheMigrationReadsAndWritesTheRealValues) {
   sync->MoneyExchangeRate = 0.5f;
   sync->ExpExchangeRate = 2;
   rt.Step();
-  EXPECT_EQ(Value(T::Money), 500);
+  SyncStoredData::SetSources(kept);
+  EXPECT_EQ(Value(T::Money), 2000);
   EXPECT_EQ(Value(T::Experience), 800);
   EXPECT_EQ(Value(T::UpgradePoints), 2);
   // Written at once, below the save step as they are.
-  EXPECT_EQ(Stored(T::Money), 500);
+  EXPECT_EQ(Stored(T::Money), 2000);
   EXPECT_EQ(Stored(T::Experience), 800);
   EXPECT_EQ(AppPreferences::GetString(SyncStoredData::VersionKeyHesh), "2.0");
 }
