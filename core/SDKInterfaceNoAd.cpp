@@ -1,8 +1,10 @@
 #include "core/SDKInterfaceNoAd.h"
 
+#include "core/GameplayUtils.h"
 #include "engine/time/Time.h"
 
 void SDKInterfaceNoAd::ShowReward() {
   ReportReward("1");
-  engine::Time::SetTimeScale(1);
+  // The game runs on after the video, unless a panel still holds it paused.
+  if (GameplayUtils::PauseHolds() == 0) engine::Time::SetTimeScale(1);
 }

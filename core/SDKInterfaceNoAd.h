@@ -35,7 +35,7 @@ class SDKInterfaceNoAd : public engine::channel::SdkInterface {
   void ShowNativeLucency(float, float) override {}
   void HideNativeLucency() override {}
 
-  // Reports the video as finished, then resumes game time.
+  // Reports the video as finished, then resumes game time unless a pause is held.
   void ShowReward() override;
 
   bool getBigNativeFlag() override { return false; }
