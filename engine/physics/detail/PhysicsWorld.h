@@ -88,6 +88,7 @@ class PhysicsWorld : public Service, public TransformWatcher {
   bool CheckFields(ColliderSlot* cs);
   bool ResizeInPlace(ColliderSlot* cs);
   // A body's solid collider moved against it (its transform or its centre).
+  bool RefitDirect(BodySlot* bs, ColliderSlot* cs);
   void RefitChild(BodySlot* bs, ColliderSlot* cs);
   void Watch(ColliderSlot* cs);
   void Unwatch(ColliderSlot* cs);
