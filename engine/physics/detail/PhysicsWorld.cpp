@@ -152,9 +152,7 @@ PhysicsWorld::PhysicsWorld() {
 PhysicsWorld::~PhysicsWorld() {
   for (auto& j : joints_) DropJoint(j.get());
   for (auto& j : joints_) j->joint->slot_ = nullptr;
-  for (auto& [t, w] : watched_)
-    if (!w->colliders.empty()) w->transform->SetWatcher(nullptr);
-  watched_.clear();
+  watched_.clear();  // each record leaves its transform as it goes
   for (auto& c : colliders_) {
     if (c->object) world_->removeCollisionObject(c->object.get());
     c->collider->slot_ = nullptr;
@@ -320,9 +318,10 @@ BodySlot* PhysicsWorld::WheelBody(WheelCollider* w) {
   return w->body_;
 }
 
-void PhysicsWorld::OnTransformChanged(Transform& t) {
-  auto* w = static_cast<WatchedTransform*>(t.watcherData());
-  if (!w || w->queued) return;
+void WatchedTransform::OnTransformChanged(Transform&) { world->Queue(this); }
+
+void PhysicsWorld::Queue(WatchedTransform* w) {
+  if (w->queued) return;
   w->queued = true;
   moved_.push_back(w);
 }
@@ -332,11 +331,12 @@ void PhysicsWorld::Watch(ColliderSlot* cs) {
   auto& rec = watched_[t];
   if (!rec) {
     rec = std::make_unique<WatchedTransform>();
+    rec->world = this;
     rec->transform = t;
   }
   rec->colliders.push_back(cs);
   cs->watch = rec.get();
-  t->SetWatcher(this, rec.get());
+  t->AddWatch(*rec);
 }
 
 void PhysicsWorld::Unwatch(ColliderSlot* cs) {
@@ -345,7 +345,7 @@ void PhysicsWorld::Unwatch(ColliderSlot* cs) {
   cs->watch = nullptr;
   std::erase(w->colliders, cs);
   if (!w->colliders.empty()) return;
-  w->transform->SetWatcher(nullptr);
+  if (Transform* t = w->watched()) t->RemoveWatch(*w);
   // A queued record is dropped when the queue is worked off.
   if (!w->queued) watched_.erase(w->transform);
 }
