@@ -13,7 +13,8 @@ namespace bayside {
 
 const char* Usage() {
   return "usage: bayside [--headless] [--scene NAME] [--frames N] [--replay FILE] [--dump FILE]\n"
-         "               [--prefs FILE] [--data DIR] [--seed N] [--screenshot FILE]\n";
+         "               [--prefs FILE] [--data DIR] [--seed N] [--screenshot FILE]\n"
+         "               [--ads pay|fail|close]\n";
 }
 
 Options ParseOptions(int argc, char** argv) {
@@ -67,6 +68,11 @@ Options ParseOptions(int argc, char** argv) {
       o.seed = static_cast<std::uint64_t>(number(0, ULLONG_MAX));
     else if (a == "--screenshot")
       o.screenshotFile = text("a file name");
+    else if (a == "--ads") {
+      o.ads = text("pay, fail or close");
+      if (o.ads != "pay" && o.ads != "fail" && o.ads != "close")
+        throw std::runtime_error("--ads needs pay, fail or close, not \"" + o.ads + "\"");
+    }
     else
       throw std::runtime_error("unknown option " + std::string(a));
   }

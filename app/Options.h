@@ -16,6 +16,7 @@ struct Options {
   int frames = -1;  // -1: until quit
   std::string replayFile, dumpFile, prefsFile, dataDir, screenshotFile;
   std::uint64_t seed = 12345;
+  std::string ads = "pay";  // how the desktop's rewarded videos end: pay, fail or close
 };
 
 // Throws std::runtime_error, naming the option, for an unknown option, one given

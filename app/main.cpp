@@ -11,6 +11,7 @@
 #include "app/Replay.h"
 #include "app/StartChecks.h"
 #include "engine/app/Application.h"
+#include "engine/channel/DesktopChannel.h"
 #include "engine/log/Log.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Dump.h"
@@ -208,6 +209,11 @@ int main(int argc, char** argv) {
 
   // From here on Ctrl-C and SIGTERM end play the way quitting does.
   engine::app::Application::QuitOnTerminationSignals();
+
+  using engine::channel::RewardOutcome;
+  engine::channel::DesktopChannel::SetRewardOutcome(opt.ads == "fail"    ? RewardOutcome::Failed
+                                                    : opt.ads == "close" ? RewardOutcome::Closed
+                                                                         : RewardOutcome::Paid);
 
 #if BAYSIDE_HAS_ENGINE_PREFS
   try {

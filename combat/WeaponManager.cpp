@@ -84,7 +84,9 @@ void WeaponManager::CloseWeaponPanel() {
     choose->ClosePanel();
     return;
   }
-  if (panel) panel->SetActive(false);
+  // Only a shown panel holds a pause to let go of.
+  if (!panel || !panel->activeSelf()) return;
+  panel->SetActive(false);
   GameplayUtils::ResumeGame();
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "core/SoundManager.h"
@@ -12,7 +13,9 @@
 
 bool GameplayUtils::OnPause() { return engine::Time::timeScale() == 0.f; }
 
-void GameplayUtils::PauseGame() {
+int GameplayUtils::PauseHolds() { return sharedHolds_ + static_cast<int>(ownHolds_.size()); }
+
+void GameplayUtils::Hold() {
   if (engine::Time::timeScale() > 0.f) _currentTimeScale = engine::Time::timeScale();
   engine::Time::SetTimeScale(0);
   Game::Managers::SoundManager::instance().SetGameSoundMuted(true);
@@ -20,9 +23,52 @@ void GameplayUtils::PauseGame() {
   // what a pause frees is freed by its owners at once.
 }
 
-void GameplayUtils::ResumeGame() {
+void GameplayUtils::LetGo() {
+  if (PauseHolds() > 0) return;
   Game::Managers::SoundManager::instance().SetGameSoundMuted(false);
   engine::Time::SetTimeScale(_currentTimeScale);
+}
+
+void GameplayUtils::PauseGame() {
+  ++sharedHolds_;
+  Hold();
+}
+
+void GameplayUtils::ResumeGame() {
+  if (sharedHolds_ == 0) {
+    engine::log::Warning("GameplayUtils: a resume without a pause to match is ignored ({} other holds)",
+                         PauseHolds());
+    return;
+  }
+  --sharedHolds_;
+  LetGo();
+}
+
+GameplayUtils::PauseHold GameplayUtils::HoldPause() {
+  // Ids are not reused before the counter wraps, so a hold voided by
+  // ReleaseAllPauses never lets go of a later one.
+  if (++lastHold_ == 0) lastHold_ = 1;
+  ownHolds_.push_back(lastHold_);
+  Hold();
+  return lastHold_;
+}
+
+void GameplayUtils::ReleasePause(PauseHold& hold) {
+  const PauseHold released = hold;
+  hold = 0;
+  const auto it = std::find(ownHolds_.begin(), ownHolds_.end(), released);
+  if (released == 0 || it == ownHolds_.end()) {
+    engine::log::Warning("GameplayUtils: a release of pause hold {} that is not held is ignored", released);
+    return;
+  }
+  ownHolds_.erase(it);
+  LetGo();
+}
+
+void GameplayUtils::ReleaseAllPauses() {
+  sharedHolds_ = 0;
+  ownHolds_.clear();
+  LetGo();
 }
 
 std::string GameplayUtils::ScreenshotPath(int superSize, std::int64_t fileTime) {

@@ -1,6 +1,7 @@
 #pragma once
 // The advertisement-free channel: no advertisements, no login, and every
-// rewarded video counts as watched at once.
+// rewarded video ends at once, watched to the end unless the run scripted
+// another end (engine::channel::DesktopChannel).
 #include "engine/channel/SdkInterface.h"
 
 class SDKInterfaceNoAd : public engine::channel::SdkInterface {
@@ -35,7 +36,7 @@ class SDKInterfaceNoAd : public engine::channel::SdkInterface {
   void ShowNativeLucency(float, float) override {}
   void HideNativeLucency() override {}
 
-  // Reports the video as finished, then resumes game time.
+  // Reports the video's end, then resumes game time unless a pause is held.
   void ShowReward() override;
 
   bool getBigNativeFlag() override { return false; }

@@ -68,8 +68,8 @@ void PlayAudio(engine::ui::PanelAnimator* panel) {
 UIGame* UIGame::Instance() { return current.Get(); }
 
 void UIGame::Awake() {
-  // A scene entered while paused runs.
-  GameplayUtils::ResumeGame();
+  // A scene entered while paused runs: the holds of the scene left are void.
+  GameplayUtils::ReleaseAllPauses();
   isCompleted = false;
   current.Reset(this);
   ChannelSdk::Sdk().ShowBanner("0");

@@ -2,6 +2,7 @@
 
 #include "core/AppPreferences.h"
 #include "core/ChannelSdk.h"
+#include "core/GameplayUtils.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/Registry.h"
 #include "engine/scene/SceneManager.h"
@@ -89,7 +90,8 @@ void UIMenu::CloseApplication() {
 }
 
 void MenuPreSetter::Awake() {
-  // A game left while paused runs again in the menu.
+  // A game left while paused runs again in the menu, at full speed.
+  GameplayUtils::ReleaseAllPauses();
   engine::Time::SetTimeScale(1);
   if (MApplication::MenuState() == Constants::MenuState::Levels) {
     if (MenuPanelManager* panels = PanelManager.Get()) panels->FirstOpen = LevelsPanel;

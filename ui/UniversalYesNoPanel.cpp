@@ -46,7 +46,7 @@ void UniversalYesNoPanel::Awake() { current.Reset(this); }
 
 void UniversalYesNoPanel::OnDestroy() {
   // A dialog that goes while it holds the game still lets it go.
-  if (timeWasFrozen) GameplayUtils::ResumeGame();
+  if (timeWasFrozen) GameplayUtils::ReleasePause(pauseHold);
   timeWasFrozen = false;
   if (current.Get() == this) current.Reset();
 }
@@ -93,9 +93,10 @@ engine::Routine UniversalYesNoPanel::DelayedShow() {
 
 void UniversalYesNoPanel::Show() {
   SetActive(Content, true);
-  // Shown twice, it must not take the pause it made for one the caller made.
-  if (!GameplayUtils::OnPause()) {
-    GameplayUtils::PauseGame();
+  // Its own hold, once however often it is shown: over another panel's pause
+  // it lets go of its own only.
+  if (!timeWasFrozen) {
+    pauseHold = GameplayUtils::HoldPause();
     timeWasFrozen = true;
   }
 }
@@ -117,7 +118,7 @@ void UniversalYesNoPanel::NoClick() {
 }
 
 void UniversalYesNoPanel::HidePanel() {
-  if (timeWasFrozen) GameplayUtils::ResumeGame();
+  if (timeWasFrozen) GameplayUtils::ReleasePause(pauseHold);
   SetActive(Content, false);
   timeWasFrozen = false;
   currentYesAction = nullptr;

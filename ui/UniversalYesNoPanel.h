@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "core/GameplayUtils.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/Object.h"
 #include "engine/routine/Routine.h"
@@ -43,6 +44,7 @@ class UniversalYesNoPanel : public engine::Behaviour {
 
   Action currentYesAction, currentNoAction;
   bool timeWasFrozen = false;
+  GameplayUtils::PauseHold pauseHold = 0;  // the dialog's own pause while it shows
   engine::RoutineHandle delayedShowCoroutine;
 
   // The dialog of the current scene (the last created); null when there is none.

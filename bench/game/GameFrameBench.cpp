@@ -88,6 +88,7 @@ void BM_GameFrame(benchmark::State& state) {
   state.counters["hud_share"] = full.median > 0 ? std::max(0.0, 1.0 - noHud.median / full.median) : 0;
 }
 BENCHMARK(BM_GameFrame)
+    ->Args({60, 0})  // the smoke run's size
     ->Args({5000, 0})
     ->Args({5000, 1})
     ->ArgNames({"frames", "money"})

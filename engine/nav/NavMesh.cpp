@@ -92,7 +92,7 @@ void AddBox(NavMeshBuildSource& s, const Transform* t, const Vector3& center, co
 }
 }  // namespace
 
-void NavMesh::CollectSources(std::uint32_t layerMask, std::vector<NavMeshBuildSource>& out) {
+void NavMesh::CollectSources(LayerMask layerMask, std::vector<NavMeshBuildSource>& out) {
   out.clear();
   if (!World::Exists()) return;
   std::vector<Collider*> cols;

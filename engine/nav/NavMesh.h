@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/math/Types.h"
+#include "engine/reflect/LayerMask.h"
 
 namespace engine {
 
@@ -65,7 +66,7 @@ struct NavMeshBuildSettings {
   int tileSize = 128;  // cells along a tile's side, 16..255
   int maxObstacles = 256;
   // Colliders on these layers take part in a scene bake.
-  std::uint32_t layerMask = 0xFFFFFFFFu;
+  LayerMask layerMask = 0xFFFFFFFFu;
   // Worker threads for the bake; 0 uses every core. The result does not depend on it.
   int bakeThreads = 0;
 };
@@ -111,7 +112,7 @@ class NavMesh {
   // Whether the last build came from the cache.
   static bool loadedFromCache();
   // The geometry a scene bake would use.
-  static void CollectSources(std::uint32_t layerMask, std::vector<NavMeshBuildSource>& out);
+  static void CollectSources(LayerMask layerMask, std::vector<NavMeshBuildSource>& out);
 
   static bool CalculatePath(const Vector3& source, const Vector3& target, int areaMask, NavMeshPath& path);
   static bool CalculatePath(const Vector3& source, const Vector3& target, const NavMeshQueryFilter& filter,

@@ -34,7 +34,6 @@ void Transform::Touch() {
 void Transform::Invalidate() {
   if (dirty_) return;
   dirty_ = true;
-  if (watcher_) watcher_->OnTransformChanged(*this);
   for (TransformWatchLink* l = links_; l;) {
     // Taken first: a watcher may let its own link go while told.
     TransformWatchLink* next = l->next_;
@@ -80,13 +79,6 @@ void Transform::Rebuild() const {
 std::uint64_t Transform::ChangeStamp() const {
   Refresh();
   return worldStamp_;
-}
-
-void Transform::SetWatcher(TransformWatcher* w, void* data) {
-  watcher_ = w;
-  watcherData_ = data;
-  // A clean pose is what lets the next change be heard.
-  Refresh();
 }
 
 void Transform::AddWatch(TransformWatchLink& link) {

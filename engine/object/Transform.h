@@ -13,22 +13,14 @@ class Transform;
 
 enum class Space { World, Self };
 
-// Told when a watched transform's world pose may have changed (its own write or
-// a parent's). One call per change between two reads of the pose, so a watcher
-// that reads the pose when it handles the call hears of every later change.
-class TransformWatcher {
- public:
-  virtual void OnTransformChanged(Transform& t) = 0;
-
- protected:
-  ~TransformWatcher() = default;
-};
-
-// A watcher of one transform that sits beside the watcher slot, so a second
-// facility can hear a transform another already watches (the renderer beside a
-// static collider's physics). It is told as a slot watcher is. The link lives
-// in the watcher's own memory, so watching allocates nothing, and it leaves its
-// transform when destroyed; a transform going first lets its links go.
+// A watcher of one transform, told when the transform's world pose may have
+// changed (its own write or a parent's). One call per change between two reads
+// of the pose, so a watcher that reads the pose when it handles the call hears
+// of every later change. Any number of facilities watch the same transform
+// (the renderer beside a static collider's physics), each through a link of
+// its own. The link lives in the watcher's own memory, so watching allocates
+// nothing, and it leaves its transform when destroyed; a transform going first
+// lets its links go.
 class TransformWatchLink {
  public:
   TransformWatchLink() = default;
@@ -136,13 +128,8 @@ class Transform {
   // and render sides notice a teleport.
   std::uint64_t ChangeStamp() const;
 
-  // One watcher per transform (the physics facility's, for static colliders);
-  // null stops the calls.
-  void SetWatcher(TransformWatcher* w, void* data = nullptr);
-  TransformWatcher* watcher() const { return watcher_; }
-  void* watcherData() const { return watcherData_; }
-  // Further watchers, each a link of its own: added once (a link on another
-  // transform moves here), told after the slot's watcher.
+  // Watchers, each a link of its own: added once (a link on another transform
+  // moves here), told newest first.
   void AddWatch(TransformWatchLink& link);
   void RemoveWatch(TransformWatchLink& link);
 
@@ -164,8 +151,6 @@ class Transform {
   Quaternion localRotation_{1, 0, 0, 0};
   Vector3 localScale_{1, 1, 1};
   std::uint64_t stamp_ = 0;
-  TransformWatcher* watcher_ = nullptr;
-  void* watcherData_ = nullptr;
   TransformWatchLink* links_ = nullptr;
   // A dirty transform's children are all dirty too, so marking stops at the
   // first one that already is.

@@ -135,6 +135,7 @@ DataAsset* Assets::Load(const std::string& path, const ReadContext& where) {
     }
     try {
       ReadAssetFields(info, a, j, ctx);
+      a->OnAfterRead(ctx);
     } catch (const Json::exception& e) {
       ctx.Fail(std::string("unexpected data (") + e.what() + ")");
     }
@@ -155,6 +156,7 @@ std::unique_ptr<DataAsset> Assets::Read(const Json& j, std::type_index expected,
   const AssetTypeInfo& info = TypeOf(j, expected, c);
   std::unique_ptr<DataAsset> a = info.create();
   ReadAssetFields(info, a.get(), j, c);
+  a->OnAfterRead(c);
   return a;
 }
 

@@ -35,6 +35,12 @@ class DataAsset {
   // The file under data/ it was read from; empty for one written in place.
   const std::string& assetPath() const { return assetPath_; }
 
+ protected:
+  // Runs once every field of the asset's text is read (its file's, or its
+  // place's in a field); what it finds wrong it fails through the context, so
+  // the error names the file like a field's.
+  virtual void OnAfterRead(ReadContext&) {}
+
  private:
   friend class Assets;
   std::string assetPath_;

@@ -8,6 +8,7 @@
 // of the camera along its forward axis.
 #include "engine/math/Color.h"
 #include "engine/object/Behaviour.h"
+#include "engine/reflect/LayerMask.h"
 #include "engine/render/Geometry.h"
 #include "engine/render/Texture.h"
 
@@ -27,7 +28,7 @@ class Camera : public Behaviour {
   bool orthographic = false;
   float orthographicSize = 5;  // half the view's height in world units
   float depth = 0;             // lower draws first
-  std::uint32_t cullingMask = 0xFFFFFFFFu;
+  LayerMask cullingMask = 0xFFFFFFFFu;
   CameraClearFlags clearFlags = CameraClearFlags::Skybox;
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
   Vector4 rect{0, 0, 1, 1};  // viewport rectangle: x, y, width, height in 0..1

@@ -241,6 +241,7 @@ TEST(Bayside, BadScenesAndOptionsExitWithTwo) {
   EXPECT_EQ(RunBayside("--headless --scene ../data/scenes/Sandbox --frames 1"), 2);
   EXPECT_EQ(RunBayside("--frames lots"), 2);
   EXPECT_EQ(RunBayside("--no-such-option"), 2);
+  EXPECT_EQ(RunBayside("--headless --scene Sandbox --frames 1 --ads maybe"), 2);
   const fs::path bad = Temp("bad-replay.json");
   std::ofstream(bad) << R"({ "events": [ { "frame": -1, "key": "W", "down": true } ] })";
   EXPECT_EQ(RunBayside("--headless --scene Sandbox --frames 1 --replay " + bad.string()), 2);
@@ -390,7 +391,10 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionsCase{"NegativeFrames", {"--frames", "-1"}, "--frames needs"},
                       OptionsCase{"SignedFrames", {"--frames", "+5"}, "--frames needs"},
                       OptionsCase{"SeedBeyondAnyNumber", {"--seed", "18446744073709551616"}, "--seed needs"},
-                      OptionsCase{"FramesWithoutValue", {"--frames"}, "--frames needs a value"}),
+                      OptionsCase{"FramesWithoutValue", {"--frames"}, "--frames needs a value"},
+                      OptionsCase{"AdsThatFail", {"--ads", "fail"}, ""},
+                      OptionsCase{"AdsOfNoKnownEnd", {"--ads", "skip"}, "--ads needs pay, fail or close, not \"skip\""},
+                      OptionsCase{"AdsWithoutValue", {"--ads"}, "--ads needs a value"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Replay, EventsAreOrderedByFrame) {

@@ -5,6 +5,8 @@
 #include "core/SDKInterfaceNoAd.h"
 #include "core/ToastMgr.h"
 
+#include "core/GameplayUtils.h"
+#include "engine/channel/DesktopChannel.h"
 #include "engine/channel/ScriptedSdk.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
@@ -133,6 +135,45 @@ TEST(ChannelNoAd, TheDesktopRunsTheAdvertisementFreeChannel) {
   EXPECT_EQ(engine::Time::timeScale(), 1.0f);
   ChannelSdk::Reset();
 }
+
+struct DesktopVideoCase {
+  const char* name;
+  engine::channel::RewardOutcome outcome;
+  bool pays;
+};
+
+class DesktopVideo : public ::testing::TestWithParam<DesktopVideoCase> {
+ protected:
+  void TearDown() override {
+    engine::channel::DesktopChannel::SetRewardOutcome(engine::channel::RewardOutcome::Paid);
+    ChannelSdk::Reset();
+  }
+};
+
+TEST_P(DesktopVideo, EndsAsTheRunScriptedItAndPaysOnlyWhenWatched) {
+  const DesktopVideoCase& c = GetParam();
+  engine::Runtime rt;
+  ChannelSdk::Reset();
+  ChannelSdk::SetNetworkCheck([] { return true; });
+  engine::channel::DesktopChannel::SetRewardOutcome(c.outcome);
+  testing_support::LogCapture log;
+  bool paid = false;
+  EXPECT_TRUE(ChannelSdk::ShowRewardVideo([&] { paid = true; }));
+  EXPECT_EQ(paid, c.pays);
+  EXPECT_EQ(log.Contains("not watched to the end"), !c.pays);
+  // Under a panel's pause the game stays paused after the video, however it ended.
+  GameplayUtils::PauseGame();
+  ChannelSdk::ShowRewardVideo(nullptr);
+  EXPECT_TRUE(GameplayUtils::OnPause());
+  GameplayUtils::ResumeGame();
+  EXPECT_FALSE(GameplayUtils::OnPause());
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, DesktopVideo,
+                         ::testing::Values(DesktopVideoCase{"Pay", engine::channel::RewardOutcome::Paid, true},
+                                           DesktopVideoCase{"Fail", engine::channel::RewardOutcome::Failed, false},
+                                           DesktopVideoCase{"Close", engine::channel::RewardOutcome::Closed, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "tests/player/TempPrefs.h"
+#include "tests/testing/Testing.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ class Sounds : public ::testing::Test {
  protected:
   void SetUp() override {
     SoundManager::Reset();
+    GameplayUtils::ReleaseAllPauses();
     engine::Time::SetTimeScale(1);
     GameplayUtils::_currentTimeScale = 1;
   }
@@ -165,31 +167,92 @@ struct PauseCase {
   const char* name;
   float scaleBefore;
   int pauses;
-  bool resume;
+  int resumes;
   float expectScale;
+  int expectWarnings;
 };
 
 class Pause : public Sounds, public ::testing::WithParamInterface<PauseCase> {};
 
-TEST_P(Pause, ResumeRestoresTheScaleBeforeTheFirstPause) {
+TEST_P(Pause, TimeRunsAgainWithTheScaleBeforeTheFirstPauseOnlyWhenTheLastHoldGoes) {
   const PauseCase& c = GetParam();
+  testing_support::LogCapture log;
   engine::Time::SetTimeScale(c.scaleBefore);
   for (int i = 0; i < c.pauses; ++i) {
     GameplayUtils::PauseGame();
     EXPECT_TRUE(GameplayUtils::OnPause());
     EXPECT_TRUE(sm().GameSoundMuted());
   }
-  if (c.resume) GameplayUtils::ResumeGame();
+  for (int i = 0; i < c.resumes; ++i) GameplayUtils::ResumeGame();
   EXPECT_FLOAT_EQ(engine::Time::timeScale(), c.expectScale);
-  EXPECT_FALSE(sm().GameSoundMuted());
+  EXPECT_EQ(sm().GameSoundMuted(), c.expectScale == 0.f);
+  EXPECT_EQ(log.Count(engine::log::Level::Warning), c.expectWarnings);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Pause,
-                         ::testing::Values(PauseCase{"TwiceThenOneResume", 1.f, 2, true, 1.f},
-                                           PauseCase{"ResumeAloneGivesOne", 0.3f, 0, true, 1.f},
-                                           PauseCase{"SlowedGameResumesSlowed", 0.5f, 1, true, 0.5f},
-                                           PauseCase{"SlowedTwiceStillHalf", 0.5f, 2, true, 0.5f}),
+                         ::testing::Values(PauseCase{"TwiceThenOneResumeStaysPaused", 1.f, 2, 1, 0.f, 0},
+                                           PauseCase{"TwiceThenTwoResumesRuns", 1.f, 2, 2, 1.f, 0},
+                                           PauseCase{"ResumeAloneIsIgnoredAndLogged", 0.3f, 0, 1, 0.3f, 1},
+                                           PauseCase{"ExtraResumeIsIgnoredAndLogged", 1.f, 1, 2, 1.f, 1},
+                                           PauseCase{"SlowedGameResumesSlowed", 0.5f, 1, 1, 0.5f, 0},
+                                           PauseCase{"SlowedTwiceStillHalf", 0.5f, 2, 2, 0.5f, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The pause panel's shared pause and a dialog's own hold, let go in either order.
+class NestedPause : public Sounds, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NestedPause, TheFirstToLetGoLeavesTheOtherPaused) {
+  const bool dialogFirst = GetParam();
+  testing_support::LogCapture log;
+  engine::Time::SetTimeScale(0.5f);
+  GameplayUtils::PauseGame();
+  GameplayUtils::PauseHold dialog = GameplayUtils::HoldPause();
+  EXPECT_NE(dialog, 0u);
+  EXPECT_EQ(GameplayUtils::PauseHolds(), 2);
+  if (dialogFirst)
+    GameplayUtils::ReleasePause(dialog);
+  else
+    GameplayUtils::ResumeGame();
+  EXPECT_TRUE(GameplayUtils::OnPause());
+  EXPECT_TRUE(sm().GameSoundMuted());
+  if (dialogFirst)
+    GameplayUtils::ResumeGame();
+  else
+    GameplayUtils::ReleasePause(dialog);
+  EXPECT_EQ(dialog, 0u);
+  EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.5f);
+  EXPECT_FALSE(sm().GameSoundMuted());
+  EXPECT_EQ(log.Count(engine::log::Level::Warning), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, NestedPause, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "DialogFirst" : "PanelFirst"); });
+
+TEST_F(Sounds, HoldsThatAreNotHeldAreIgnoredAndLogged) {
+  testing_support::LogCapture log;
+  GameplayUtils::PauseHold a = GameplayUtils::HoldPause();
+  GameplayUtils::PauseHold b = GameplayUtils::HoldPause();
+  EXPECT_NE(a, b);
+  GameplayUtils::PauseHold copy = a;
+  GameplayUtils::ReleasePause(a);
+  GameplayUtils::ReleasePause(copy);  // a second release of the same hold
+  GameplayUtils::PauseHold none = 0;
+  GameplayUtils::ReleasePause(none);
+  EXPECT_EQ(log.Count(engine::log::Level::Warning), 2);
+  EXPECT_TRUE(GameplayUtils::OnPause()) << "b still holds";
+
+  // A scene entered while paused runs; the holds taken before are void and
+  // cannot let go of a later one.
+  GameplayUtils::ReleaseAllPauses();
+  EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.f);
+  EXPECT_FALSE(sm().GameSoundMuted());
+  GameplayUtils::PauseHold later = GameplayUtils::HoldPause();
+  GameplayUtils::ReleasePause(b);
+  EXPECT_TRUE(GameplayUtils::OnPause());
+  EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "not held"));
+  GameplayUtils::ReleasePause(later);
+  EXPECT_FALSE(GameplayUtils::OnPause());
+}
 
 TEST(Screenshot, NameHoldsTheScaledScreenAndATwelveHourStamp) {
   engine::app::Application::SetPersistentDataPath("/data/user");

@@ -11,6 +11,7 @@
 #include "engine/object/Layers.h"
 #include "engine/physics/detail/Convert.h"
 #include "engine/physics/detail/LayerMatrix.h"
+#include "engine/physics/detail/ResizableBox.h"
 #include "engine/physics/detail/ResizableCapsule.h"
 #include "engine/time/Time.h"
 
@@ -151,9 +152,7 @@ PhysicsWorld::PhysicsWorld() {
 PhysicsWorld::~PhysicsWorld() {
   for (auto& j : joints_) DropJoint(j.get());
   for (auto& j : joints_) j->joint->slot_ = nullptr;
-  for (auto& [t, w] : watched_)
-    if (!w->colliders.empty()) w->transform->SetWatcher(nullptr);
-  watched_.clear();
+  watched_.clear();  // each record leaves its transform as it goes
   for (auto& c : colliders_) {
     if (c->object) world_->removeCollisionObject(c->object.get());
     c->collider->slot_ = nullptr;
@@ -319,9 +318,10 @@ BodySlot* PhysicsWorld::WheelBody(WheelCollider* w) {
   return w->body_;
 }
 
-void PhysicsWorld::OnTransformChanged(Transform& t) {
-  auto* w = static_cast<WatchedTransform*>(t.watcherData());
-  if (!w || w->queued) return;
+void WatchedTransform::OnTransformChanged(Transform&) { world->Queue(this); }
+
+void PhysicsWorld::Queue(WatchedTransform* w) {
+  if (w->queued) return;
   w->queued = true;
   moved_.push_back(w);
 }
@@ -331,11 +331,12 @@ void PhysicsWorld::Watch(ColliderSlot* cs) {
   auto& rec = watched_[t];
   if (!rec) {
     rec = std::make_unique<WatchedTransform>();
+    rec->world = this;
     rec->transform = t;
   }
   rec->colliders.push_back(cs);
   cs->watch = rec.get();
-  t->SetWatcher(this, rec.get());
+  t->AddWatch(*rec);
 }
 
 void PhysicsWorld::Unwatch(ColliderSlot* cs) {
@@ -344,7 +345,7 @@ void PhysicsWorld::Unwatch(ColliderSlot* cs) {
   cs->watch = nullptr;
   std::erase(w->colliders, cs);
   if (!w->colliders.empty()) return;
-  w->transform->SetWatcher(nullptr);
+  if (Transform* t = w->watched()) t->RemoveWatch(*w);
   // A queued record is dropped when the queue is worked off.
   if (!w->queued) watched_.erase(w->transform);
 }
@@ -375,7 +376,7 @@ void PhysicsWorld::BuildShape(ColliderSlot* cs) {
   cs->builtCenter = c->center;
   if (auto* box = dynamic_cast<BoxCollider*>(c)) {
     const Vector3 h = glm::max(glm::abs(box->size) * s * 0.5f, Vector3(1e-3f));
-    cs->shape = std::make_unique<btBoxShape>(ToBt(h));
+    cs->shape = std::make_unique<ResizableBox>(ToBt(h));
     cs->volume = 8 * h.x * h.y * h.z;
   } else if (auto* sph = dynamic_cast<SphereCollider*>(c)) {
     const float r = std::max(std::abs(sph->radius) * std::max({s.x, s.y, s.z}), 1e-3f);
@@ -852,21 +853,36 @@ bool PhysicsWorld::CheckFields(ColliderSlot* cs) {
 }
 
 bool PhysicsWorld::ResizeInPlace(ColliderSlot* cs) {
-  // Only a capsule's radius and height: its kind, axis and scale stay.
-  if (cs->collider->shapeKind() != ColliderShape::Capsule || keyScratch_.size() != 7 || cs->key.size() != 7)
-    return false;
-  for (size_t i : {size_t{0}, size_t{3}, size_t{4}, size_t{5}, size_t{6}})
+  // A box's size, a sphere's radius, a capsule's radius and height: the kind,
+  // the scale and a capsule's axis stay. A mesh is rebuilt.
+  const ColliderShape kind = cs->collider->shapeKind();
+  const size_t n = cs->key.size();
+  if (kind == ColliderShape::Mesh || keyScratch_.size() != n || n < 4 || keyScratch_[0] != cs->key[0]) return false;
+  for (size_t i = n - 3; i < n; ++i)
     if (keyScratch_[i] != cs->key[i]) return false;
+  if (kind == ColliderShape::Capsule && keyScratch_[3] != cs->key[3]) return false;
   BodySlot* bs = cs->body;
-  if (!cs->object && !(bs && bs->compound && cs->childIndex >= 0)) return false;
-  const auto* cap = static_cast<const CapsuleCollider*>(cs->collider);
-  const Vector3 s(keyScratch_[4], keyScratch_[5], keyScratch_[6]);
-  const int d = std::clamp(cap->direction, 0, 2);
-  const float across = d == 0 ? std::max(s.y, s.z) : d == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
-  const float r = std::max(std::abs(cap->radius) * across, 1e-3f);
-  const float h = std::max(std::abs(cap->height) * s[d], 2 * r);
-  static_cast<ResizableCapsule*>(cs->shape.get())->Resize(r, h - 2 * r);
-  cs->volume = math::Pi * r * r * (h - 2 * r + 4.0f / 3.0f * r);
+  if (!cs->object && !(bs && (bs->compound || bs->direct) && cs->childIndex >= 0)) return false;
+  const Vector3 s(keyScratch_[n - 3], keyScratch_[n - 2], keyScratch_[n - 1]);
+  if (kind == ColliderShape::Box) {
+    const auto* box = static_cast<const BoxCollider*>(cs->collider);
+    const Vector3 h = glm::max(glm::abs(box->size) * s * 0.5f, Vector3(1e-3f));
+    static_cast<ResizableBox*>(cs->shape.get())->Resize(ToBt(h));
+    cs->volume = 8 * h.x * h.y * h.z;
+  } else if (kind == ColliderShape::Sphere) {
+    const auto* sph = static_cast<const SphereCollider*>(cs->collider);
+    const float r = std::max(std::abs(sph->radius) * std::max({s.x, s.y, s.z}), 1e-3f);
+    static_cast<btSphereShape*>(cs->shape.get())->setUnscaledRadius(r);
+    cs->volume = 4.0f / 3.0f * math::Pi * r * r * r;
+  } else {
+    const auto* cap = static_cast<const CapsuleCollider*>(cs->collider);
+    const int d = std::clamp(cap->direction, 0, 2);
+    const float across = d == 0 ? std::max(s.y, s.z) : d == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
+    const float r = std::max(std::abs(cap->radius) * across, 1e-3f);
+    const float h = std::max(std::abs(cap->height) * s[d], 2 * r);
+    static_cast<ResizableCapsule*>(cs->shape.get())->Resize(r, h - 2 * r);
+    cs->volume = math::Pi * r * r * (h - 2 * r + 4.0f / 3.0f * r);
+  }
   std::copy(keyScratch_.begin(), keyScratch_.end(), cs->key.begin());
   if (cs->object) {
     SyncStaticPose(cs);
@@ -890,9 +906,11 @@ void PhysicsWorld::RefitChild(BodySlot* bs, ColliderSlot* cs) {
   cs->stamp = c->transform()->ChangeStamp();
   btRigidBody* b = bs->body.get();
   if (bs->direct && b) {
-    // The lone collider left the body's frame: the body takes a compound now.
-    MarkBodyDirty(bs);
-    Flush();
+    if (!RefitDirect(bs, cs)) {
+      // The lone collider turned against the body's frame: the body takes a compound now.
+      MarkBodyDirty(bs);
+      Flush();
+    }
     return;
   }
   if (!bs->compound || cs->childIndex < 0 || !b) return;
@@ -920,6 +938,54 @@ void PhysicsWorld::RefitChild(BodySlot* bs, ColliderSlot* cs) {
     RefreshMassProps(bs);
     world_->updateSingleAabb(b);
   }
+}
+
+bool PhysicsWorld::RefitDirect(BodySlot* bs, ColliderSlot* cs) {
+  // The shape is the body's own about its centre: a shape that was resized or
+  // moved without turning stays so, with the body's centre of mass at its new
+  // centre. A centre the game set, or joints built on the old frame, want the
+  // body built anew.
+  Rigidbody* rb = bs->rb;
+  if (rb->customCenterOfMass_ || std::abs(glm::dot(cs->localRot, bs->principalRot)) < 1 - 1e-7f) return false;
+  btRigidBody* b = bs->body.get();
+  const Vector3 shift = cs->localPos - bs->comLocal;
+  if (glm::length(shift) > 1e-6f) {
+    for (auto& j : joints_)
+      if (j->a == b || j->b == b) return false;
+    Transform* t = rb->transform();
+    const btTransform oldFrame = PoseOf(bs->comLocal, bs->principalRot);
+    bs->comLocal = cs->localPos;
+    const btTransform newFrame = PoseOf(bs->comLocal, bs->principalRot);
+    // Every point of the body keeps its velocity: the new centre moves as that point did.
+    const btVector3 arm = ToBt(t->rotation() * shift);
+    b->setLinearVelocity(b->getLinearVelocity() + b->getAngularVelocity().cross(arm));
+    b->setWorldTransform(PoseOf(t->position(), t->rotation()) * newFrame);
+    b->setInterpolationWorldTransform(b->getInterpolationWorldTransform() * oldFrame.inverse() * newFrame);
+    // The contact points the body keeps are in its frame: moved with it, they
+    // stay where they touch, and the contact goes on.
+    const btTransform toNew = newFrame.inverse() * oldFrame;
+    btDispatcher* dispatcher = world_->getDispatcher();
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+      btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+      const bool first = m->getBody0() == b;
+      if (!first && m->getBody1() != b) continue;
+      for (int k = 0; k < m->getNumContacts(); ++k) {
+        btManifoldPoint& pt = m->getContactPoint(k);
+        if (first)
+          pt.m_localPointA = toNew * pt.m_localPointA;
+        else
+          pt.m_localPointB = toNew * pt.m_localPointB;
+      }
+    }
+  }
+  btVector3 unit;
+  cs->shape->calculateLocalInertia(1, unit);
+  bs->unitInertia = glm::max(FromBt(unit), Vector3(1e-5f));
+  if (bs->inWorld) {
+    RefreshMassProps(bs);
+    world_->updateSingleAabb(b);
+  }
+  return true;
 }
 
 void PhysicsWorld::SyncMovedStatics() {

@@ -21,7 +21,7 @@
 
 namespace engine::physics::detail {
 
-class PhysicsWorld : public Service, public TransformWatcher {
+class PhysicsWorld : public Service {
  public:
   PhysicsWorld();
   ~PhysicsWorld() override;
@@ -50,7 +50,7 @@ class PhysicsWorld : public Service, public TransformWatcher {
   Rigidbody* BodyOf(const Collider* c) const;
   Rigidbody* BodyOf(const WheelCollider* w) const;
   // A static collider's transform was written: its pose is taken at the next step.
-  void OnTransformChanged(Transform& t) override;
+  void Queue(WatchedTransform* w);
   // The simulated pose goes back on a body's transform if it shows a drawn one.
   void RestoreBody(BodySlot* bs);
   // The simulated pose of a body's object after the last step.
@@ -88,6 +88,7 @@ class PhysicsWorld : public Service, public TransformWatcher {
   bool CheckFields(ColliderSlot* cs);
   bool ResizeInPlace(ColliderSlot* cs);
   // A body's solid collider moved against it (its transform or its centre).
+  bool RefitDirect(BodySlot* bs, ColliderSlot* cs);
   void RefitChild(BodySlot* bs, ColliderSlot* cs);
   void Watch(ColliderSlot* cs);
   void Unwatch(ColliderSlot* cs);

@@ -8,6 +8,7 @@
 
 #include "engine/math/Types.h"
 #include "engine/object/Object.h"
+#include "engine/object/Transform.h"
 
 namespace engine {
 class Behaviour;
@@ -22,6 +23,7 @@ namespace engine::physics::detail {
 
 struct BodySlot;
 struct ColliderSlot;
+class PhysicsWorld;
 
 // The behaviours among an object's components, remembered by each component's
 // creation number so that the contact hooks need no cast per event; a changed
@@ -32,10 +34,12 @@ struct ReceiverCache {
 };
 
 // A transform that static colliders sit on: its writes queue it for the next step.
-struct WatchedTransform {
+struct WatchedTransform final : TransformWatchLink {
+  PhysicsWorld* world = nullptr;
   Transform* transform = nullptr;
   std::vector<ColliderSlot*> colliders;
   bool queued = false;
+  void OnTransformChanged(Transform& t) override;
 };
 
 // btCollisionObject user indices: which slot the user pointer is.

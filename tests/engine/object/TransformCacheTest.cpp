@@ -101,7 +101,7 @@ TEST_F(Chain, ChangeStampRisesWithAnyParentsWriteAndOnlyThen) {
   EXPECT_EQ(links[1]->ChangeStamp(), s1);
 }
 
-struct CountingWatcher : TransformWatcher {
+struct CountingWatcher final : TransformWatchLink {
   int calls = 0;
   Transform* last = nullptr;
   bool readOnCall = true;
@@ -116,7 +116,7 @@ TEST_F(Chain, AWatcherHearsOwnAndParentWritesOncePerChangeBetweenReads) {
   CountingWatcher w;
   w.readOnCall = false;
   Transform* leaf = links.back();
-  leaf->SetWatcher(&w);
+  leaf->AddWatch(w);
   links[0]->SetLocalPosition(Vector3(0, 1, 0));
   EXPECT_EQ(w.calls, 1);
   EXPECT_EQ(w.last, leaf);
@@ -128,7 +128,7 @@ TEST_F(Chain, AWatcherHearsOwnAndParentWritesOncePerChangeBetweenReads) {
   (void)leaf->position();
   links[1]->SetLocalScale(Vector3(2));
   EXPECT_EQ(w.calls, 2);
-  leaf->SetWatcher(nullptr);
+  leaf->RemoveWatch(w);
   (void)leaf->position();
   links[0]->SetLocalPosition(Vector3(0, 2, 0));
   EXPECT_EQ(w.calls, 2);
@@ -138,7 +138,7 @@ TEST_F(Chain, AWatcherSetOnAStaleTransformStillHearsTheNextChange) {
   CountingWatcher w;
   Transform* leaf = links.back();
   links[0]->SetLocalPosition(Vector3(0, 5, 0));  // leaf is stale, nobody has read it
-  leaf->SetWatcher(&w);
+  leaf->AddWatch(w);
   links[1]->SetLocalPosition(Vector3(0, 5, 0));
   EXPECT_EQ(w.calls, 1);
   links[1]->SetLocalPosition(Vector3(0, 6, 0));

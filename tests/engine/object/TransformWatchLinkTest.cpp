@@ -1,5 +1,5 @@
-// Watchers beside the slot: several facilities hear the same transform, each
-// as the slot's watcher would, and any of them may leave first.
+// Several facilities hear the same transform, each through a link of its own,
+// and any of them may leave first.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,11 +10,6 @@
 using namespace engine;
 
 namespace {
-
-struct SlotWatcher : TransformWatcher {
-  int calls = 0;
-  void OnTransformChanged(Transform&) override { ++calls; }
-};
 
 struct Link final : TransformWatchLink {
   int calls = 0;
@@ -31,10 +26,9 @@ struct WatchLinks : ::testing::Test {
   Transform* child = rt.world().CreateObject("Child", parent)->transform();
 };
 
-TEST_F(WatchLinks, SlotAndLinksAllHearEachChangeOnceBetweenReads) {
-  SlotWatcher slot;
-  Link a, b;
-  child->SetWatcher(&slot);
+TEST_F(WatchLinks, AllLinksHearEachChangeOnceBetweenReads) {
+  Link slot, a, b;  // the first as the physics facility's
+  child->AddWatch(slot);
   child->AddWatch(a);
   child->AddWatch(b);
   child->AddWatch(a);  // twice is once
@@ -50,10 +44,11 @@ TEST_F(WatchLinks, SlotAndLinksAllHearEachChangeOnceBetweenReads) {
   EXPECT_EQ(a.calls, 2);
   EXPECT_EQ(b.calls, 2);
 
-  // The slot let go (as physics does when its collider goes): the links stay.
-  child->SetWatcher(nullptr);
+  // One let go (as physics does when its collider goes): the others stay.
+  child->RemoveWatch(slot);
   child->RemoveWatch(b);
   EXPECT_EQ(b.watched(), nullptr);
+  (void)child->position();
   child->SetLocalPosition(Vector3(0, 2, 0));
   EXPECT_EQ(slot.calls, 2);
   EXPECT_EQ(a.calls, 3);

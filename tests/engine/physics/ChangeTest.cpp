@@ -89,6 +89,114 @@ TEST_F(ChangeTest, ACapsuleResizedEveryStepKeepsItsContactsAndDoesNotDrift) {
   EXPECT_NEAR(hit.point.z, 3 - 0.3f, 0.02f);
 }
 
+// A body whose box or sphere grows (and is re-centred so that it still stands
+// on the ground), alone on its body or beside a second collider. The spheres
+// stand still: a sphere sliding on a box loses its contact now and then anyway.
+struct ResizeCase {
+  const char* name;
+  bool sphere;
+  bool second;  // a second collider on the body
+  bool rotates;  // free to turn: a lone shape is then the body's own shape, not a compound's child
+  float speed;
+};
+
+class ResizeInPlace : public ChangeTest, public ::testing::WithParamInterface<ResizeCase> {};
+
+TEST_P(ResizeInPlace, KeepsItsContactAndItsBodysVelocity) {
+  const ResizeCase& c = GetParam();
+  Ground();
+  SceneObject* o = Make("Crate", Vector3(0, 0.5f, 0));
+  BoxCollider* box = nullptr;
+  SphereCollider* ball = nullptr;
+  if (c.sphere)
+    ball = o->AddComponent<SphereCollider>();
+  else
+    box = o->AddComponent<BoxCollider>();
+  if (c.second) {
+    auto* top = o->AddComponent<SphereCollider>();
+    top->radius = 0.2f;
+    top->center = Vector3(0, 0.6f, 0);
+  }
+  auto* rb = o->AddComponent<Rigidbody>();
+  rb->mass = 5;
+  if (!c.rotates) rb->constraints = RigidbodyConstraints::FreezeRotation;
+  auto* count = o->AddComponent<ContactCount>();
+  Steps(20);
+  ASSERT_EQ(count->enters, 1);
+  rb->SetVelocity(Vector3(c.speed, 0, 0));
+  Steps(2);
+  const float before = rb->velocity().x;
+  ASSERT_NEAR(before, c.speed, 0.5f);
+  // Half as big again, the bottom where it was.
+  if (box) {
+    box->size = Vector3(1.5f, 1.5f, 1.5f);
+    box->center = Vector3(0, 0.25f, 0);
+  } else {
+    ball->radius = 0.75f;
+    ball->center = Vector3(0, 0.25f, 0);
+  }
+  const Collider* same = o->GetComponent<Collider>();
+  Steps(1);
+  EXPECT_NEAR(rb->velocity().x, before, 0.25f) << "the body kept its speed";
+  EXPECT_NEAR(rb->velocity().y, 0, 0.1f);
+  Steps(10);
+  EXPECT_EQ(count->enters, 1);
+  EXPECT_EQ(count->exits, 0);
+  EXPECT_EQ(o->GetComponent<Collider>(), same);
+  // It stands where it stood, and the queries meet the bigger shape.
+  EXPECT_NEAR(o->transform()->position().y, 0.5f, 0.03f);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(o->transform()->position() + Vector3(0, 5, 0), Vector3(0, -1, 0), hit, 10));
+  EXPECT_NEAR(hit.point.y, 1.5f, 0.03f);
+  EXPECT_EQ(hit.collider, same);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ResizeInPlace,
+                         ::testing::Values(ResizeCase{"LoneBox", false, false, false, 3},
+                                           ResizeCase{"LoneTurningBox", false, false, true, 3},
+                                           ResizeCase{"LoneSphere", true, false, false, 0},
+                                           ResizeCase{"LoneTurningSphere", true, false, true, 0},
+                                           ResizeCase{"BoxBesideASphere", false, true, false, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Counts trigger hooks by kind.
+struct TriggerCount : Behaviour {
+  int enters = 0, exits = 0;
+  void OnTriggerEnter(Collider*) override { ++enters; }
+  void OnTriggerExit(Collider*) override { ++exits; }
+};
+
+// A burning area grows every step around a body that stands in it, the area on
+// its own or on a body of its own.
+class GrowingTrigger : public ChangeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GrowingTrigger, NeitherLetsTheBodyInstandingGoNorMeetsItAgain) {
+  Ground();
+  Rigidbody* crate = DynamicBox("Crate", Vector3(0, 0.5f, 0));
+  auto* seen = crate->gameObject()->AddComponent<TriggerCount>();
+  SceneObject* area = Make("Area", Vector3(0.5f, 0.5f, 0));
+  auto* sphere = area->AddComponent<SphereCollider>();
+  sphere->isTrigger = true;
+  sphere->radius = 1;
+  if (GetParam()) area->AddComponent<Rigidbody>()->isKinematic = true;
+  Steps(5);
+  ASSERT_EQ(seen->enters, 1);
+  for (int i = 0; i < 50; ++i) {
+    sphere->radius += 0.05f;
+    sphere->center = Vector3(0, 0.01f * static_cast<float>(i), 0);
+    Steps(1);
+  }
+  EXPECT_EQ(seen->enters, 1);
+  EXPECT_EQ(seen->exits, 0);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Vector3(10, 1, 0), Vector3(-1, 0, 0), hit, 20, AllLayers,
+                               QueryTriggerInteraction::Collide));
+  EXPECT_GT(hit.point.x, 3.4f) << "the queries meet the grown area";
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, GrowingTrigger, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "OnAKinematicBody" : "Static"); });
+
 TEST_F(ChangeTest, AWheelFindsItsBodyAgainWhenTheBodyComesBack) {
   Ground();
   SceneObject* car = Make("Car", Vector3(0, 0.8f, 0));

@@ -1,5 +1,7 @@
 #include "engine/app/Application.h"
 #include "engine/object/World.h"
+#include "engine/object/Layers.h"
+#include "engine/reflect/Registry.h"
 #include "engine/render/Camera.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +168,33 @@ TEST_F(CameraTest, ReversedDepthKeepsNearPointsApartAtANearPlaneOfOneCentimetre)
   // Surfaces 1 cm apart at 2 km still get different float depths.
   EXPECT_GT(depth(2000.0f), depth(2000.01f));
   EXPECT_GT(depth(0.02f), depth(0.021f));
+}
+
+}  // namespace
+
+namespace {
+
+// The culling mask reads and writes as every other mask of the data does.
+TEST_F(CameraTest, CullingMaskIsReadAsLayerNamesAndWrittenBackSo) {
+  Camera* cam = Make(Vector3(0), Vector3(0));
+  reflect::ReadContext c;
+  c.file = "templates/MapCamera.json";
+  reflect::Registry::ReadFields(cam, Json::parse(R"({ "cullingMask": ["Default", "UI"] })"), c);
+  const int ui = Layers::NameToLayer("UI");
+  ASSERT_GE(ui, 0);
+  EXPECT_EQ(cam->cullingMask.value, (1u << 0) | (1u << ui));
+  EXPECT_TRUE(cam->SeesLayer(ui));
+  EXPECT_FALSE(cam->SeesLayer(ui == 1 ? 2 : 1));
+  EXPECT_EQ(reflect::Registry::WriteFields(cam, {})["cullingMask"], Json::parse(R"(["Default", "UI"])"));
+  cam->cullingMask &= ~(1u << ui);
+  EXPECT_FALSE(cam->SeesLayer(ui));
+  try {
+    reflect::Registry::ReadFields(cam, Json::parse(R"({ "cullingMask": ["Nowhere"] })"), c);
+    FAIL() << "read an unknown layer";
+  } catch (const reflect::DataError& e) {
+    EXPECT_NE(std::string(e.what()).find("templates/MapCamera.json"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("no layer named \"Nowhere\""), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "engine/physics/LayerMask.h"
+#include "engine/reflect/LayerMask.h"
 
 #include "engine/object/Layers.h"
 
