@@ -2,47 +2,31 @@
 // south end, takes it with the get-in key, drives it 100 m back up the street
 // with W, brakes and gets out; the dump shows him on foot beside the car.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "engine/reflect/Json.h"
 #include "tests/testing/DumpJson.h"
+#include "tests/testing/GameRun.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 using testing_support::FindComponent;
 using testing_support::FindObject;
 
 TEST(RideRun, TheHeroTakesTheParkedCarDrivesItUpMainStreetAndGetsOutBesideIt) {
-  const fs::path game = fs::path(BAYSIDE_BINARY_DIR) / "app" / "bayside";
-  ASSERT_TRUE(fs::exists(game)) << game << " is not built";
-  const std::string tag = std::to_string(::getpid());
-  const fs::path replay = fs::temp_directory_path() / ("bayside-ride-" + tag + ".json");
-  const fs::path dumpFile = fs::temp_directory_path() / ("bayside-ride-dump-" + tag + ".json");
-  const fs::path prefs = fs::temp_directory_path() / ("bayside-ride-" + tag + ".db");
   // Back south for 15 s (a sprint would run him forwards), stop beside the car, get-in key; W for 7 s, brake, get-in
   // key again.
-  std::ofstream(replay) << R"({ "events": [
+  const auto run = testing_support::RunGame("ride", R"({ "events": [
     { "frame": 5, "key": "S", "down": true }, { "frame": 760, "key": "S", "down": false },
     { "frame": 800, "key": "Y", "down": true }, { "frame": 802, "key": "Y", "down": false },
     { "frame": 1120, "key": "W", "down": true }, { "frame": 1480, "key": "W", "down": false },
     { "frame": 1480, "key": "S", "down": true }, { "frame": 1570, "key": "S", "down": false },
-    { "frame": 1620, "key": "Y", "down": true }, { "frame": 1622, "key": "Y", "down": false } ] })";
-  const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 '" + game.string() +
-                          "' --headless --scene Game --frames 1820 --replay '" + replay.string() + "' --dump '" +
-                          dumpFile.string() + "' --prefs '" + prefs.string() + "' > /dev/null 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  std::ifstream in(dumpFile);
-  const engine::Json dump = engine::Json::parse(in);
-  for (const fs::path& p : {replay, dumpFile, prefs}) fs::remove(p);
-  for (const char* ext : {"-wal", "-shm"}) fs::remove(prefs.string() + ext);
+    { "frame": 1620, "key": "Y", "down": true }, { "frame": 1622, "key": "Y", "down": false } ] })",
+                                            1820);
+  ASSERT_EQ(run.exitCode, 0) << run.command;
+  const engine::Json& dump = run.dump;
 
   const engine::Json* hero = FindObject(dump, "Player");
   ASSERT_TRUE(hero) << "the hero is no longer under the car";

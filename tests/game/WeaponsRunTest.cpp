@@ -4,20 +4,15 @@
 // own rocket, the laser draws its beam from his hand, and its hits are heard
 // through the scene's point sounds in the game-sound group.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "engine/reflect/Json.h"
 #include "tests/testing/DumpJson.h"
+#include "tests/testing/GameRun.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 using testing_support::FindComponent;
 using testing_support::FindObject;
@@ -36,21 +31,9 @@ const char* const Replay = R"({ "events": [
   { "frame": 170, "key": "R", "down": true }, { "frame": 190, "key": "F", "down": true } ] })";
 
 TEST(WeaponsRun, HeSurvivesHisFirstRocketAndTheLaserDrawsItsBeamAndIsHeardHitting) {
-  const fs::path game = fs::path(BAYSIDE_BINARY_DIR) / "app" / "bayside";
-  ASSERT_TRUE(fs::exists(game)) << game << " is not built";
-  const std::string tag = std::to_string(::getpid());
-  const fs::path replay = fs::temp_directory_path() / ("bayside-weapons-" + tag + ".json");
-  const fs::path dumpFile = fs::temp_directory_path() / ("bayside-weapons-dump-" + tag + ".json");
-  const fs::path prefs = fs::temp_directory_path() / ("bayside-weapons-" + tag + ".db");
-  std::ofstream(replay) << Replay;
-  const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 '" + game.string() +
-                          "' --headless --scene Game --frames 240 --replay '" + replay.string() + "' --dump '" +
-                          dumpFile.string() + "' --prefs '" + prefs.string() + "' > /dev/null 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  std::ifstream in(dumpFile);
-  const engine::Json dump = engine::Json::parse(in);
-  for (const fs::path& p : {replay, dumpFile, prefs}) fs::remove(p);
-  for (const char* ext : {"-wal", "-shm"}) fs::remove(prefs.string() + ext);
+  const auto run = testing_support::RunGame("weapons", Replay, 240);
+  ASSERT_EQ(run.exitCode, 0) << run.command;
+  const engine::Json& dump = run.dump;
 
   const engine::Json* hero = FindObject(dump, "Player");
   ASSERT_TRUE(hero);
