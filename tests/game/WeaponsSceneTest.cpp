@@ -1,6 +1,10 @@
 // The hero's weapons on the city scene, driven through the keys and the
 // screen only: fists first, then the pistol from the weapon-choice panel.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "combat/AmmoManager.h"
 #include "combat/GunSFX.h"
@@ -25,9 +29,27 @@
 
 namespace {
 
+// A store of the fixture's own: the ammunition the hero spends is saved, and
+// what another test spent must not show here. Removed after the runtime's last save.
+struct OwnStore {
+  std::filesystem::path file = std::filesystem::temp_directory_path() /
+                               ("bayside-weapons-scene-" + std::to_string(::getpid()) + ".db");
+  OwnStore() { Remove(); }
+  ~OwnStore() { Remove(); }
+  void Remove() const {
+    for (const char* ext : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + ext);
+  }
+  engine::RuntimeOptions Options() const {
+    engine::RuntimeOptions o;
+    o.prefsPath = file.string();
+    return o;
+  }
+};
+
 class WeaponsOnTheGameScene : public ::testing::Test {
  protected:
-  engine::Runtime rt;
+  OwnStore store;
+  engine::Runtime rt{store.Options()};
   WeaponController* weapons = nullptr;
 
   void SetUp() override {
