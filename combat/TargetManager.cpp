@@ -43,6 +43,36 @@ AimedWeapon* HeroWeaponInHand() {
   return holder ? holder->CurrentAimedWeapon() : nullptr;
 }
 
+// The shooter's own body: his object and everything under it, and any body part
+// that passes its hits on to him.
+bool OwnBody(const engine::Collider* collider, HitEntity* owner) {
+  if (!owner || !collider || !collider->gameObject()) return false;
+  if (collider->transform()->IsChildOf(owner->transform())) return true;
+  HitEntity* entity = collider->gameObject()->GetComponent<HitEntity>();
+  return entity && entity->BodyOwner() == owner;
+}
+
+// The first hit along the ray that is not the shooter's own body. A ray never
+// reports a collider it starts inside, so an own hit is stepped into and the
+// ray goes on from there; a body of many parts is passed a few parts at a time.
+bool RaycastPastOwner(HitEntity* owner, const engine::Ray& ray, float maxDistance, std::uint32_t mask,
+                      engine::RaycastHit& hit) {
+  constexpr int MaxOwnParts = 16;
+  constexpr float StepInside = 1e-3f;
+  float travelled = 0;
+  for (int i = 0; i <= MaxOwnParts; ++i) {
+    const Vector3 from = ray.origin + ray.direction * travelled;
+    if (!engine::Physics::Raycast(from, ray.direction, hit, maxDistance - travelled, mask, Triggers)) return false;
+    if (!OwnBody(hit.collider, owner)) {
+      hit.distance += travelled;
+      return true;
+    }
+    travelled += hit.distance + StepInside;
+    if (travelled >= maxDistance) return false;
+  }
+  return false;
+}
+
 Vector3 ToScreen3(engine::Vector2 v) { return Vector3(v.x, v.y, 0); }
 
 // Where the element's pivot sits in its parent as its values stand now, within the parent's rect of the
@@ -165,8 +195,10 @@ void TargetManager::SlowUpdate() {
   AutoAimTargetObject.Reset();
   if (!isActiveAndEnabled() || !ShotCamera()) return;
   const engine::Ray ray = GetCameraScreenPointToRay();
+  // The hero under his own crosshair is never his own target.
+  auto* hero = dynamic_cast<HitEntity*>(PlayerInteractionsManager::Player());
   engine::RaycastHit hit;
-  if (!engine::Physics::Raycast(ray.origin, ray.direction, hit, FarClip(), AimingLayerMask, Triggers)) return;
+  if (!RaycastPastOwner(hero, ray, FarClip(), AimingLayerMask, hit)) return;
   HitEntity* entity = EntityOn(hit.collider);
   if (!entity || entity->IsDead()) return;
   AutoAimTargetObject.Reset(entity->gameObject());
@@ -220,11 +252,11 @@ const CastResult& TargetManager::ShootFromCamera(HitEntity* owner, const Vector3
 
   engine::Ray aimRay = cam ? cam->ScreenPointToRay(CurrCrosshairPosition()) : engine::Ray();
   if (!cam && muzzle) aimRay = engine::Ray(muzzle->position(), muzzle->forward());
+  // The crosshair's point lies beyond the shooter: a camera over his shoulder may
+  // see the ray graze his own body, and a shot at that would turn back on him.
   engine::RaycastHit hit;
   const Vector3 aimPoint =
-      engine::Physics::Raycast(aimRay.origin, aimRay.direction, hit, far, ShootingLayerMask, Triggers)
-          ? hit.point
-          : aimRay.GetPoint(far);
+      RaycastPastOwner(owner, aimRay, far, ShootingLayerMask, hit) ? hit.point : aimRay.GetPoint(far);
 
   // Without a muzzle to leave from, the shot leaves the camera along the crosshair's ray.
   Vector3 origin = aimRay.origin;

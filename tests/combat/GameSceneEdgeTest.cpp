@@ -3,15 +3,21 @@
 // under the sea, and a pistol shot at the self-exploding dummy blows it up.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "combat/DamageCollider.h"
 #include "combat/EffectDyingHitEntity.h"
 #include "combat/Explosion.h"
+#include "combat/TargetManager.h"
 #include "combat/WeaponController.h"
 #include "core/PoolManager.h"
 #include "engine/input/Input.h"
+#include "engine/math/Math.h"
+#include "engine/math/Vectors.h"
 #include "engine/object/SceneObject.h"
 #include "engine/object/Transform.h"
 #include "engine/object/World.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "hero/Player.h"
@@ -70,11 +76,34 @@ TEST_F(GameSceneEdge, APistolShotBlowsTheSelfExplodingDummyUp) {
   EXPECT_EQ(hero->GetComponent<WeaponController>()->CurrentSlotIndex(), 2);
   EXPECT_EQ(engine::Input::cursorLockState(), engine::CursorLockMode::Locked)
       << "the pick gives the mouse the panel freed back to the camera";
-  // About 18 degrees to the left, past the dummies by the street.
-  for (int i = 0; i < 14; ++i) {
-    engine::Input::InjectMouseDelta({-10, 0});
+  // From the west side of the street, where the dummies by it stand clear of the line; aiming looks
+  // over his shoulder, and the look keys turn the crosshair's home point onto the dummy.
+  const engine::Vector3 west(-6, 0, 0);
+  hero->transform()->SetPosition(west);
+  auto* body = hero->GetComponent<engine::Rigidbody>();
+  body->SetPosition(west);
+  body->SetVelocity(engine::Vector3(0));
+  rt.StepFrames(30);
+  engine::Input::InjectKey("R", true);
+  rt.StepFrames(20);
+  auto* aim = Game::Character::CharacterController::TargetManager::Instance();
+  ASSERT_NE(aim, nullptr);
+  constexpr float Close = 1.0f * engine::math::Deg2Rad;
+  bool onTarget = false;
+  for (int frame = 0; frame < 300 && !onTarget; ++frame) {
+    const engine::Ray ray = aim->GetCameraScreenPointToRay();
+    const engine::Vector3 want = engine::math::Normalize(dummy->transform()->position() - ray.origin);
+    const float yaw = std::atan2(want.x, want.z) - std::atan2(ray.direction.x, ray.direction.z);
+    const float pitch = std::asin(want.y) - std::asin(ray.direction.y);
+    onTarget = std::fabs(yaw) < Close && std::fabs(pitch) < Close;
+    engine::Input::InjectKey("J", yaw < -Close);
+    engine::Input::InjectKey("L", yaw > Close);
+    engine::Input::InjectKey("I", pitch > Close);
+    engine::Input::InjectKey("K", pitch < -Close);
     rt.Step();
   }
+  for (const char* key : {"J", "L", "I", "K"}) engine::Input::InjectKey(key, false);
+  ASSERT_TRUE(onTarget) << "the crosshair never reached the dummy";
   rt.StepFrames(40);
   engine::Input::InjectKey("F", true);
   for (int frame = 0; frame < 400 && !exploder->Dead; ++frame) rt.Step();

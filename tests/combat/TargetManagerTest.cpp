@@ -2,6 +2,9 @@
 #include <string>
 
 #include "AimingFixture.h"
+#include "combat/BodyPartDamageReciever.h"
+#include "player/PlayerInteractionsManager.h"
+#include "tests/combat/HeroDouble.h"
 #include "engine/math/Vectors.h"
 #include "tests/testing/Testing.h"
 
@@ -117,6 +120,61 @@ TEST_F(AimingFixture, WithoutAWeaponTheShotLeavesTheCameraThroughTheCrosshair) {
   EXPECT_EQ(aim->ShootFromCamera(nullptr, Vector3(0, 0, 0), unarmed).TargetType, TargetType::Enemy)
       << "a weapon without a muzzle shoots from the camera too";
 }
+
+// The shooter stands between the camera and a target 10 m ahead, his gun's muzzle
+// beside him; which parts of his body lie on the crosshair's ray.
+struct OwnBodyCase {
+  const char* name;
+  bool ownCollider;  // on his own object, its face 1.5 m ahead of the camera
+  bool childCollider;  // on an object under him, 3 m ahead
+  bool bodyPart;  // a part of his elsewhere that passes its hits on to him, 4.5 m ahead
+};
+void PrintTo(const OwnBodyCase& c, std::ostream* os) { *os << c.name; }
+
+class OwnBodyTest : public AimingFixture, public ::testing::WithParamInterface<OwnBodyCase> {};
+
+TEST_P(OwnBodyTest, TheCrosshairsRayPassesTheShootersOwnBody) {
+  const OwnBodyCase& c = GetParam();
+  auto* facade = rt.world().CreateObject("Facade")->AddComponent<PlayerInteractionsManager>();
+  MakeAim();
+  engine::SceneObject* body = rt.world().CreateObject("Shooter");
+  body->transform()->SetPosition(Vector3(0, 1, 2));
+  if (c.ownCollider) body->AddComponent<engine::BoxCollider>();
+  auto* shooter = body->AddComponent<HeroDouble<>>();
+  shooter->Faction = Faction::Police;
+  shooter->Initialization(true);
+  facade->SetPlayer(shooter, shooter);
+  if (c.childCollider) {
+    engine::SceneObject* arm = rt.world().CreateObject("Arm", body->transform());
+    arm->transform()->SetPosition(Vector3(0, 1, 3.5f));
+    arm->AddComponent<engine::BoxCollider>();
+  }
+  if (c.bodyPart) Entity<BodyPartDamageReciever>("Part", Vector3(0, 1, 5))->RerouteEntity.Reset(shooter);
+  HitEntity* target = Entity("Target", Vector3(0, 1, 10));
+  // Beside the target's edge: a shot that falls back to the muzzle's own line misses it.
+  engine::SceneObject* gunObject = rt.world().CreateObject("Gun");
+  auto* gun = gunObject->AddComponent<FakeGun>();
+  engine::SceneObject* muzzle = rt.world().CreateObject("Muzzle", gunObject->transform());
+  muzzle->transform()->SetPosition(Vector3(0.8f, 1, 6));
+  gun->muzzle.Reset(muzzle);
+  Frames(40);  // the probe's second run
+
+  EXPECT_EQ(aim->AutoAimTarget(), target->gameObject()) << "the probe looks past him too";
+  Vector3 dir;
+  const auto& r = aim->ShootFromCamera(shooter, Vector3(0, 0, 0), dir, 50, gun, false);
+  EXPECT_EQ(r.TargetType, TargetType::Enemy);
+  EXPECT_EQ(r.HitEntity, target);
+  const Vector3 toAim = engine::math::Normalize(Vector3(0, 1, 9.5f) - Vector3(0.8f, 1, 6));
+  EXPECT_NEAR(dir.x, toAim.x, 1e-3f) << "from the muzzle to the crosshair's point on the target";
+  EXPECT_NEAR(dir.z, toAim.z, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, OwnBodyTest,
+                         ::testing::Values(OwnBodyCase{"HisOwnCollider", true, false, false},
+                                           OwnBodyCase{"AColliderUnderHim", false, true, false},
+                                           OwnBodyCase{"APartOfHisBody", false, false, true},
+                                           OwnBodyCase{"AllOfThemInARow", true, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AimingFixture, TheProbeTakesAnEntityUnderTheHomePointOnlyAtItsNextRun) {
   MakeAim();

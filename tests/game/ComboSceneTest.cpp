@@ -11,6 +11,8 @@
 #include "combat/TargetManager.h"
 #include "combat/WeaponController.h"
 #include "engine/input/Input.h"
+#include "engine/math/Math.h"
+#include "engine/math/Vectors.h"
 #include "engine/object/Transform.h"
 #include "engine/object/World.h"
 #include "engine/physics/Physics.h"
@@ -60,19 +62,27 @@ class ComboScene : public ::testing::Test {
     if (!engine::Physics::Raycast(ray.origin, ray.direction, hit, 200, aim->ShootingLayerMask)) return nullptr;
     return hit.collider ? hit.collider->gameObject() : nullptr;
   }
-  // Turns the camera left with the look keys until the crosshair is on the
-  // target, levelling the view that the rifle's kick has raised.
+  // Turns the camera with the look keys until the crosshair's home point is on
+  // the target's middle: over the shoulder, a ray that only grazes its edge
+  // sends the shot from the muzzle past it.
   bool TurnOnto(HitEntity* target, int maxFrames) {
+    constexpr float Close = 1.5f * engine::math::Deg2Rad;
     bool onTarget = false;
     for (int i = 0; i < maxFrames && !onTarget; ++i) {
-      onTarget = UnderCrosshair() == target->gameObject();
-      const float pitch = aim->GetCameraScreenPointToRay().direction.y;
-      engine::Input::InjectKey("J", !onTarget);
-      engine::Input::InjectKey("K", !onTarget && pitch > 0.05f);
-      engine::Input::InjectKey("I", !onTarget && pitch < -0.05f);
+      const engine::Ray ray = aim->GetCameraScreenPointToRay();
+      const engine::Vector3 want = engine::math::Normalize(target->transform()->position() - ray.origin);
+      float yaw = std::atan2(want.x, want.z) - std::atan2(ray.direction.x, ray.direction.z);
+      if (yaw > engine::math::Pi) yaw -= 2 * engine::math::Pi;
+      if (yaw < -engine::math::Pi) yaw += 2 * engine::math::Pi;
+      const float pitch = std::asin(want.y) - std::asin(ray.direction.y);
+      onTarget = std::fabs(yaw) < Close && std::fabs(pitch) < Close && UnderCrosshair() == target->gameObject();
+      engine::Input::InjectKey("J", !onTarget && yaw < -Close);
+      engine::Input::InjectKey("L", !onTarget && yaw > Close);
+      engine::Input::InjectKey("I", !onTarget && pitch > Close);
+      engine::Input::InjectKey("K", !onTarget && pitch < -Close);
       if (!onTarget) rt.StepFrames(1);
     }
-    for (const char* key : {"J", "K", "I"}) engine::Input::InjectKey(key, false);
+    for (const char* key : {"J", "L", "K", "I"}) engine::Input::InjectKey(key, false);
     return onTarget;
   }
   bool ShootDown(HitEntity* target, int maxFrames) {

@@ -62,4 +62,38 @@ TEST(GameScreenshot, AfterAFewPistolShotsTheCrosshairAndAmmunitionShow) {
   EXPECT_GT(bright, 20) << "the ammunition text is drawn in the lower right corner";
 }
 
+// Aiming with the pistol puts the view over his right shoulder: the look keys tip it onto the dummy
+// ahead, the crosshair turns red on it near the screen's middle, and the hero stands to the left of
+// it, not over it.
+TEST(GameScreenshot, TheAimViewLooksOverHisShoulderAtTheDummy) {
+  if (!testing_support::OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  const std::filesystem::path replay =
+      std::filesystem::temp_directory_path() / ("bayside-aimview-" + std::to_string(::getpid()) + ".json");
+  std::ofstream(replay) << R"({ "events": [
+      { "frame": 20, "key": "Tab", "down": true }, { "frame": 22, "key": "Tab", "down": false },
+      { "frame": 26, "touch": 0, "phase": "began", "x": 720, "y": 433 },
+      { "frame": 28, "touch": 0, "phase": "ended", "x": 720, "y": 433 },
+      { "frame": 70, "key": "R", "down": true },
+      { "frame": 90, "key": "J", "down": true }, { "frame": 92, "key": "J", "down": false },
+      { "frame": 92, "key": "K", "down": true }, { "frame": 95, "key": "K", "down": false } ] })";
+  testing_support::CaptureOptions with;
+  with.replayFile = replay.string();
+  auto shot = testing_support::CaptureGame("Game", 150, with);
+  std::filesystem::remove(replay);
+  ASSERT_TRUE(shot);
+  int red = 0;
+  for (int y = 300; y < 420; ++y)
+    for (int x = 590; x < 690; ++x) {
+      const Rgb c = testing_support::PixelAt(*shot, x, y);
+      if (c.r > 200 && c.g < 60 && c.b < 60) ++red;
+    }
+  EXPECT_GT(red, 20) << "the red crosshair on the dummy near the screen's middle";
+  testing_support::ExpectPixels(*shot, {
+                                           {"his light grey back, left of the middle", 330, 480,
+                                            [](Rgb c) { return Greyish(c) && c.r > 150; }},
+                                           {"the orange dummy under the crosshair, not his body", 640, 400,
+                                            [](Rgb c) { return c.r > 170 && c.g > 90 && c.b < 90; }},
+                                       });
+}
+
 }  // namespace

@@ -18,13 +18,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The launcher from the weapon-choice panel (Tab, its button), then aim and one shot.
+// The launcher from the weapon-choice panel (Tab, its button), then aim: the look keys turn the view
+// from over his shoulder onto the dummy ahead, the crosshair settles on it, and one shot.
 const char* const RocketReplay = R"({ "events": [
   { "frame": 20, "key": "Tab", "down": true }, { "frame": 22, "key": "Tab", "down": false },
   { "frame": 26, "touch": 0, "phase": "began", "x": 720, "y": 273 },
   { "frame": 28, "touch": 0, "phase": "ended", "x": 720, "y": 273 },
   { "frame": 70, "key": "R", "down": true },
-  { "frame": 90, "key": "F", "down": true }, { "frame": 100, "key": "F", "down": false } ] })";
+  { "frame": 90, "key": "J", "down": true }, { "frame": 92, "key": "J", "down": false },
+  { "frame": 92, "key": "K", "down": true }, { "frame": 95, "key": "K", "down": false },
+  { "frame": 130, "key": "F", "down": true }, { "frame": 140, "key": "F", "down": false } ] })";
 
 fs::path Temp(const std::string& name) {
   return fs::temp_directory_path() / ("bayside-rocket-" + std::to_string(::getpid()) + "-" + name);

@@ -18,7 +18,8 @@ using testing_support::FindComponent;
 using testing_support::FindObject;
 
 // The launcher (bottom row, third button) and aim and fire together as soon as its
-// first shot is ready; then the laser gun (bottom row, second), aim, and fire held to the end.
+// first shot is ready; then the laser gun (bottom row, second), aim, the look keys turn the view from over
+// his shoulder onto the dummy ahead, and fire held to the end.
 const char* const Replay = R"({ "events": [
   { "frame": 20, "key": "Tab", "down": true }, { "frame": 22, "key": "Tab", "down": false },
   { "frame": 26, "touch": 0, "phase": "began", "x": 720, "y": 273 },
@@ -28,7 +29,10 @@ const char* const Replay = R"({ "events": [
   { "frame": 130, "key": "Tab", "down": true }, { "frame": 132, "key": "Tab", "down": false },
   { "frame": 136, "touch": 0, "phase": "began", "x": 560, "y": 273 },
   { "frame": 138, "touch": 0, "phase": "ended", "x": 560, "y": 273 },
-  { "frame": 170, "key": "R", "down": true }, { "frame": 190, "key": "F", "down": true } ] })";
+  { "frame": 170, "key": "R", "down": true },
+  { "frame": 171, "key": "J", "down": true }, { "frame": 173, "key": "J", "down": false },
+  { "frame": 173, "key": "K", "down": true }, { "frame": 176, "key": "K", "down": false },
+  { "frame": 192, "key": "F", "down": true } ] })";
 
 TEST(WeaponsRun, HeSurvivesHisFirstRocketAndTheLaserDrawsItsBeamAndIsHeardHitting) {
   const auto run = testing_support::RunGame("weapons", Replay, 240);
