@@ -929,15 +929,7 @@ void PhysicsWorld::RefitChild(BodySlot* bs, ColliderSlot* cs) {
   }
   bs->compound->recalculateLocalAabb();
   // A body of one primitive turns like its resized shape.
-  if (bs->children.size() == 1 && c->shapeKind() != ColliderShape::Mesh) {
-    btVector3 unit;
-    cs->shape->calculateLocalInertia(1, unit);
-    bs->unitInertia = glm::max(FromBt(unit), Vector3(1e-5f));
-  }
-  if (bs->inWorld) {
-    RefreshMassProps(bs);
-    world_->updateSingleAabb(b);
-  }
+  RefitMass(bs, bs->children.size() == 1 && c->shapeKind() != ColliderShape::Mesh ? cs : nullptr);
 }
 
 bool PhysicsWorld::RefitDirect(BodySlot* bs, ColliderSlot* cs) {
@@ -978,14 +970,20 @@ bool PhysicsWorld::RefitDirect(BodySlot* bs, ColliderSlot* cs) {
       }
     }
   }
-  btVector3 unit;
-  cs->shape->calculateLocalInertia(1, unit);
-  bs->unitInertia = glm::max(FromBt(unit), Vector3(1e-5f));
+  RefitMass(bs, cs);
+  return true;
+}
+
+void PhysicsWorld::RefitMass(BodySlot* bs, ColliderSlot* shapeOfBody) {
+  if (shapeOfBody) {
+    btVector3 unit;
+    shapeOfBody->shape->calculateLocalInertia(1, unit);
+    bs->unitInertia = glm::max(FromBt(unit), Vector3(1e-5f));
+  }
   if (bs->inWorld) {
     RefreshMassProps(bs);
-    world_->updateSingleAabb(b);
+    world_->updateSingleAabb(bs->body.get());
   }
-  return true;
 }
 
 void PhysicsWorld::SyncMovedStatics() {

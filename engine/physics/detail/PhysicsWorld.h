@@ -89,6 +89,9 @@ class PhysicsWorld : public Service {
   bool ResizeInPlace(ColliderSlot* cs);
   // A body's solid collider moved against it (its transform or its centre).
   bool RefitDirect(BodySlot* bs, ColliderSlot* cs);
+  // After a shape changed in place: the unit inertia from the body's one shape
+  // (when given), then the mass properties and the bounds of a body in the world.
+  void RefitMass(BodySlot* bs, ColliderSlot* shapeOfBody);
   void RefitChild(BodySlot* bs, ColliderSlot* cs);
   void Watch(ColliderSlot* cs);
   void Unwatch(ColliderSlot* cs);
