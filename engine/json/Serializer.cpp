@@ -112,7 +112,7 @@ Node WriteRecordBody(const RecordInfo& info, const void* self, Writer& w) {
   return n;
 }
 
-void ReadRecordBody(const RecordInfo& info, void* self, const Node& n, Reader& r) { r.ReadRecord(info, self, n); }
+void ReadRecordBody(const RecordInfo& info, void* self, const Node& n, Reader& r) { r.ReadRecord(info, self, n, false); }
 
 void RefToValue(const std::string& typeName) {
   throw ConversionError("a \"$ref\" where a " + typeName +
@@ -124,13 +124,27 @@ void Reader::Register(const std::string& id, std::shared_ptr<void> p, std::type_
     throw ConversionError("\"$id\": \"" + id + "\" is given to two records");
 }
 
-void Reader::ReadRecord(const RecordInfo& info, void* self, const Node& n) {
+void Reader::ReadRecord(const RecordInfo& info, void* self, const Node& n, bool shared) {
   if (!running_) {
     Run([&] { Body(info, self, n); });
     return;
   }
   places_.push_back({current_, record_, member_});
-  tasks_.push_back({&info, self, &n, static_cast<int>(places_.size()) - 1});
+  const int place = static_cast<int>(places_.size()) - 1;
+  if (!shared && inline_ < kInlineDepth) {
+    const int outer = current_;
+    const RecordInfo* record = record_;
+    const std::string* member = member_;
+    current_ = place;
+    ++inline_;
+    Body(info, self, n);  // an error passes up through the member reading it
+    --inline_;
+    current_ = outer;
+    record_ = record;
+    member_ = member;
+    return;
+  }
+  tasks_.push_back({&info, self, &n, place});
   if (tasks_.size() > peak_) peak_ = tasks_.size();
 }
 
@@ -157,7 +171,9 @@ std::string Reader::Path(int place) const {
   for (size_t i = chain.size(); i-- > 0;) {
     const size_t fromTop = chain.size() - 1 - i;
     if (chain.size() > 2 * kEnds && fromTop == kEnds) {
-      out += "(" + std::to_string(chain.size() - 2 * kEnds) + " records further in): ";
+      out += '(';
+      out += std::to_string(chain.size() - 2 * kEnds);
+      out += " records further in): ";
       i -= chain.size() - 2 * kEnds - 1;
       continue;
     }
@@ -196,6 +212,7 @@ void Reader::Finish() {
   made_.clear();
   running_ = false;
   current_ = -1;
+  inline_ = 0;
   record_ = nullptr;
   member_ = nullptr;
 }
@@ -216,6 +233,7 @@ void Reader::Abandon() noexcept {
   made_.clear();
   running_ = false;
   current_ = -1;
+  inline_ = 0;
   record_ = nullptr;
   member_ = nullptr;
 }

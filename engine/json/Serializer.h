@@ -451,9 +451,13 @@ class Reader {
   // A record made by this read, kept until the read ends: a read that fails
   // takes the graph apart member by member, never by recursion.
   void Made(std::shared_ptr<void> p, const RecordInfo& info) { made_.emplace_back(std::move(p), &info); }
-  // A record's members: read at once when nothing else is being read, else once
-  // the record holding it is done. `self` and `n` stay in place until the read ends.
-  void ReadRecord(const RecordInfo& info, void* self, const Node& n);
+  // A record's members. A shared record's are read once the record holding it
+  // is done (so a chain of them never recurses); a record held by value is read
+  // in place at once, as its nesting is bounded by its type, unless records by
+  // value nest deeper than kInlineDepth (a type that holds itself in a list).
+  // `self` and `n` stay in place until the read ends.
+  void ReadRecord(const RecordInfo& info, void* self, const Node& n, bool shared);
+  static constexpr int kInlineDepth = 32;
 
   // Runs f as one read: then the records it left and the forward references.
   // Inside a read it only runs f.
@@ -514,6 +518,7 @@ class Reader {
   std::vector<std::pair<std::shared_ptr<void>, const RecordInfo*>> made_;
   bool running_ = false;
   int current_ = -1;
+  int inline_ = 0;
   const RecordInfo* record_ = nullptr;
   const std::string* member_ = nullptr;
   std::size_t peak_ = 0;
@@ -578,7 +583,7 @@ struct Traits<T> {
     if (auto tag = TypeTag(n); !tag.empty() && tag != Name())
       throw ConversionError("a " + std::string(tag) + " where a " + Name() + " was expected");
     if (const Node* id = n.Find("$id"); id && id->isString()) r.NoteValueId(id->asString(), Name());
-    r.ReadRecord(Info(), &v, n);
+    r.ReadRecord(Info(), &v, n, false);
   }
 };
 
@@ -628,7 +633,7 @@ struct Traits<std::shared_ptr<T>> {
       }
       r.Made(made, Traits<T>::Info());
       v = made;
-      r.ReadRecord(Traits<T>::Info(), made.get(), n);
+      r.ReadRecord(Traits<T>::Info(), made.get(), n, true);
     });
   }
 };
