@@ -2,6 +2,10 @@
 // records, references in either direction, and damaged graphs.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,6 +207,49 @@ TEST(ObjectGraph, AFailedReadOfALongChainIsFreedSafely) {
     EXPECT_NE(msg.find("records further in"), std::string::npos) << msg.substr(0, 300);
     EXPECT_NE(msg.find(R"("$ref": "99" names no record)"), std::string::npos) << msg.substr(0, 300);
   }
+}
+
+// The same tree, but for doubles, which the writer gives 15 significant digits.
+bool SameTree(const ej::Node& a, const ej::Node& b) {
+  std::vector<std::pair<const ej::Node*, const ej::Node*>> open{{&a, &b}};
+  while (!open.empty()) {
+    auto [x, y] = open.back();
+    open.pop_back();
+    if (x->kind() != y->kind()) return false;
+    if (x->kind() == ej::Node::Kind::Double) {
+      if (std::fabs(x->asDouble() - y->asDouble()) > 1e-14 * std::fabs(x->asDouble())) return false;
+    } else if (x->isArray()) {
+      if (x->items().size() != y->items().size()) return false;
+      for (size_t i = 0; i < x->items().size(); ++i) open.emplace_back(&x->items()[i], &y->items()[i]);
+    } else if (x->isObject()) {
+      if (x->members().size() != y->members().size()) return false;
+      for (size_t i = 0; i < x->members().size(); ++i) {
+        if (x->members()[i].first != y->members()[i].first) return false;
+        open.emplace_back(&x->members()[i].second, &y->members()[i].second);
+      }
+    } else if (!(*x == *y)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Every shipped data file reads and writes back unchanged through the text
+// reader and writer (the order of keys, every number's kind and every text).
+TEST(ObjectGraph, EveryShippedFileRoundTrips) {
+  int files = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(BAYSIDE_DATA_DIR)) {
+    if (!e.is_regular_file() || e.path().extension() != ".json") continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const ej::Node tree = ej::Parse(text);
+    const std::string written = ej::Write(tree);
+    const ej::Node back = ej::Parse(written);
+    EXPECT_TRUE(SameTree(back, tree)) << e.path();
+    EXPECT_EQ(ej::Write(back), written) << e.path();
+    ++files;
+  }
+  EXPECT_GT(files, 100);
 }
 
 }  // namespace
