@@ -35,7 +35,7 @@ struct Position {
   float x = 0, y = 0, z = 0;
   template <class R>
   static void Describe(R& r) {
-    r.Name("UnityEngine.Vector3").ValueType().Member("x", &Position::x).Member("y", &Position::y).Member("z", &Position::z);
+    r.Name("Game.Traffic.Position").ValueType().Member("x", &Position::x).Member("y", &Position::y).Member("z", &Position::z);
   }
 };
 struct Point {
