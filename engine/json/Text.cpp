@@ -44,8 +44,18 @@ Node& Node::operator=(const Node& o) {
 }
 
 void Node::ReleaseChildren() noexcept {
-  // Every subtree that has subtrees of its own is moved here before its parent
-  // dies, so a destructor only ever frees leaves and emptied nodes.
+  // The first levels go as usual (it is quicker); below them every subtree that
+  // has subtrees of its own is moved here before its parent dies, so that a
+  // destructor only ever frees leaves and emptied nodes however deep the tree.
+  constexpr int kRecursiveLevels = 64;
+  thread_local int level = 0;
+  if (level < kRecursiveLevels) {
+    ++level;
+    items_.clear();
+    members_.clear();
+    --level;
+    return;
+  }
   std::vector<Node> pending;
   auto take = [&pending](Node& n) {
     for (Node& item : n.items_)
@@ -289,51 +299,46 @@ class Parser {
     // Open containers: each is the last element of the one below it, and gains
     // no sibling until it is closed, so the pointers stay valid.
     std::vector<Node*> open;
-    Node* slot = &root;
+    std::string key;  // the next member's name, in an object
+    // Moves a value into its place: the root, or the innermost open container.
+    auto place = [&](Node&& v) -> Node& {
+      if (open.empty()) return root = std::move(v);
+      Node& into = *open.back();
+      if (into.isArray()) return into.items().emplace_back(std::move(v));
+      return into.members().emplace_back(std::move(key), std::move(v)).second;
+    };
     for (;;) {
       SkipBlanks();
       const char c = Peek();
-      bool opened = false;
       if (c == '{' || c == '[') {
         ++pos_;
-        *slot = c == '{' ? Node::Object() : Node::Array();
+        Node& made = place(c == '{' ? Node::Object() : Node::Array());
         SkipBlanks();
-        if (Peek() == (c == '{' ? '}' : ']')) {
-          ++pos_;
-        } else {
-          open.push_back(slot);
-          slot = c == '{' ? &Member(*slot) : &slot->Push(Node());
-          opened = true;
+        if (Peek() != (c == '{' ? '}' : ']')) {
+          open.push_back(&made);
+          if (c == '{') key = MemberName();
+          continue;
         }
+        ++pos_;
       } else {
-        *slot = Scalar(c);
+        place(Scalar(c));
       }
-      if (opened) continue;
-      // The value is complete: close what ends here and find the next slot.
-      slot = nullptr;
+      // The value is complete: close what ends here and find the next place.
+      bool more = false;
       while (!open.empty()) {
         Node& top = *open.back();
         SkipBlanks();
         const char d = Peek();
         ++pos_;
-        if (top.isArray()) {
-          if (d == ']') {
-            open.pop_back();
-            continue;
-          }
-          if (d != ',') Fail("Expected ',' or ']'");
-          slot = &top.Push(Node());
-        } else {
-          if (d == '}') {
-            open.pop_back();
-            continue;
-          }
-          if (d != ',') Fail("Expected ',' or '}'");
-          slot = &Member(top);
+        if (d == ',') {
+          if (top.isObject()) key = MemberName();
+          more = true;
+          break;
         }
-        break;
+        if (d != (top.isArray() ? ']' : '}')) Fail(top.isArray() ? "Expected ',' or ']'" : "Expected ',' or '}'");
+        open.pop_back();
       }
-      if (!slot) break;
+      if (!more) break;
     }
     SkipBlanks();
     if (pos_ < t_.size()) Fail("Unexpected text after the value");
@@ -357,15 +362,15 @@ class Parser {
     return true;
   }
 
-  // A member's name and ':'; the value's place in the object.
-  Node& Member(Node& object) {
+  // A member's name and the ':' after it.
+  std::string MemberName() {
     SkipBlanks();
     if (Peek() != '"') Fail("Expected a member name");
-    std::string key = StringValue();
+    std::string name = StringValue();
     SkipBlanks();
     if (Peek() != ':') Fail("Expected ':'");
     ++pos_;
-    return object.Add(std::move(key), Node());
+    return name;
   }
 
   Node Scalar(char c) {
