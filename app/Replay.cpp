@@ -1,7 +1,10 @@
 #include "app/Replay.h"
 
 #include "engine/log/Log.h"
+#include "engine/object/SceneObject.h"
+#include "engine/object/World.h"
 #include "engine/reflect/DataFile.h"
+#include "engine/reflect/Registry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,8 +108,22 @@ Replay Replay::Parse(const engine::Json& j, const std::string& where) {
       } else {
         ev.kind = ReplayEvent::Kind::MouseMove;
       }
+    } else if (e.contains("teleport")) {
+      ev.kind = ReplayEvent::Kind::Teleport;
+      const engine::Json& t = e["teleport"];
+      if (t.is_string() && !t.get<std::string>().empty()) {
+        ev.name = t.get<std::string>();
+      } else if (t.is_array() && t.size() == 3 && std::all_of(t.begin(), t.end(), [](const engine::Json& v) {
+                   return v.is_number() && std::isfinite(v.get<double>()) && std::abs(v.get<double>()) <= MaxCoordinate;
+                 })) {
+        std::ostringstream at;
+        at << t[0].get<double>() << ' ' << t[1].get<double>() << ' ' << t[2].get<double>();
+        ev.name = at.str();
+      } else {
+        fail("\"teleport\" must be a place's name or a point [x, y, z] of finite numbers");
+      }
     } else {
-      fail("needs one of \"key\", \"mouse\", \"touch\", \"axis\" or \"button\"");
+      fail("needs one of \"key\", \"mouse\", \"touch\", \"axis\", \"button\" or \"teleport\"");
     }
     r.events_.push_back(std::move(ev));
     ++index;
@@ -123,9 +140,31 @@ void Replay::CheckButtons(const std::function<bool(std::string_view)>& known, co
                                "\" (the buttons are " + knownList + ")");
 }
 
+// Through the scene's CheatManager, by name: the replay knows no game code.
+void Replay::Teleport(const ReplayEvent& e) const {
+  const engine::reflect::TypeInfo* cheats = engine::reflect::Registry::Find("CheatManager");
+  engine::Component* found = nullptr;
+  if (cheats && engine::World::Exists())
+    engine::World::Get().ForEachObject([&](engine::SceneObject* o) {
+      if (found || !o->activeInHierarchy()) return;
+      for (const auto& c : o->components())
+        if (cheats->isInstance(c.get())) found = c.get();
+    });
+  if (!found) {
+    engine::log::Warning("{}: event {}: no CheatManager in the scene; the teleport at frame {} is ignored", where_,
+                         e.index, e.frame);
+    return;
+  }
+  engine::reflect::Registry::Invoke(found, "TeleportTo", engine::reflect::Arg(e.name));
+}
+
 void Replay::Apply(int frame) {
   while (next_ < events_.size() && events_[next_].frame <= frame) {
     const ReplayEvent& e = events_[next_++];
+    if (e.kind == ReplayEvent::Kind::Teleport) {
+      Teleport(e);
+      continue;
+    }
 #ifdef BAYSIDE_HAS_ENGINE_INPUT
     engine::input::ApplyReplayEvent(e.kind == ReplayEvent::Kind::Key         ? "key"
                                     : e.kind == ReplayEvent::Kind::Mouse     ? "mouse"
