@@ -124,7 +124,9 @@ class Build {
     for (size_t i : boxes_[slot]) {
       const Box& b = layout_->boxes[i];
       const char* kind = PieceName(b.piece);
-      engine::SceneObject* o = Piece(parent, b.name.empty() ? kind : b.name, LayerOf(b.piece), kind, b.center, b.size);
+      // Landmarks, beaches and pads go by their own names; a seabed by its kind.
+      const bool named = !b.name.empty() && b.piece != city::Piece::Seabed;
+      engine::SceneObject* o = Piece(parent, named ? b.name : kind, LayerOf(b.piece), kind, b.center, b.size);
       o->AddComponent<engine::BoxCollider>();
       o->AddComponent<engine::NavMeshModifier>()->area = NavAreaOf(b.piece);
     }

@@ -97,11 +97,14 @@ void StashManager::Start() {
     ++managed;
     o->SetActive(std::find(active.begin(), active.end(), s) != active.end());
   }
-  sectors->AddOnActivateListener([self = engine::Ref<StashManager>(this)](std::span<const int> s) {
-    if (StashManager* m = self.Get()) m->SectorsToUnstash(s);
+  // The listeners hold nothing (the multicast copies a handler on every call):
+  // they reach the registered manager, and none once it is gone.
+  if (!registered.Get()) registered.Reset(this);
+  sectors->AddOnActivateListener([](std::span<const int> s) {
+    if (StashManager* m = registered.Get()) m->SectorsToUnstash(s);
   });
-  sectors->AddOnDeactivateListener([self = engine::Ref<StashManager>(this)](std::span<const int> s) {
-    if (StashManager* m = self.Get()) m->SectorsToStash(s);
+  sectors->AddOnDeactivateListener([](std::span<const int> s) {
+    if (StashManager* m = registered.Get()) m->SectorsToStash(s);
   });
   ObjectsToManage.clear();
 }
