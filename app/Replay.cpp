@@ -1,10 +1,7 @@
 #include "app/Replay.h"
 
 #include "engine/log/Log.h"
-#include "engine/object/SceneObject.h"
-#include "engine/object/World.h"
 #include "engine/reflect/DataFile.h"
-#include "engine/reflect/Registry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,29 +137,15 @@ void Replay::CheckButtons(const std::function<bool(std::string_view)>& known, co
                                "\" (the buttons are " + knownList + ")");
 }
 
-// Through the scene's CheatManager, by name: the replay knows no game code.
-void Replay::Teleport(const ReplayEvent& e) const {
-  const engine::reflect::TypeInfo* cheats = engine::reflect::Registry::Find("CheatManager");
-  engine::Component* found = nullptr;
-  if (cheats && engine::World::Exists())
-    engine::World::Get().ForEachObject([&](engine::SceneObject* o) {
-      if (found || !o->activeInHierarchy()) return;
-      for (const auto& c : o->components())
-        if (cheats->isInstance(c.get())) found = c.get();
-    });
-  if (!found) {
-    engine::log::Warning("{}: event {}: no CheatManager in the scene; the teleport at frame {} is ignored", where_,
-                         e.index, e.frame);
-    return;
-  }
-  engine::reflect::Registry::Invoke(found, "TeleportTo", engine::reflect::Arg(e.name));
-}
-
 void Replay::Apply(int frame) {
   while (next_ < events_.size() && events_[next_].frame <= frame) {
     const ReplayEvent& e = events_[next_++];
     if (e.kind == ReplayEvent::Kind::Teleport) {
-      Teleport(e);
+      if (teleport_)
+        teleport_(e.name);
+      else
+        engine::log::Warning("{}: event {}: nothing teleports in this run; the teleport at frame {} is ignored", where_,
+                             e.index, e.frame);
       continue;
     }
 #ifdef BAYSIDE_HAS_ENGINE_INPUT

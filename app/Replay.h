@@ -47,10 +47,12 @@ class Replay {
   void Apply(int frame);
   const std::vector<ReplayEvent>& events() const { return events_; }
 
- private:
-  void Teleport(const ReplayEvent& e) const;
+  // What a teleport event does with its place or "x y z" (the game sets it).
+  void SetTeleport(std::function<void(const std::string&)> teleport) { teleport_ = std::move(teleport); }
 
+ private:
   std::string where_;
+  std::function<void(const std::string&)> teleport_;
   std::vector<ReplayEvent> events_;  // sorted by frame, stable
   size_t next_ = 0;
 };
