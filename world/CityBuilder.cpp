@@ -1,5 +1,6 @@
 #include "world/CityBuilder.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -79,14 +80,16 @@ class Build {
     root_ = engine::World::Get().CreateObject("Generated City");
   }
 
+  // At least one row of sectors per call (the first call also takes those off
+  // the grid), then more while the frame's budget lasts.
   bool Step(const engine::LoadBudget& budget) {
     do {
-      if (next_ < boxes_.size()) {
-        BuildSector(next_++);
-      } else {
+      if (next_ >= boxes_.size()) {
         Finish();
         return true;
       }
+      const size_t rowEnd = std::min(boxes_.size(), next_ + static_cast<size_t>(d_.SectorLineCount) + (next_ == 0));
+      while (next_ < rowEnd) BuildSector(next_++);
     } while (!budget.Spent());
     return false;
   }

@@ -33,11 +33,11 @@ TEST(CityBuilder, BuildsSectorBySectorWithOneMaterialPerKindAndFitsTheGridToTheD
   ASSERT_NE(scene, nullptr);
   const city::CityDescription& d = city::CityDescription::Shipped();
   auto step = city::StartBuild(*scene, d);
-  // A spent budget still gets one sector per call: the load yields between sectors.
+  // A spent budget still gets one row of sectors per call: the load yields between rows.
   const engine::LoadBudget spent = engine::LoadBudget::Until(engine::LoadBudget::Clock::now());
   int calls = 1;
   while (!step(spent)) ++calls;
-  EXPECT_GT(calls, 50) << "one call per sector with pieces";
+  EXPECT_EQ(calls, d.SectorLineCount + 1) << "one call per row, and one to finish";
 
   engine::SceneObject* root = rt.world().Find("Generated City");
   ASSERT_NE(root, nullptr);
