@@ -105,8 +105,22 @@ Replay Replay::Parse(const engine::Json& j, const std::string& where) {
       } else {
         ev.kind = ReplayEvent::Kind::MouseMove;
       }
+    } else if (e.contains("teleport")) {
+      ev.kind = ReplayEvent::Kind::Teleport;
+      const engine::Json& t = e["teleport"];
+      if (t.is_string() && !t.get<std::string>().empty()) {
+        ev.name = t.get<std::string>();
+      } else if (t.is_array() && t.size() == 3 && std::all_of(t.begin(), t.end(), [](const engine::Json& v) {
+                   return v.is_number() && std::isfinite(v.get<double>()) && std::abs(v.get<double>()) <= MaxCoordinate;
+                 })) {
+        std::ostringstream at;
+        at << t[0].get<double>() << ' ' << t[1].get<double>() << ' ' << t[2].get<double>();
+        ev.name = at.str();
+      } else {
+        fail("\"teleport\" must be a place's name or a point [x, y, z] of finite numbers");
+      }
     } else {
-      fail("needs one of \"key\", \"mouse\", \"touch\", \"axis\" or \"button\"");
+      fail("needs one of \"key\", \"mouse\", \"touch\", \"axis\", \"button\" or \"teleport\"");
     }
     r.events_.push_back(std::move(ev));
     ++index;
@@ -126,6 +140,14 @@ void Replay::CheckButtons(const std::function<bool(std::string_view)>& known, co
 void Replay::Apply(int frame) {
   while (next_ < events_.size() && events_[next_].frame <= frame) {
     const ReplayEvent& e = events_[next_++];
+    if (e.kind == ReplayEvent::Kind::Teleport) {
+      if (teleport_)
+        teleport_(e.name);
+      else
+        engine::log::Warning("{}: event {}: nothing teleports in this run; the teleport at frame {} is ignored", where_,
+                             e.index, e.frame);
+      continue;
+    }
 #ifdef BAYSIDE_HAS_ENGINE_INPUT
     engine::input::ApplyReplayEvent(e.kind == ReplayEvent::Kind::Key         ? "key"
                                     : e.kind == ReplayEvent::Kind::Mouse     ? "mouse"

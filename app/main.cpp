@@ -13,6 +13,9 @@
 #include "engine/app/Application.h"
 #include "engine/channel/DesktopChannel.h"
 #include "engine/log/Log.h"
+#include "engine/object/SceneObject.h"
+#include "engine/object/World.h"
+#include "engine/reflect/Registry.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Dump.h"
 #include "engine/scene/SceneManager.h"
@@ -50,6 +53,23 @@ std::string Join(const std::vector<std::string>& names) {
 // Refuses a replay that presses a button the game has no name for: it would
 // press nothing and the run would not show why. The names are those of the
 // desktop bindings, read before anything starts.
+// A replay's teleport goes through the scene's CheatManager, called by name.
+void TeleportThroughCheats(const std::string& where) {
+  const engine::reflect::TypeInfo* cheats = engine::reflect::Registry::Find("CheatManager");
+  engine::Component* found = nullptr;
+  if (cheats && engine::World::Exists())
+    engine::World::Get().ForEachObject([&](engine::SceneObject* o) {
+      if (found || !o->activeInHierarchy()) return;
+      for (const auto& c : o->components())
+        if (cheats->isInstance(c.get())) found = c.get();
+    });
+  if (!found) {
+    engine::log::Warning("replay: no CheatManager in the scene; the teleport to \"{}\" is ignored", where);
+    return;
+  }
+  engine::reflect::Registry::Invoke(found, "TeleportTo", engine::reflect::Arg(where));
+}
+
 void CheckReplayButtons(const bayside::Replay& replay) {
 #if BAYSIDE_HAS_ENGINE_INPUT
   const std::string path = engine::app::Application::DataPath() + "/input/bindings.json";
@@ -183,6 +203,7 @@ int main(int argc, char** argv) {
       try {
         replay = bayside::Replay::Load(opt.replayFile);
         CheckReplayButtons(*replay);
+        replay->SetTeleport(TeleportThroughCheats);
       } catch (const std::exception& e) {
         std::fprintf(stderr, "bayside: %s\n", e.what());
         refused = true;

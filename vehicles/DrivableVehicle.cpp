@@ -29,6 +29,7 @@
 #include "vehicles/VehicleSounds.h"
 #include "vehicles/VehicleSpecific.h"
 #include "vehicles/VehicleStatus.h"
+#include "world/SectorManager.h"
 
 ENGINE_ENUM(VehicleType, {"None", VehicleType::None}, {"Car", VehicleType::Car}, {"Any", VehicleType::Any},
             {"Motorbike", VehicleType::Motorbike}, {"Bicycle", VehicleType::Bicycle}, {"Tank", VehicleType::Tank},
@@ -251,8 +252,11 @@ void DrivableVehicle::FixedUpdate() {
 }
 
 void DrivableVehicle::VerySlowUpdate() {
-  // The despawn of vehicles that left the active sectors waits for the sector grid;
-  // until a scene has one, every vehicle counts as inside.
+  // A scene without a sector grid keeps every vehicle.
+  const SectorManager* sectors = SectorManager::TryInstance();
+  if (!sectors || sectors->IsInActiveSector(transform()->position())) return;
+  if (gameObject()->CompareTag("Racer") || gameObject()->CompareTag("PlayerRacer")) return;
+  DestroyVehicle();
 }
 
 void DrivableVehicle::DestroyVehicle() {

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/PoolManager.h"
+#include "engine/math/Math.h"
 #include "engine/object/SceneObject.h"
 #include "engine/object/Transform.h"
 #include "engine/physics/Rigidbody.h"
@@ -24,6 +25,21 @@ void ParkedVehicleSpawner::Start() {
     if (car->VehicleControllerPrefab) pools->InitPoolingPrefab(car->VehicleControllerPrefab.Get(), 1);
     if (car->VehicleSpecificPrefab) pools->InitPoolingPrefab(car->VehicleSpecificPrefab.Get(), 1);
   }
+  started = true;
+  Park();
+}
+
+void ParkedVehicleSpawner::OnEnable() {
+  if (!started) return;  // the first car comes at start
+  // Its car still stands here: nothing to do.
+  if (DrivableVehicle* car = vehicle.Get();
+      car && car->gameObject()->activeInHierarchy() &&
+      engine::math::Distance(car->transform()->position(), transform()->position()) < 2)
+    return;
+  Park();
+}
+
+void ParkedVehicleSpawner::Park() {
   engine::SceneObject* o =
       PoolManager::Instance()->GetFromPool(VehiclePrefab.Get(), transform()->position(), transform()->rotation());
   vehicle.Reset(o->GetComponent<DrivableVehicle>());

@@ -302,7 +302,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReplayCase{"TouchIdTooLarge", R"({"events":[{"frame":0,"touch":4294967296,"phase":"began"}]})",
                    "\"touch\" must be a touch id from 0 to 99"},
         ReplayCase{"NoSuchMouseButton", R"({"events":[{"frame":0,"mouse":3,"down":true}]})",
-                   "\"mouse\" must be a button number"}),
+                   "\"mouse\" must be a button number"},
+        ReplayCase{"Teleports", R"({"events":[{"frame":0,"teleport":"Port South Quay"},{"frame":1,"teleport":[1,2,3]}]})",
+                   ""},
+        ReplayCase{"TeleportToNowhere", R"({"events":[{"frame":0,"teleport":""}]})", "event 0: \"teleport\" must be"},
+        ReplayCase{"TeleportToTwoNumbers", R"({"events":[{"frame":0,"teleport":[1,2]}]})", "\"teleport\" must be"},
+        ReplayCase{"TeleportFarOff", R"({"events":[{"frame":0,"teleport":[1e300,0,0]}]})", "\"teleport\" must be"}),
     [](const auto& info) { return info.param.name; });
 
 // Parsed text cannot hold them, but a replay built in code can.

@@ -49,15 +49,18 @@ class GameSceneEdge : public ::testing::Test {
   }
 };
 
-TEST_F(GameSceneEdge, RunningOffTheBlockEndsOnTheDeadPlaneNotInAnEndlessFall) {
+TEST_F(GameSceneEdge, RunningPastTheCitysEdgeEndsOnTheDeadPlaneNotInAnEndlessFall) {
   engine::SceneObject* plane = rt.world().Find("World Edge/Dead Plane");
   ASSERT_NE(plane, nullptr);
-  // Backwards down Main Street, past the parked cars, and over the south edge.
+  // Past the city's east wall (x = 750) there is no ground and no seabed: backwards off the edge.
+  const engine::Vector3 beyond(757, 0.1f, -250);
+  hero->transform()->SetPositionAndRotation(beyond, engine::math::Euler(0, 270, 0));
+  if (auto* body = hero->GetComponent<engine::Rigidbody>()) body->SetPosition(beyond);
   engine::Input::InjectKey("S", true);
   for (int frame = 0; frame < 1500 && !hero->Dead; ++frame) rt.Step();
   engine::Input::InjectKey("S", false);
-  ASSERT_TRUE(hero->Dead) << "still alive at " << hero->transform()->position().z;
-  EXPECT_LT(hero->transform()->position().z, -60.f) << "he went over the edge";
+  ASSERT_TRUE(hero->Dead) << "still alive at " << hero->transform()->position().y;
+  EXPECT_GT(hero->transform()->position().x, 750.f) << "he went over the edge";
   // The fall onto it knocks him down first, so the plate's hurt reaches him through his ragdoll.
   EXPECT_EQ(hero->LastHitOwner.Get(), plane->GetComponent<DamageCollider>())
       << "and the plate under the sea killed him";

@@ -156,7 +156,7 @@ TEST_F(HudPlayRun, SprintingDrainsTheStaminaBarOSwitchesToOrthographicAndLeftAlt
 }
 
 TEST_F(HudPlayRun, TheExitDialogOfADeadHeroOffersTheDeadHerosChoices) {
-  // The hero starts at the block's east edge facing the sea and walks off; dead
+  // The hero starts past the city's east wall facing the open sea and walks off; dead
   // on the plane under it, the pause panel's exit asks for confirmation.
   const fs::path data = dir / "data";
   fs::copy(BAYSIDE_DATA_DIR, data, fs::copy_options::recursive);
@@ -168,7 +168,7 @@ TEST_F(HudPlayRun, TheExitDialogOfADeadHeroOffersTheDeadHerosChoices) {
   }
   for (Json& o : g["objects"])
     if (o.value("name", "") == "Player") {
-      o["position"] = Json::array({57, 0, 0});
+      o["position"] = Json::array({757, 0, -250});
       o["rotation"] = Json::array({0, 90, 0});
     }
   std::ofstream(scene) << g.dump(1);

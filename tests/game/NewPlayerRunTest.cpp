@@ -138,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Landings, GlideRun,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NewPlayerRun, DeadInTheSeaTheDeathIsAnnouncedTheCarButtonsHideAndTheCameraCirclesTheBody) {
-  // The block ends at x = 60; he falls into the sea and onto the damaging plane under it.
-  PlaceHero(57, 0, 0, 90);
+  // Past the city's east wall (x = 750) there is only the damaging plane under the sea.
+  PlaceHero(757, 0, -250, 90);
   const Json d = Play(300, Press("W", 20, 120));
   EXPECT_TRUE(Fields(d, "Player", "Player")["Dead"].get<bool>());
   EXPECT_TRUE(Fields(d, "PlayerDieManager", "PlayerDieManager")["deadEventTriggered"].get<bool>())
