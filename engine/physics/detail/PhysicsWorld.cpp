@@ -2,6 +2,11 @@
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <algorithm>
 #include <cmath>
@@ -142,7 +147,6 @@ PhysicsWorld::PhysicsWorld() {
   // Same inputs, same results: no randomised solver order.
   world_->getSolverInfo().m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
   gContactAddedCallback = &CombineMaterials;
-  queryObject_.setUserIndex(OwnerQuery);
   current = this;
 
   const auto text = app::Resources::LoadText("physics/layers.json");
@@ -1469,15 +1473,94 @@ bool PhysicsWorld::Sweep(const btConvexShape& shape, const Quaternion& rot, cons
   return all ? !all->empty() : cb.hasHit;
 }
 
-int PhysicsWorld::Overlap(btCollisionShape& shape, const Vector3& pos, const Quaternion& rot, const QueryFilter& f,
-                          std::vector<Collider*>& out) {
+namespace {
+// Whether two convex shapes touch or overlap (margins included), as Bullet's
+// contact test has it: their distance is not above zero.
+bool ConvexTouch(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb) {
+  btVoronoiSimplexSolver simplex;
+  btGjkEpaPenetrationDepthSolver depth;
+  btGjkPairDetector gjk(&a, &b, &simplex, &depth);
+  btGjkPairDetector::ClosestPointInput in;
+  in.m_transformA = ta;
+  in.m_transformB = tb;
+  btPointCollector out;
+  gjk.getClosestPoints(in, out, nullptr);
+  return out.m_hasResult && out.m_distance <= 0;
+}
+
+// A convex shape against the triangles of a concave one, in the concave shape's space.
+struct TriangleTouch : btTriangleCallback {
+  const btConvexShape* query = nullptr;
+  btTransform queryPose;
+  btScalar margin = 0;
+  bool touching = false;
+  void processTriangle(btVector3* tri, int, int) override {
+    if (touching) return;
+    btTriangleShape t(tri[0], tri[1], tri[2]);
+    t.setMargin(margin);
+    touching = ConvexTouch(*query, queryPose, t, btTransform::getIdentity());
+  }
+};
+
+bool ShapeTouch(const btConvexShape& query, const btTransform& queryPose, const btCollisionShape* shape,
+                const btTransform& pose) {
+  if (shape->isConvex()) return ConvexTouch(query, queryPose, *static_cast<const btConvexShape*>(shape), pose);
+  if (!shape->isConcave()) return false;
+  TriangleTouch cb;
+  cb.query = &query;
+  cb.queryPose = pose.inverse() * queryPose;
+  cb.margin = shape->getMargin();
+  btVector3 lo, hi;
+  query.getAabb(cb.queryPose, lo, hi);
+  static_cast<const btConcaveShape*>(shape)->processAllTriangles(&cb, lo, hi);
+  return cb.touching;
+}
+
+// The broadphase entries whose bounds meet the query's, each tested exactly.
+struct OverlapWalk : btDbvt::ICollide {
+  const btConvexShape* query = nullptr;
+  btTransform pose;
+  const QueryFilter* filter = nullptr;
+  OverlapSink* out = nullptr;
+
+  void Process(const btDbvtNode* leaf) override {
+    if (out->full()) return;
+    auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+    if (!PassesProxy(proxy, *filter)) return;
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const btCollisionShape* shape = o->getCollisionShape();
+    if (shape->isCompound()) {
+      const auto* compound = static_cast<const btCompoundShape*>(shape);
+      for (int i = 0; i < compound->getNumChildShapes() && !out->full(); ++i)
+        Offer(o, i, compound->getChildShape(i), o->getWorldTransform() * compound->getChildTransform(i));
+    } else {
+      Offer(o, -1, shape, o->getWorldTransform());
+    }
+  }
+  void Offer(const btCollisionObject* o, int child, const btCollisionShape* shape, const btTransform& at) {
+    Collider* c = ResolveCollider(o, child);
+    if (!QueryAccepts(c, filter->mask, filter->triggers)) return;
+    if (ShapeTouch(*query, pose, shape, at)) out->Add(c);
+  }
+};
+}  // namespace
+
+int PhysicsWorld::Overlap(const btConvexShape& shape, const Vector3& pos, const Quaternion& rot, const QueryFilter& f,
+                          OverlapSink& out) {
   Flush();
-  out.clear();
-  queryObject_.setCollisionShape(&shape);
-  queryObject_.setWorldTransform(PoseOf(pos, rot));
-  OverlapCallback cb(&queryObject_, f, &out);
-  world_->contactTest(&queryObject_, cb);
-  return static_cast<int>(out.size());
+  OverlapWalk walk;
+  walk.query = &shape;
+  walk.pose = PoseOf(pos, rot);
+  walk.filter = &f;
+  walk.out = &out;
+  btVector3 lo, hi;
+  shape.getAabb(walk.pose, lo, hi);
+  const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+  for (btDbvt& tree : broadphase_->m_sets) {
+    if (out.full()) break;
+    tree.collideTVNoStackAlloc(tree.m_root, bounds, overlapStack_, walk);
+  }
+  return out.count;
 }
 
 btSphereShape& PhysicsWorld::QuerySphere(float r) {

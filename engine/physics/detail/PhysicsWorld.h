@@ -2,10 +2,13 @@
 // The physics service: owns the Bullet world, builds bodies and shapes from the
 // components, steps in the fixed step, writes poses back and calls the contact
 // and trigger hooks.
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +23,28 @@
 #include "engine/runtime/Runtime.h"
 
 namespace engine::physics::detail {
+
+// Where an overlap query puts the colliders it finds: a caller's fixed buffer,
+// which ends the walk once full, or a list that grows (and so allocates only
+// while it has no room). A collider is put in once.
+struct OverlapSink {
+  explicit OverlapSink(std::span<Collider*> into) : buffer(into.data()), capacity(static_cast<int>(into.size())) {}
+  explicit OverlapSink(std::vector<Collider*>& into) : list(&into) {}
+  bool full() const { return !list && count >= capacity; }
+  void Add(Collider* c) {
+    Collider* const* first = list ? list->data() : buffer;
+    if (std::find(first, first + count, c) != first + count) return;
+    if (list)
+      list->push_back(c);
+    else
+      buffer[count] = c;
+    ++count;
+  }
+  Collider** buffer = nullptr;
+  int capacity = 0;
+  std::vector<Collider*>* list = nullptr;
+  int count = 0;
+};
 
 class PhysicsWorld : public Service {
  public:
@@ -62,8 +87,9 @@ class PhysicsWorld : public Service {
              std::vector<RaycastHit>& hits);
   bool Sweep(const btConvexShape& shape, const Quaternion& rot, const Vector3& from, const Vector3& dir, float length,
              const QueryFilter& f, RaycastHit* closest, std::vector<RaycastHit>* all);
-  int Overlap(btCollisionShape& shape, const Vector3& pos, const Quaternion& rot, const QueryFilter& f,
-              std::vector<Collider*>& out);
+  // The colliders whose shapes touch the convex shape at the pose.
+  int Overlap(const btConvexShape& shape, const Vector3& pos, const Quaternion& rot, const QueryFilter& f,
+              OverlapSink& out);
   // A ray through the world into the callback.
   void RayTest(const btVector3& from, const btVector3& to, RayCallback& cb);
   btSphereShape& QuerySphere(float r);
@@ -138,12 +164,12 @@ class PhysicsWorld : public Service {
   double frameTime_ = 0;
   bool anyShowing_ = false;
 
-  // Query scratch: shapes and the object overlaps test with.
+  // Query scratch: the shapes of sweeps and overlaps.
   std::optional<btSphereShape> qSphere_;
   std::optional<btBoxShape> qBox_;
   std::optional<btCapsuleShape> qCapsule_;
-  btCollisionObject queryObject_;
   std::vector<RaycastHit> hitScratch_;
+  btAlignedObjectArray<const btDbvtNode*> overlapStack_;  // the broadphase walk of overlaps, kept between queries
 
   // Contacts of this step and the last, keyed by the collider pair.
   struct PairContact {
