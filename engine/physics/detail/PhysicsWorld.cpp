@@ -18,6 +18,8 @@
 #include "engine/physics/detail/LayerMatrix.h"
 #include "engine/physics/detail/ResizableBox.h"
 #include "engine/physics/detail/ResizableCapsule.h"
+#include "engine/physics/detail/StaticTree.h"
+#include "engine/physics/detail/TreeStats.h"
 #include "engine/time/Time.h"
 
 extern ContactAddedCallback gContactAddedCallback;
@@ -97,9 +99,6 @@ constexpr double StepTolerance = 1e-9;
 // them, in a city a slice that comes round every few seconds.
 constexpr size_t StaticFieldChecksPerStep = 128;
 
-// Below this many colliders come or gone the tree of fixed ones is left as it is.
-constexpr int MinTreeChange = 64;
-
 // What a body without a compound must keep to: discrete collision (so that only
 // the world's own sweep moves it, not Bullet's convex one as well) and no
 // rotation locks (a locked slab held upright on the compound leans over on the
@@ -158,6 +157,7 @@ PhysicsWorld::~PhysicsWorld() {
   for (auto& j : joints_) j->joint->slot_ = nullptr;
   watched_.clear();  // each record leaves its transform as it goes
   for (auto& c : colliders_) {
+    if (!c) continue;
     if (c->object) world_->removeCollisionObject(c->object.get());
     c->collider->slot_ = nullptr;
   }
@@ -207,8 +207,9 @@ void PhysicsWorld::AddCollider(Collider* c) {
   auto cs = std::make_unique<ColliderSlot>();
   cs->collider = c;
   c->slot_ = cs.get();
+  cs->listIndex = colliders_.size();
   colliders_.push_back(std::move(cs));
-  dirty_ = true;
+  MarkColliderDirty(colliders_.back().get());
 }
 
 void PhysicsWorld::RemoveCollider(Collider* c) {
@@ -216,7 +217,28 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
   if (!cs) return;
   Detach(cs);
   c->slot_ = nullptr;
-  std::erase_if(colliders_, [cs](auto& p) { return p.get() == cs; });
+  // Its place stays empty until the list is packed, so removing a sector's
+  // thousands of colliders costs nothing per collider and the order stays.
+  colliders_[cs->listIndex].reset();
+  ++holes_;
+}
+
+void PhysicsWorld::MarkColliderDirty(ColliderSlot* cs) {
+  cs->dirty = true;
+  dirtyColliders_.push_back(cs->listIndex);
+  dirty_ = true;
+}
+
+void PhysicsWorld::PackColliders() {
+  if (holes_ < std::max<size_t>(64, colliders_.size() / 2)) return;
+  std::erase_if(colliders_, [](const auto& p) { return !p; });
+  dirtyColliders_.clear();
+  for (size_t i = 0; i < colliders_.size(); ++i) {
+    colliders_[i]->listIndex = i;
+    if (colliders_[i]->dirty) dirtyColliders_.push_back(i);
+  }
+  holes_ = 0;
+  pollCursor_ = 0;
 }
 
 void PhysicsWorld::AddBody(Rigidbody* rb) {
@@ -233,7 +255,7 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
   for (Collider* c : below)
     if (ColliderSlot* cs = c->slot_) {
       Detach(cs);
-      cs->dirty = true;
+      MarkColliderDirty(cs);
     }
   dirty_ = true;
 }
@@ -248,7 +270,7 @@ void PhysicsWorld::RemoveBody(Rigidbody* rb) {
   mine.insert(mine.end(), bs->triggers.begin(), bs->triggers.end());
   for (ColliderSlot* cs : mine) {
     Detach(cs);
-    cs->dirty = true;
+    MarkColliderDirty(cs);
   }
   rb->slot_ = nullptr;
   ++bodyEpoch_;
@@ -332,15 +354,32 @@ void PhysicsWorld::Queue(WatchedTransform* w) {
 
 void PhysicsWorld::Watch(ColliderSlot* cs) {
   Transform* t = cs->collider->transform();
-  auto& rec = watched_[t];
+  // The colliders of one object share the record of its transform.
+  WatchedTransform* rec = nullptr;
+  for (const auto& comp : t->gameObject()->components())
+    if (auto* other = dynamic_cast<Collider*>(comp.get()); other && other != cs->collider && other->slot_ &&
+                                                          other->slot_->watch && other->slot_->watch->transform == t) {
+      rec = other->slot_->watch;
+      break;
+    }
   if (!rec) {
-    rec = std::make_unique<WatchedTransform>();
+    auto owned = std::make_unique<WatchedTransform>();
+    rec = owned.get();
     rec->world = this;
     rec->transform = t;
+    rec->index = watched_.size();
+    watched_.push_back(std::move(owned));
   }
   rec->colliders.push_back(cs);
-  cs->watch = rec.get();
+  cs->watch = rec;
   t->AddWatch(*rec);
+}
+
+void PhysicsWorld::DropWatch(WatchedTransform* w) {
+  const size_t i = w->index;
+  watched_[i].swap(watched_.back());
+  watched_[i]->index = i;
+  watched_.pop_back();
 }
 
 void PhysicsWorld::Unwatch(ColliderSlot* cs) {
@@ -351,7 +390,7 @@ void PhysicsWorld::Unwatch(ColliderSlot* cs) {
   if (!w->colliders.empty()) return;
   if (Transform* t = w->watched()) t->RemoveWatch(*w);
   // A queued record is dropped when the queue is worked off.
-  if (!w->queued) watched_.erase(w->transform);
+  if (!w->queued) DropWatch(w);
 }
 
 void PhysicsWorld::SyncStaticPose(ColliderSlot* cs) {
@@ -361,6 +400,8 @@ void PhysicsWorld::SyncStaticPose(ColliderSlot* cs) {
   ColliderWorldPose(cs->collider, p, q);
   cs->object->setWorldTransform(PoseOf(p, q));
   world_->updateSingleAabb(cs->object.get());
+  // Bullet took it among the moving ones to look for its new pairs; it goes back now.
+  if (!cs->builtTrigger) SettleInFixedTree(*broadphase_, cs->object->getBroadphaseHandle());
   cs->stamp = cs->collider->transform()->ChangeStamp();
 }
 
@@ -475,7 +516,10 @@ void PhysicsWorld::Attach(ColliderSlot* cs) {
   o->setFriction(c->material.dynamicFriction);
   o->setRestitution(c->material.bounciness);
   world_->addCollisionObject(o);
-  if (c->isTrigger) o->forceActivationState(DISABLE_DEACTIVATION);
+  if (c->isTrigger)
+    o->forceActivationState(DISABLE_DEACTIVATION);
+  else
+    SettleInFixedTree(*broadphase_, o->getBroadphaseHandle());
   if (!bs) Watch(cs);
 }
 
@@ -798,8 +842,11 @@ void PhysicsWorld::Flush() {
   // is put back (with the bodies above it): the rest keep showing their drawn
   // pose until the step, so taking one car from a pool does not rewrite every
   // moving body of the city.
-  for (const auto& c : colliders_)
-    if (c->dirty) RestoreChain(c->collider->transform());
+  // The colliders marked since, in the order they were added.
+  std::sort(dirtyColliders_.begin(), dirtyColliders_.end());
+  dirtyColliders_.erase(std::unique(dirtyColliders_.begin(), dirtyColliders_.end()), dirtyColliders_.end());
+  for (size_t i : dirtyColliders_)
+    if (ColliderSlot* cs = colliders_[i].get(); cs && cs->dirty) RestoreChain(cs->collider->transform());
   for (BodySlot* bs : bodyList_)
     if (bs->dirty) RestoreChain(bs->rb->transform());
   for (auto& j : joints_)
@@ -808,12 +855,14 @@ void PhysicsWorld::Flush() {
       if (Rigidbody* other = j->joint->connectedBody.Get()) RestoreChain(other->transform());
     }
   dirty_ = false;
-  for (size_t i = 0; i < colliders_.size(); ++i) {
+  flushing_.swap(dirtyColliders_);
+  for (size_t i : flushing_) {
     ColliderSlot* cs = colliders_[i].get();
-    if (!cs->dirty) continue;
+    if (!cs || !cs->dirty) continue;
     Detach(cs);
     Attach(cs);
   }
+  flushing_.clear();
   for (BodySlot* bs : bodyList_)
     if (bs->dirty) RebuildBody(bs);
   for (auto& j : joints_)
@@ -851,8 +900,7 @@ bool PhysicsWorld::CheckFields(ColliderSlot* cs) {
     if (ResizeInPlace(cs)) return false;
   }
   Detach(cs);
-  cs->dirty = true;
-  dirty_ = true;
+  MarkColliderDirty(cs);
   return true;
 }
 
@@ -1001,7 +1049,7 @@ void PhysicsWorld::SyncMovedStatics() {
     }
     w->queued = false;
     if (w->colliders.empty())
-      watched_.erase(w->transform);
+      DropWatch(w);
     else
       (void)w->transform->ChangeStamp();  // read, so the next write is heard
   }
@@ -1025,7 +1073,7 @@ void PhysicsWorld::SyncIn(float dt) {
     if (pollCursor_ >= n) pollCursor_ = 0;
     for (size_t k = 0; k < count && k < colliders_.size(); ++k) {
       ColliderSlot* cs = colliders_[(pollCursor_ + k) % colliders_.size()].get();
-      if (!cs->body) CheckFields(cs);
+      if (cs && !cs->body) CheckFields(cs);
     }
     pollCursor_ = colliders_.empty() ? 0 : (pollCursor_ + count) % colliders_.size();
   }
@@ -1206,28 +1254,37 @@ bool PhysicsWorld::SimulatedPose(const BodySlot* bs, Vector3& pos, Quaternion& r
 
 void PhysicsWorld::Step(float dt) {
   if (dt <= 0) return;
+  PackColliders();
   RestoreSimulatedPoses();
   SyncIn(dt);
   StepWheels(dt);
   world_->stepSimulation(dt, 0);
-  BalanceStaticTree();
+  KeepFixedTreeAsItIs(*broadphase_);
   SyncOut();
   GatherContacts();
   Dispatch();
 }
 
-void PhysicsWorld::BalanceStaticTree() {
-  // Bullet moves a collider that has kept still into its tree of fixed ones a
-  // step or two after it came, one insertion at a time; a city loaded that way
-  // is a lopsided tree, and every moving body's bounds are looked up in it each
-  // step. Built again from the top whenever it has grown or shrunk by an
-  // eighth, the lookup stays as cheap among 20,000 colliders as among 50.
-  btDbvt& fixed = broadphase_->m_sets[1];
-  const int leaves = fixed.m_leaves;
-  const int change = std::abs(leaves - balancedLeaves_);
-  if (change == 0 || change < std::max(MinTreeChange, balancedLeaves_ / 8)) return;
-  fixed.optimizeTopDown();
-  balancedLeaves_ = leaves;
+FixedTreeStats CurrentFixedTreeStats() {
+  FixedTreeStats st;
+  PhysicsWorld* w = PhysicsWorld::Current();
+  if (!w) return st;
+  const btDbvt& fixed = w->broadphase().m_sets[1];
+  st.leaves = fixed.m_leaves;
+  st.depth = TreeDepth(fixed);
+  st.cost = TreeCost(fixed);
+  // The same leaves in a tree of their own, built from the top.
+  struct Leaves : btDbvt::ICollide {
+    btDbvt* into = nullptr;
+    void Process(const btDbvtNode* n) override { into->insert(n->volume, nullptr); }
+  };
+  btDbvt rebuilt;
+  Leaves copy;
+  copy.into = &rebuilt;
+  if (fixed.m_root) btDbvt::enumLeaves(fixed.m_root, copy);
+  rebuilt.optimizeTopDown();
+  st.topDownCost = TreeCost(rebuilt);
+  return st;
 }
 
 // ---------------------------------------------------------------- contacts

@@ -97,6 +97,7 @@ class PhysicsWorld : public Service {
   btCapsuleShape& QueryCapsule(float r, float height);
 
   btDiscreteDynamicsWorld& world() { return *world_; }
+  btDbvtBroadphase& broadphase() { return *broadphase_; }
   Vector3 gravity = Vector3(0, -9.81f, 0);
   bool queriesHitTriggers = true;
 
@@ -104,6 +105,10 @@ class PhysicsWorld : public Service {
   void Attach(ColliderSlot* cs);
   void Detach(ColliderSlot* cs);
   void BuildShape(ColliderSlot* cs);
+  // Queued to be built again at the next flush.
+  void MarkColliderDirty(ColliderSlot* cs);
+  // Drops the places removed colliders left, once they are many.
+  void PackColliders();
   void RebuildBody(BodySlot* bs);
   void RemoveBodyFromWorld(BodySlot* bs);
   void MarkBodyDirty(BodySlot* bs);
@@ -121,12 +126,12 @@ class PhysicsWorld : public Service {
   void RefitChild(BodySlot* bs, ColliderSlot* cs);
   void Watch(ColliderSlot* cs);
   void Unwatch(ColliderSlot* cs);
+  void DropWatch(WatchedTransform* w);
   void SyncStaticPose(ColliderSlot* cs);
   void SyncMovedStatics();
   BodySlot* WheelBody(WheelCollider* w);
   void StepWheels(float dt);
   void SyncOut();
-  void BalanceStaticTree();
   // Bodies that interpolate show a pose between the last two steps during the
   // frame's updates and drawing, and the simulated one again before each step.
   void ShowDrawnPoses();
@@ -146,7 +151,10 @@ class PhysicsWorld : public Service {
   std::unique_ptr<DynamicsWorld> world_;
   PairFilter pairFilter_;
 
-  std::vector<std::unique_ptr<ColliderSlot>> colliders_;
+  std::vector<std::unique_ptr<ColliderSlot>> colliders_;  // in the order they came; empty where one went
+  size_t holes_ = 0;
+  std::vector<size_t> dirtyColliders_;  // places in colliders_ marked for building
+  std::vector<size_t> flushing_;
   std::vector<std::unique_ptr<BodySlot>> bodies_;
   std::vector<BodySlot*> bodyList_;
   std::vector<std::unique_ptr<JointSlot>> joints_;
@@ -155,10 +163,10 @@ class PhysicsWorld : public Service {
   std::vector<float> keyScratch_;
   // Static colliders cost nothing per step: their transforms report writes, and
   // their fields are looked at a few at a time.
-  std::unordered_map<const Transform*, std::unique_ptr<WatchedTransform>> watched_;
+  // A list, not a map: rehashing a map of 20,000 records would stall the step that grows it.
+  std::vector<std::unique_ptr<WatchedTransform>> watched_;
   std::vector<WatchedTransform*> moved_;
   size_t pollCursor_ = 0;
-  int balancedLeaves_ = 0;  // fixed colliders when their tree was last built from the top
   // Raised whenever a body comes or goes, so wheels look for theirs again.
   std::uint64_t bodyEpoch_ = 1;
   double frameTime_ = 0;
