@@ -9,8 +9,8 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -76,40 +76,46 @@ std::unique_ptr<Runtime> NewRuntime() {
   return std::make_unique<Runtime>();
 }
 
+// The thread's own processor time: on a machine shared with other work it
+// moves far less than the wall clock.
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 // Time spent inside Bullet's own step (collision detection, the solver,
 // integration), measured from its internal tick hooks; the rest of a step is
 // the layer around it.
 struct BulletClock {
-  using Clock = std::chrono::steady_clock;
-  static inline Clock::time_point started;
+  static inline double started = 0;
   static inline double seconds = 0;
   static void Attach(btDynamicsWorld& w) {
-    w.setInternalTickCallback([](btDynamicsWorld*, btScalar) { started = Clock::now(); }, nullptr, true);
-    w.setInternalTickCallback(
-        [](btDynamicsWorld*, btScalar) { seconds += std::chrono::duration<double>(Clock::now() - started).count(); },
-        nullptr, false);
+    w.setInternalTickCallback([](btDynamicsWorld*, btScalar) { started = ThreadSeconds(); }, nullptr, true);
+    w.setInternalTickCallback([](btDynamicsWorld*, btScalar) { seconds += ThreadSeconds() - started; }, nullptr,
+                              false);
   }
 };
 
-// Reports the mean step's time split into Bullet's simulation and the rest.
+// Reports the mean step's processor time split into Bullet's simulation and the rest.
 struct StepSplit {
-  using Clock = std::chrono::steady_clock;
   double total = 0, bulletAtStart = 0;
   std::uint64_t steps = 0, allocs = 0;
-  Clock::time_point t0;
+  double t0 = 0;
   std::uint64_t a0 = 0;
   void Begin() {
     a0 = bench_support::allocations.load();
-    t0 = Clock::now();
+    t0 = ThreadSeconds();
   }
   void End() {
-    total += std::chrono::duration<double>(Clock::now() - t0).count();
+    total += ThreadSeconds() - t0;
     allocs += bench_support::allocations.load() - a0;
     ++steps;
   }
   void Report(benchmark::State& state, int tiles = 1) {
     const double n = static_cast<double>(std::max<std::uint64_t>(steps, 1));
     const double bullet = BulletClock::seconds - bulletAtStart;
+    state.counters["step_ms"] = total / n * 1e3;
     state.counters["bullet_ms"] = bullet / n * 1e3;
     state.counters["layer_ms"] = (total - bullet) / n * 1e3;
     state.counters["ms_per_tile"] = total / n * 1e3 / tiles;
@@ -494,12 +500,11 @@ double Median(std::vector<double> v) {
 void BM_StreamingStaticsIntoTheCity(benchmark::State& state) {
   const int perStep = static_cast<int>(state.range(0));
   City c(20000);
-  using Clock = std::chrono::steady_clock;
   auto timedStep = [&] {
     c.Push();
-    const auto t0 = Clock::now();
+    const double t0 = ThreadSeconds();
     c.rt->Step(Time::fixedDeltaTime());
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    return (ThreadSeconds() - t0) * 1e3;
   };
   double worstIn = 0, worstAfter = 0, worstOut = 0;
   std::vector<double> before, after;

@@ -121,9 +121,160 @@ bool CanCarryDirectly(const BodySlot* bs, const btTransform& invFrame) {
   return rel.getOrigin().length2() < 1e-12f && std::abs(q.getW()) > 1 - 1e-7f;
 }
 
+// Whether two convex shapes touch or overlap (margins included), as Bullet's
+// contact test has it: their distance is not above zero.
+bool ConvexTouch(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb,
+                 btScalar within = 0) {
+  btVoronoiSimplexSolver simplex;
+  btGjkEpaPenetrationDepthSolver depth;
+  btGjkPairDetector gjk(&a, &b, &simplex, &depth);
+  btGjkPairDetector::ClosestPointInput in;
+  in.m_transformA = ta;
+  in.m_transformB = tb;
+  btPointCollector out;
+  gjk.getClosestPoints(in, out, nullptr);
+  return out.m_hasResult && out.m_distance <= within;
+}
+
+// A convex shape against the triangles of a concave one, in the concave shape's space.
+struct TriangleTouch : btTriangleCallback {
+  const btConvexShape* query = nullptr;
+  btTransform queryPose;
+  btScalar margin = 0;
+  btScalar within = 0;
+  bool touching = false;
+  void processTriangle(btVector3* tri, int, int) override {
+    if (touching) return;
+    btTriangleShape t(tri[0], tri[1], tri[2]);
+    t.setMargin(margin);
+    touching = ConvexTouch(*query, queryPose, t, btTransform::getIdentity(), within);
+  }
+};
+
+bool ShapeTouch(const btConvexShape& query, const btTransform& queryPose, const btCollisionShape* shape,
+                const btTransform& pose, btScalar within = 0) {
+  if (shape->isConvex()) return ConvexTouch(query, queryPose, *static_cast<const btConvexShape*>(shape), pose, within);
+  if (!shape->isConcave()) return false;
+  TriangleTouch cb;
+  cb.query = &query;
+  cb.queryPose = pose.inverse() * queryPose;
+  cb.margin = shape->getMargin();
+  cb.within = within;
+  btVector3 lo, hi;
+  query.getAabb(cb.queryPose, lo, hi);
+  lo -= btVector3(within, within, within);
+  hi += btVector3(within, within, within);
+  static_cast<const btConcaveShape*>(shape)->processAllTriangles(&cb, lo, hi);
+  return cb.touching;
+}
+
+
+// Two boxes (half extents with their margins) closer than `pad`: the separating
+// axis test over their faces and edge pairs, the first box grown by `pad`.
+bool BoxesTouch(const btVector3& halfA, const btTransform& ta, const btVector3& halfB, const btTransform& tb,
+                btScalar pad) {
+  const btMatrix3x3 r = ta.getBasis().transposeTimes(tb.getBasis());
+  const btVector3 t = ta.getBasis().transpose() * (tb.getOrigin() - ta.getOrigin());
+  const btVector3 a = halfA + btVector3(pad, pad, pad);
+  const btVector3& b = halfB;
+  btScalar ar[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) ar[i][j] = std::abs(r[i][j]) + btScalar(1e-6);
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(t[i]) > a[i] + b[0] * ar[i][0] + b[1] * ar[i][1] + b[2] * ar[i][2]) return false;
+  for (int j = 0; j < 3; ++j)
+    if (std::abs(t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j]) >
+        a[0] * ar[0][j] + a[1] * ar[1][j] + a[2] * ar[2][j] + b[j])
+      return false;
+  // The edge pairs: axis i of the first box across axis j of the second.
+  for (int i = 0; i < 3; ++i) {
+    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    for (int j = 0; j < 3; ++j) {
+      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      const btScalar ra = a[i1] * ar[i2][j] + a[i2] * ar[i1][j];
+      const btScalar rb = b[j1] * ar[i][j2] + b[j2] * ar[i][j1];
+      if (std::abs(t[i2] * r[i1][j] - t[i1] * r[i2][j]) > ra + rb) return false;
+    }
+  }
+  return true;
+}
+
+// Whether a trigger's shape and another touch, nearer than `pad`: boxes, and
+// spheres against boxes, exactly and cheaply; other convex pairs by their
+// distance; a concave shape by its triangles. Two concave shapes never touch.
+bool PartsTouch(const btCollisionShape* a, const btTransform& ta, const btCollisionShape* b, const btTransform& tb,
+                btScalar pad) {
+  const int ka = a->getShapeType(), kb = b->getShapeType();
+  if (ka == BOX_SHAPE_PROXYTYPE && kb == BOX_SHAPE_PROXYTYPE)
+    return BoxesTouch(static_cast<const btBoxShape*>(a)->getHalfExtentsWithMargin(), ta,
+                      static_cast<const btBoxShape*>(b)->getHalfExtentsWithMargin(), tb, pad);
+  if ((ka == SPHERE_SHAPE_PROXYTYPE && kb == BOX_SHAPE_PROXYTYPE) ||
+      (ka == BOX_SHAPE_PROXYTYPE && kb == SPHERE_SHAPE_PROXYTYPE)) {
+    const bool sphereFirst = ka == SPHERE_SHAPE_PROXYTYPE;
+    const auto* sphere = static_cast<const btSphereShape*>(sphereFirst ? a : b);
+    const auto* box = static_cast<const btBoxShape*>(sphereFirst ? b : a);
+    const btTransform& boxPose = sphereFirst ? tb : ta;
+    const btVector3 c = boxPose.invXform((sphereFirst ? ta : tb).getOrigin());
+    const btVector3 h = box->getHalfExtentsWithMargin();
+    const btVector3 nearest(btClamped(c.x(), -h.x(), h.x()), btClamped(c.y(), -h.y(), h.y()),
+                            btClamped(c.z(), -h.z(), h.z()));
+    const btScalar reach = sphere->getRadius() + pad;
+    return (c - nearest).length2() < reach * reach;
+  }
+  if (a->isConvex() && b->isConvex())
+    return ConvexTouch(*static_cast<const btConvexShape*>(a), ta, *static_cast<const btConvexShape*>(b), tb, pad);
+  if (a->isConvex()) return ShapeTouch(*static_cast<const btConvexShape*>(a), ta, b, tb, pad);
+  if (b->isConvex()) return ShapeTouch(*static_cast<const btConvexShape*>(b), tb, a, ta, pad);
+  return false;
+}
+
+bool IsTrigger(const btCollisionObject* o) {
+  return o->getUserIndex() == OwnerCollider && static_cast<const ColliderSlot*>(o->getUserPointer())->builtTrigger;
+}
+
+// The dispatcher of one world, which its pairs' collision detection reports to.
+struct WorldDispatcher : btCollisionDispatcher {
+  WorldDispatcher(btCollisionConfiguration* config, PhysicsWorld* w) : btCollisionDispatcher(config), world(w) {}
+  PhysicsWorld* world;
+};
+
+// Pairs with a trigger in them want to know whether the two touch and nothing
+// more: they are answered here and make no contact manifold. The rest go on
+// to Bullet.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (IsTrigger(a) || IsTrigger(b)) {
+    static_cast<WorldDispatcher&>(dispatcher).world->TouchTriggers(a, b);
+    return;
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
 }  // namespace
 
 PhysicsWorld* PhysicsWorld::Current() { return current; }
+
+void PhysicsWorld::TouchTriggers(const btCollisionObject* a, const btCollisionObject* b) {
+  // Each side in its parts: a body's compound children, or the object's own shape.
+  const auto each = [](const btCollisionObject* o, auto&& f) {
+    const btCollisionShape* shape = o->getCollisionShape();
+    if (shape->isCompound()) {
+      const auto* compound = static_cast<const btCompoundShape*>(shape);
+      for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        f(i, compound->getChildShape(i), o->getWorldTransform() * compound->getChildTransform(i));
+    } else if (shape->getShapeType() != EMPTY_SHAPE_PROXYTYPE) {
+      f(-1, shape, o->getWorldTransform());
+    }
+  };
+  each(a, [&](int ia, const btCollisionShape* sa, const btTransform& ta) {
+    each(b, [&](int ib, const btCollisionShape* sb, const btTransform& tb) {
+      if (!PartsTouch(sa, ta, sb, tb, TouchDistance)) return;
+      Collider* ca = ResolveCollider(a, ia);
+      Collider* cb = ResolveCollider(b, ib);
+      if (ca && cb && ca != cb) triggerTouches_.push_back({ca, cb});
+    });
+  });
+}
 
 Behaviour* ReceiverCache::At(SceneObject* o, size_t i) {
   Component* c = o->components()[i].get();
@@ -136,13 +287,14 @@ Behaviour* ReceiverCache::At(SceneObject* o, size_t i) {
 
 PhysicsWorld::PhysicsWorld() {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
-  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  dispatcher_ = std::make_unique<WorldDispatcher>(config_.get(), this);
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->bodies = &bodyList_;
   world_->setGravity(ToBt(gravity));
   world_->getPairCache()->setOverlapFilterCallback(&pairFilter_);
+  dispatcher_->setNearCallback(&NearCallback);
   // Same inputs, same results: no randomised solver order.
   world_->getSolverInfo().m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
   gContactAddedCallback = &CombineMaterials;
@@ -1258,6 +1410,7 @@ void PhysicsWorld::Step(float dt) {
   RestoreSimulatedPoses();
   SyncIn(dt);
   StepWheels(dt);
+  triggerTouches_.clear();
   world_->stepSimulation(dt, 0);
   KeepFixedTreeAsItIs(*broadphase_);
   SyncOut();
@@ -1291,6 +1444,7 @@ FixedTreeStats CurrentFixedTreeStats() {
 
 void PhysicsWorld::GatherContacts() {
   current_.clear();
+  order_.clear();
   const int n = dispatcher_->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -1306,13 +1460,7 @@ void PhysicsWorld::GatherContacts() {
     const bool swap = c0->GetInstanceID() > c1->GetInstanceID();
     Collider* a = swap ? c1 : c0;
     Collider* b = swap ? c0 : c1;
-    current_.emplace_back();
-    PairContact& pc = current_.back();
-    pc.key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a->GetInstanceID())) << 32) |
-             static_cast<std::uint32_t>(b->GetInstanceID());
-    pc.a = a;
-    pc.b = b;
-    pc.trigger = a->isTrigger || b->isTrigger;
+    PairContact& pc = NewContact(a, b);
     const float sign = swap ? -1.0f : 1.0f;  // Bullet's normal points from body 1 to body 0
     for (int k = first; k < np; ++k) {
       const btManifoldPoint& p = m->getContactPoint(k);
@@ -1334,60 +1482,83 @@ void PhysicsWorld::GatherContacts() {
     const Vector3 vb = sb && sb->body ? sb->body->preVelocity : Vector3(0);
     pc.relVelA = vb - va;
   }
-  std::sort(current_.begin(), current_.end(), [](const PairContact& x, const PairContact& y) { return x.key < y.key; });
+  // Trigger pairs were answered without manifolds.
+  for (const TriggerTouch& t : triggerTouches_) {
+    const bool swap = t.a->GetInstanceID() > t.b->GetInstanceID();
+    NewContact(swap ? t.b : t.a, swap ? t.a : t.b);
+  }
+  // In key order (and in the order found within a key), sorting only the keys.
+  std::sort(order_.begin(), order_.end(), [](const Keyed& x, const Keyed& y) {
+    return x.key != y.key ? x.key < y.key : x.index < y.index;
+  });
   // Several manifolds of one pair (compound children) make one contact.
   size_t w = 0;
-  for (size_t r = 0; r < current_.size(); ++r) {
-    if (w > 0 && current_[w - 1].key == current_[r].key) {
-      PairContact& into = current_[w - 1];
-      into.impulseOnA += current_[r].impulseOnA;
-      for (int k = 0; k < current_[r].pointCount && into.pointCount < 4; ++k)
-        into.points[into.pointCount++] = current_[r].points[k];
+  for (size_t r = 0; r < order_.size(); ++r) {
+    if (w > 0 && order_[w - 1].key == order_[r].key) {
+      PairContact& into = current_[order_[w - 1].index];
+      const PairContact& from = current_[order_[r].index];
+      into.impulseOnA += from.impulseOnA;
+      for (int k = 0; k < from.pointCount && into.pointCount < 4; ++k) into.points[into.pointCount++] = from.points[k];
       continue;
     }
-    if (w != r) current_[w] = current_[r];
-    ++w;
+    order_[w++] = order_[r];
   }
-  current_.resize(w);
+  order_.resize(w);
 
+  // Enter, stay and exit by walking this step's pairs and the last one's in key
+  // order; the events point into the two lists, which stay as they are until
+  // the next step has dispatched them.
   eventCount_ = 0;
   auto push = [&](Event::Kind kind, const PairContact& pc) {
     if (eventCount_ == events_.size()) events_.emplace_back();
     Event& e = events_[eventCount_++];
     e.kind = kind;
     e.trigger = pc.trigger;
-    e.pair = pc;
+    e.pair = &pc;
   };
   size_t i = 0, j = 0;
-  while (i < current_.size() || j < previous_.size()) {
-    if (j == previous_.size() || (i < current_.size() && current_[i].key < previous_[j].key)) {
-      push(Event::Enter, current_[i++]);
-    } else if (i == current_.size() || previous_[j].key < current_[i].key) {
-      const PairContact& gone = previous_[j++];
-      Collider* a = gone.a.Get();
-      Collider* b = gone.b.Get();
+  while (i < order_.size() || j < prevOrder_.size()) {
+    const PairContact* now = i < order_.size() ? &current_[order_[i].index] : nullptr;
+    const PairContact* before = j < prevOrder_.size() ? &previous_[prevOrder_[j].index] : nullptr;
+    if (!before || (now && now->key < before->key)) {
+      push(Event::Enter, *now);
+      ++i;
+    } else if (!now || before->key < now->key) {
+      ++j;
+      Collider* a = before->a.Get();
+      Collider* b = before->b.Get();
       // A collider that left the simulation (deactivated, disabled, destroyed) says no goodbye.
-      if (a && b && a->slot_ && b->slot_) {
-        push(Event::Exit, gone);
-        Event& e = events_[eventCount_ - 1];
-        e.pair.pointCount = 0;
-        e.pair.impulseOnA = Vector3(0);
-      }
+      if (a && b && a->slot_ && b->slot_) push(Event::Exit, *before);
     } else {
-      push(Event::Stay, current_[i++]);
+      push(Event::Stay, *now);
+      ++i;
       ++j;
     }
   }
   previous_.swap(current_);
+  prevOrder_.swap(order_);
+}
+
+PhysicsWorld::PairContact& PhysicsWorld::NewContact(Collider* a, Collider* b) {
+  const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a->GetInstanceID())) << 32) |
+                            static_cast<std::uint32_t>(b->GetInstanceID());
+  order_.push_back({key, static_cast<std::uint32_t>(current_.size())});
+  PairContact& pc = current_.emplace_back();
+  pc.key = key;
+  pc.a = a;
+  pc.b = b;
+  pc.trigger = a->isTrigger || b->isTrigger;
+  return pc;
 }
 
 void PhysicsWorld::Dispatch() {
   static const char* const triggerHooks[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"};
   static const char* const collisionHooks[] = {"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"};
   for (size_t i = 0; i < eventCount_; ++i) {
-    Event& e = events_[i];
-    Collider* a = e.pair.a.Get();
-    Collider* b = e.pair.b.Get();
+    const Event& e = events_[i];
+    const PairContact& pc = *e.pair;
+    Collider* a = pc.a.Get();
+    Collider* b = pc.b.Get();
     if (!a || !b) continue;
     const int kind = static_cast<int>(e.kind);
     if (e.trigger) {
@@ -1399,8 +1570,8 @@ void PhysicsWorld::Dispatch() {
         else
           r->OnTriggerExit(other);
       };
-      Ref<Collider> ra = a, rb = b;
-      auto tell = [&](Ref<Collider>& selfRef, Ref<Collider>& otherRef) {
+      const Ref<Collider>&ra = pc.a, &rb = pc.b;
+      auto tell = [&](const Ref<Collider>& selfRef, const Ref<Collider>& otherRef) {
         Collider* self = selfRef.Get();
         SceneObject* own = self->gameObject();
         Rigidbody* body = self->slot_ && self->slot_->body ? self->slot_->body->rb : nullptr;
@@ -1422,11 +1593,14 @@ void PhysicsWorld::Dispatch() {
       c.rigidbody = other->slot_ && other->slot_->body ? other->slot_->body->rb : nullptr;
       c.gameObject = other->gameObject();
       c.transform = other->transform();
-      c.relativeVelocity = e.pair.relVelA * sign;
-      c.impulse = e.pair.impulseOnA * sign;
-      c.contacts.resize(static_cast<size_t>(e.pair.pointCount));
-      for (int k = 0; k < e.pair.pointCount; ++k) {
-        ContactPoint cp = e.pair.points[k];
+      // An exit tells no points and no impulse.
+      const bool gone = e.kind == Event::Exit;
+      const int points = gone ? 0 : pc.pointCount;
+      c.relativeVelocity = pc.relVelA * sign;
+      c.impulse = gone ? Vector3(0) : pc.impulseOnA * sign;
+      c.contacts.resize(static_cast<size_t>(points));
+      for (int k = 0; k < points; ++k) {
+        ContactPoint cp = pc.points[k];
         cp.normal *= sign;
         cp.thisCollider = self;
         cp.otherCollider = other;
@@ -1445,7 +1619,7 @@ void PhysicsWorld::Dispatch() {
       if (c->slot_ && c->slot_->body) return c->slot_->body->rb->gameObject();
       return c->gameObject();
     };
-    Ref<Collider> ra = a, rb = b;
+    const Ref<Collider>&ra = pc.a, &rb = pc.b;
     Ref<SceneObject> recvB = receiver(b);
     fill(collisionA_, a, b, 1.0f);
     fill(collisionB_, b, a, -1.0f);
@@ -1531,48 +1705,6 @@ bool PhysicsWorld::Sweep(const btConvexShape& shape, const Quaternion& rot, cons
 }
 
 namespace {
-// Whether two convex shapes touch or overlap (margins included), as Bullet's
-// contact test has it: their distance is not above zero.
-bool ConvexTouch(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb) {
-  btVoronoiSimplexSolver simplex;
-  btGjkEpaPenetrationDepthSolver depth;
-  btGjkPairDetector gjk(&a, &b, &simplex, &depth);
-  btGjkPairDetector::ClosestPointInput in;
-  in.m_transformA = ta;
-  in.m_transformB = tb;
-  btPointCollector out;
-  gjk.getClosestPoints(in, out, nullptr);
-  return out.m_hasResult && out.m_distance <= 0;
-}
-
-// A convex shape against the triangles of a concave one, in the concave shape's space.
-struct TriangleTouch : btTriangleCallback {
-  const btConvexShape* query = nullptr;
-  btTransform queryPose;
-  btScalar margin = 0;
-  bool touching = false;
-  void processTriangle(btVector3* tri, int, int) override {
-    if (touching) return;
-    btTriangleShape t(tri[0], tri[1], tri[2]);
-    t.setMargin(margin);
-    touching = ConvexTouch(*query, queryPose, t, btTransform::getIdentity());
-  }
-};
-
-bool ShapeTouch(const btConvexShape& query, const btTransform& queryPose, const btCollisionShape* shape,
-                const btTransform& pose) {
-  if (shape->isConvex()) return ConvexTouch(query, queryPose, *static_cast<const btConvexShape*>(shape), pose);
-  if (!shape->isConcave()) return false;
-  TriangleTouch cb;
-  cb.query = &query;
-  cb.queryPose = pose.inverse() * queryPose;
-  cb.margin = shape->getMargin();
-  btVector3 lo, hi;
-  query.getAabb(cb.queryPose, lo, hi);
-  static_cast<const btConcaveShape*>(shape)->processAllTriangles(&cb, lo, hi);
-  return cb.touching;
-}
-
 // The broadphase entries whose bounds meet the query's, each tested exactly.
 struct OverlapWalk : btDbvt::ICollide {
   const btConvexShape* query = nullptr;

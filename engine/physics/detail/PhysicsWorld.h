@@ -90,6 +90,8 @@ class PhysicsWorld : public Service {
   // The colliders whose shapes touch the convex shape at the pose.
   int Overlap(const btConvexShape& shape, const Vector3& pos, const Quaternion& rot, const QueryFilter& f,
               OverlapSink& out);
+  // Collision detection of a pair with a trigger in it: which of their parts touch.
+  void TouchTriggers(const btCollisionObject* a, const btCollisionObject* b);
   // A ray through the world into the callback.
   void RayTest(const btVector3& from, const btVector3& to, RayCallback& cb);
   btSphereShape& QuerySphere(float r);
@@ -190,11 +192,24 @@ class PhysicsWorld : public Service {
     Vector3 relVelA{0, 0, 0};  // b's velocity minus a's, before the solver
   };
   std::vector<PairContact> current_, previous_;
+  // Each list's pairs by key, so that only keys are sorted.
+  struct Keyed {
+    std::uint64_t key;
+    std::uint32_t index;
+  };
+  std::vector<Keyed> order_, prevOrder_;
+  PairContact& NewContact(Collider* a, Collider* b);
   struct Event {
     enum Kind { Enter, Stay, Exit } kind;
     bool trigger;
-    PairContact pair;
+    const PairContact* pair;  // in current_ or previous_
   };
+  // Trigger pairs found touching in this step's collision detection.
+  struct TriggerTouch {
+    Collider* a;
+    Collider* b;
+  };
+  std::vector<TriggerTouch> triggerTouches_;
   std::vector<Event> events_;
   size_t eventCount_ = 0;
   Collision collisionA_, collisionB_;
