@@ -122,7 +122,7 @@ bool CanCarryDirectly(const BodySlot* bs, const btTransform& invFrame) {
 }
 
 // Whether two convex shapes touch or overlap (margins included), as Bullet's
-// contact test has it: their distance is not above zero.
+// contact test has it: their distance is not above `within`.
 bool ConvexTouch(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb,
                  btScalar within = 0) {
   btVoronoiSimplexSolver simplex;
@@ -167,7 +167,6 @@ bool ShapeTouch(const btConvexShape& query, const btTransform& queryPose, const 
   static_cast<const btConcaveShape*>(shape)->processAllTriangles(&cb, lo, hi);
   return cb.touching;
 }
-
 
 // Two boxes (half extents with their margins) closer than `pad`: the separating
 // axis test over their faces and edge pairs, the first box grown by `pad`.
