@@ -168,112 +168,9 @@ bool ShapeTouch(const btConvexShape& query, const btTransform& queryPose, const 
   return cb.touching;
 }
 
-// Two boxes (half extents with their margins) closer than `pad`: the separating
-// axis test over their faces and edge pairs, the first box grown by `pad`.
-bool BoxesTouch(const btVector3& halfA, const btTransform& ta, const btVector3& halfB, const btTransform& tb,
-                btScalar pad) {
-  const btMatrix3x3 r = ta.getBasis().transposeTimes(tb.getBasis());
-  const btVector3 t = ta.getBasis().transpose() * (tb.getOrigin() - ta.getOrigin());
-  const btVector3 a = halfA + btVector3(pad, pad, pad);
-  const btVector3& b = halfB;
-  btScalar ar[3][3];
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) ar[i][j] = std::abs(r[i][j]) + btScalar(1e-6);
-  for (int i = 0; i < 3; ++i)
-    if (std::abs(t[i]) > a[i] + b[0] * ar[i][0] + b[1] * ar[i][1] + b[2] * ar[i][2]) return false;
-  for (int j = 0; j < 3; ++j)
-    if (std::abs(t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j]) >
-        a[0] * ar[0][j] + a[1] * ar[1][j] + a[2] * ar[2][j] + b[j])
-      return false;
-  // The edge pairs: axis i of the first box across axis j of the second.
-  for (int i = 0; i < 3; ++i) {
-    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
-    for (int j = 0; j < 3; ++j) {
-      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-      const btScalar ra = a[i1] * ar[i2][j] + a[i2] * ar[i1][j];
-      const btScalar rb = b[j1] * ar[i][j2] + b[j2] * ar[i][j1];
-      if (std::abs(t[i2] * r[i1][j] - t[i1] * r[i2][j]) > ra + rb) return false;
-    }
-  }
-  return true;
-}
-
-// Whether a trigger's shape and another touch, nearer than `pad`: boxes, and
-// spheres against boxes, exactly and cheaply; other convex pairs by their
-// distance; a concave shape by its triangles. Two concave shapes never touch.
-bool PartsTouch(const btCollisionShape* a, const btTransform& ta, const btCollisionShape* b, const btTransform& tb,
-                btScalar pad) {
-  const int ka = a->getShapeType(), kb = b->getShapeType();
-  if (ka == BOX_SHAPE_PROXYTYPE && kb == BOX_SHAPE_PROXYTYPE)
-    return BoxesTouch(static_cast<const btBoxShape*>(a)->getHalfExtentsWithMargin(), ta,
-                      static_cast<const btBoxShape*>(b)->getHalfExtentsWithMargin(), tb, pad);
-  if ((ka == SPHERE_SHAPE_PROXYTYPE && kb == BOX_SHAPE_PROXYTYPE) ||
-      (ka == BOX_SHAPE_PROXYTYPE && kb == SPHERE_SHAPE_PROXYTYPE)) {
-    const bool sphereFirst = ka == SPHERE_SHAPE_PROXYTYPE;
-    const auto* sphere = static_cast<const btSphereShape*>(sphereFirst ? a : b);
-    const auto* box = static_cast<const btBoxShape*>(sphereFirst ? b : a);
-    const btTransform& boxPose = sphereFirst ? tb : ta;
-    const btVector3 c = boxPose.invXform((sphereFirst ? ta : tb).getOrigin());
-    const btVector3 h = box->getHalfExtentsWithMargin();
-    const btVector3 nearest(btClamped(c.x(), -h.x(), h.x()), btClamped(c.y(), -h.y(), h.y()),
-                            btClamped(c.z(), -h.z(), h.z()));
-    const btScalar reach = sphere->getRadius() + pad;
-    return (c - nearest).length2() < reach * reach;
-  }
-  if (a->isConvex() && b->isConvex())
-    return ConvexTouch(*static_cast<const btConvexShape*>(a), ta, *static_cast<const btConvexShape*>(b), tb, pad);
-  if (a->isConvex()) return ShapeTouch(*static_cast<const btConvexShape*>(a), ta, b, tb, pad);
-  if (b->isConvex()) return ShapeTouch(*static_cast<const btConvexShape*>(b), tb, a, ta, pad);
-  return false;
-}
-
-bool IsTrigger(const btCollisionObject* o) {
-  return o->getUserIndex() == OwnerCollider && static_cast<const ColliderSlot*>(o->getUserPointer())->builtTrigger;
-}
-
-// The dispatcher of one world, which its pairs' collision detection reports to.
-struct WorldDispatcher : btCollisionDispatcher {
-  WorldDispatcher(btCollisionConfiguration* config, PhysicsWorld* w) : btCollisionDispatcher(config), world(w) {}
-  PhysicsWorld* world;
-};
-
-// Pairs with a trigger in them want to know whether the two touch and nothing
-// more: they are answered here and make no contact manifold. The rest go on
-// to Bullet.
-void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-  auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-  auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-  if (IsTrigger(a) || IsTrigger(b)) {
-    static_cast<WorldDispatcher&>(dispatcher).world->TouchTriggers(a, b);
-    return;
-  }
-  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-}
 }  // namespace
 
 PhysicsWorld* PhysicsWorld::Current() { return current; }
-
-void PhysicsWorld::TouchTriggers(const btCollisionObject* a, const btCollisionObject* b) {
-  // Each side in its parts: a body's compound children, or the object's own shape.
-  const auto each = [](const btCollisionObject* o, auto&& f) {
-    const btCollisionShape* shape = o->getCollisionShape();
-    if (shape->isCompound()) {
-      const auto* compound = static_cast<const btCompoundShape*>(shape);
-      for (int i = 0; i < compound->getNumChildShapes(); ++i)
-        f(i, compound->getChildShape(i), o->getWorldTransform() * compound->getChildTransform(i));
-    } else if (shape->getShapeType() != EMPTY_SHAPE_PROXYTYPE) {
-      f(-1, shape, o->getWorldTransform());
-    }
-  };
-  each(a, [&](int ia, const btCollisionShape* sa, const btTransform& ta) {
-    each(b, [&](int ib, const btCollisionShape* sb, const btTransform& tb) {
-      if (!PartsTouch(sa, ta, sb, tb, TouchDistance)) return;
-      Collider* ca = ResolveCollider(a, ia);
-      Collider* cb = ResolveCollider(b, ib);
-      if (ca && cb && ca != cb) triggerTouches_.push_back({ca, cb});
-    });
-  });
-}
 
 Behaviour* ReceiverCache::At(SceneObject* o, size_t i) {
   Component* c = o->components()[i].get();
@@ -286,14 +183,13 @@ Behaviour* ReceiverCache::At(SceneObject* o, size_t i) {
 
 PhysicsWorld::PhysicsWorld() {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
-  dispatcher_ = std::make_unique<WorldDispatcher>(config_.get(), this);
+  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->bodies = &bodyList_;
   world_->setGravity(ToBt(gravity));
   world_->getPairCache()->setOverlapFilterCallback(&pairFilter_);
-  dispatcher_->setNearCallback(&NearCallback);
   // Same inputs, same results: no randomised solver order.
   world_->getSolverInfo().m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
   gContactAddedCallback = &CombineMaterials;
@@ -1409,7 +1305,6 @@ void PhysicsWorld::Step(float dt) {
   RestoreSimulatedPoses();
   SyncIn(dt);
   StepWheels(dt);
-  triggerTouches_.clear();
   world_->stepSimulation(dt, 0);
   KeepFixedTreeAsItIs(*broadphase_);
   SyncOut();
@@ -1480,11 +1375,6 @@ void PhysicsWorld::GatherContacts() {
     const Vector3 va = sa && sa->body ? sa->body->preVelocity : Vector3(0);
     const Vector3 vb = sb && sb->body ? sb->body->preVelocity : Vector3(0);
     pc.relVelA = vb - va;
-  }
-  // Trigger pairs were answered without manifolds.
-  for (const TriggerTouch& t : triggerTouches_) {
-    const bool swap = t.a->GetInstanceID() > t.b->GetInstanceID();
-    NewContact(swap ? t.b : t.a, swap ? t.a : t.b);
   }
   // In key order (and in the order found within a key), sorting only the keys.
   std::sort(order_.begin(), order_.end(), [](const Keyed& x, const Keyed& y) {

@@ -90,8 +90,6 @@ class PhysicsWorld : public Service {
   // The colliders whose shapes touch the convex shape at the pose.
   int Overlap(const btConvexShape& shape, const Vector3& pos, const Quaternion& rot, const QueryFilter& f,
               OverlapSink& out);
-  // Collision detection of a pair with a trigger in it: which of their parts touch.
-  void TouchTriggers(const btCollisionObject* a, const btCollisionObject* b);
   // A ray through the world into the callback.
   void RayTest(const btVector3& from, const btVector3& to, RayCallback& cb);
   btSphereShape& QuerySphere(float r);
@@ -204,12 +202,7 @@ class PhysicsWorld : public Service {
     bool trigger;
     const PairContact* pair;  // in current_ or previous_
   };
-  // Trigger pairs found touching in this step's collision detection.
-  struct TriggerTouch {
-    Collider* a;
-    Collider* b;
-  };
-  std::vector<TriggerTouch> triggerTouches_;
+
   std::vector<Event> events_;
   size_t eventCount_ = 0;
   Collision collisionA_, collisionB_;
