@@ -74,8 +74,8 @@ float SphericalCollision::Process(const Vector3& cameraTarget, const Vector3& di
   const float r = Value("SphereCastRadius");
   const float tolerance = Value("SphereCastTolerance");
   Vector3 start = cameraTarget + dir * r;
-  engine::Physics::OverlapSphere(start, r, overlaps_);
-  const bool stuck = std::any_of(overlaps_.begin(), overlaps_.end(),
+  const int n = engine::Physics::OverlapSphereNonAlloc(start, r, overlaps_);
+  const bool stuck = std::any_of(overlaps_, overlaps_ + n,
                                  [this](engine::Collider* c) { return Classify(c) == CollisionClass::Collision; });
   if (stuck) {
     // A sphere starting inside a wall would hit nothing useful: fall back to a ray.

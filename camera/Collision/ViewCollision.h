@@ -56,7 +56,10 @@ class SphericalCollision final : public ViewCollision {
 
  private:
   std::vector<engine::RaycastHit> hits_;
-  std::vector<engine::Collider*> overlaps_;
+  // What the sphere at the target starts in: a few colliders at most, so a
+  // fixed buffer the query fills every frame without allocating.
+  static constexpr int MaxOverlaps = 32;
+  engine::Collider* overlaps_[MaxOverlaps] = {};
 };
 
 class VolumetricCollision final : public ViewCollision {

@@ -172,34 +172,77 @@ int Physics::BoxCastAll(const Vector3& center, const Vector3& halfExtents, const
   return static_cast<int>(hits.size());
 }
 
-int Physics::OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out, std::uint32_t layerMask,
-                           QueryTriggerInteraction q) {
-  out.clear();
+namespace {
+using physics::detail::OverlapSink;
+
+int OverlapSphereInto(const Vector3& center, float radius, OverlapSink& out, std::uint32_t layerMask,
+                      QueryTriggerInteraction q) {
   auto* w = PhysicsWorld::Current();
   if (!w) return 0;
   return w->Overlap(w->QuerySphere(radius), center, Quaternion(1, 0, 0, 0), Filter(layerMask, q), out);
 }
 
-int Physics::OverlapBox(const Vector3& center, const Vector3& halfExtents, std::vector<Collider*>& out,
-                        const Quaternion& orientation, std::uint32_t layerMask, QueryTriggerInteraction q) {
-  out.clear();
+int OverlapBoxInto(const Vector3& center, const Vector3& halfExtents, OverlapSink& out, const Quaternion& orientation,
+                   std::uint32_t layerMask, QueryTriggerInteraction q) {
   auto* w = PhysicsWorld::Current();
   if (!w) return 0;
   return w->Overlap(w->QueryBox(halfExtents), center, orientation, Filter(layerMask, q), out);
 }
 
-int Physics::OverlapCapsule(const Vector3& p0, const Vector3& p1, float radius, std::vector<Collider*>& out,
-                            std::uint32_t layerMask, QueryTriggerInteraction q) {
-  out.clear();
+int OverlapCapsuleInto(const Vector3& p0, const Vector3& p1, float radius, OverlapSink& out, std::uint32_t layerMask,
+                       QueryTriggerInteraction q) {
   auto* w = PhysicsWorld::Current();
   if (!w) return 0;
   return w->Overlap(w->QueryCapsule(radius, glm::length(p1 - p0)), (p0 + p1) * 0.5f, CapsuleRotation(p0, p1),
                     Filter(layerMask, q), out);
 }
+}  // namespace
+
+int Physics::OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out, std::uint32_t layerMask,
+                           QueryTriggerInteraction q) {
+  out.clear();
+  OverlapSink sink(out);
+  return OverlapSphereInto(center, radius, sink, layerMask, q);
+}
+
+int Physics::OverlapBox(const Vector3& center, const Vector3& halfExtents, std::vector<Collider*>& out,
+                        const Quaternion& orientation, std::uint32_t layerMask, QueryTriggerInteraction q) {
+  out.clear();
+  OverlapSink sink(out);
+  return OverlapBoxInto(center, halfExtents, sink, orientation, layerMask, q);
+}
+
+int Physics::OverlapCapsule(const Vector3& p0, const Vector3& p1, float radius, std::vector<Collider*>& out,
+                            std::uint32_t layerMask, QueryTriggerInteraction q) {
+  out.clear();
+  OverlapSink sink(out);
+  return OverlapCapsuleInto(p0, p1, radius, sink, layerMask, q);
+}
+
+int Physics::OverlapSphereNonAlloc(const Vector3& center, float radius, std::span<Collider*> results,
+                                   std::uint32_t layerMask, QueryTriggerInteraction q) {
+  if (results.empty()) return 0;
+  OverlapSink sink(results);
+  return OverlapSphereInto(center, radius, sink, layerMask, q);
+}
+
+int Physics::OverlapBoxNonAlloc(const Vector3& center, const Vector3& halfExtents, std::span<Collider*> results,
+                                const Quaternion& orientation, std::uint32_t layerMask, QueryTriggerInteraction q) {
+  if (results.empty()) return 0;
+  OverlapSink sink(results);
+  return OverlapBoxInto(center, halfExtents, sink, orientation, layerMask, q);
+}
+
+int Physics::OverlapCapsuleNonAlloc(const Vector3& p0, const Vector3& p1, float radius, std::span<Collider*> results,
+                                    std::uint32_t layerMask, QueryTriggerInteraction q) {
+  if (results.empty()) return 0;
+  OverlapSink sink(results);
+  return OverlapCapsuleInto(p0, p1, radius, sink, layerMask, q);
+}
 
 bool Physics::CheckSphere(const Vector3& center, float radius, std::uint32_t layerMask, QueryTriggerInteraction q) {
-  static thread_local std::vector<Collider*> scratch;
-  return OverlapSphere(center, radius, scratch, layerMask, q) > 0;
+  Collider* first = nullptr;
+  return OverlapSphereNonAlloc(center, radius, std::span<Collider*>(&first, 1), layerMask, q) > 0;
 }
 
 }  // namespace engine

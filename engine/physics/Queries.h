@@ -4,6 +4,7 @@
 // a collider it starts inside, so a character can shoot from inside its own capsule.
 // "All" queries give hits in no particular order.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/math/Types.h"
@@ -91,7 +92,8 @@ class Physics {
                         float maxDistance = -1, std::uint32_t layerMask = DefaultRaycastLayers,
                         QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
 
-  // Overlaps fill `out` (cleared first) with the colliders touching the shape.
+  // Overlaps fill `out` (cleared first) with the colliders touching the shape;
+  // nothing is allocated once `out` has room for them.
   static int OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out,
                            std::uint32_t layerMask = AllLayers,
                            QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
@@ -101,6 +103,18 @@ class Physics {
   static int OverlapCapsule(const Vector3& point0, const Vector3& point1, float radius, std::vector<Collider*>& out,
                             std::uint32_t layerMask = AllLayers,
                             QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+  // The same into a caller's buffer: it is filled from its start and the walk
+  // stops when it is full; returns how many were written. Never allocates.
+  static int OverlapSphereNonAlloc(const Vector3& center, float radius, std::span<Collider*> results,
+                                   std::uint32_t layerMask = AllLayers,
+                                   QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+  static int OverlapBoxNonAlloc(const Vector3& center, const Vector3& halfExtents, std::span<Collider*> results,
+                                const Quaternion& orientation = Quaternion(1, 0, 0, 0),
+                                std::uint32_t layerMask = AllLayers,
+                                QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+  static int OverlapCapsuleNonAlloc(const Vector3& point0, const Vector3& point1, float radius,
+                                    std::span<Collider*> results, std::uint32_t layerMask = AllLayers,
+                                    QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   static bool CheckSphere(const Vector3& center, float radius, std::uint32_t layerMask = DefaultRaycastLayers,
                           QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
 };

@@ -166,6 +166,9 @@ RayAnswer ExactRay(const Collider* c, const Vector3& from, const Vector3& dir, f
   return NotPrimitive;
 }
 
+
+}  // namespace
+
 bool PassesProxy(const btBroadphaseProxy* proxy, const QueryFilter& f) {
   auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
   if (!o || o == f.ignore || o->getUserIndex() == OwnerQuery) return false;
@@ -179,7 +182,6 @@ bool PassesProxy(const btBroadphaseProxy* proxy, const QueryFilter& f) {
   }
   return true;
 }
-}  // namespace
 
 bool RayCallback::needsCollision(btBroadphaseProxy* proxy) const { return PassesProxy(proxy, filter_); }
 
@@ -271,20 +273,6 @@ btScalar SweepCallback::addSingleResult(btCollisionWorld::LocalConvexResult& r, 
     hasHit = true;
   }
   return m_closestHitFraction;
-}
-
-bool OverlapCallback::needsCollision(btBroadphaseProxy* proxy) const { return PassesProxy(proxy, filter_); }
-
-btScalar OverlapCallback::addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                                          const btCollisionObjectWrapper* w1, int, int index1) {
-  if (cp.getDistance() > 0) return 0;
-  const bool selfFirst = w0->getCollisionObject() == self_;
-  const btCollisionObject* other = selfFirst ? w1->getCollisionObject() : w0->getCollisionObject();
-  Collider* c = ResolveCollider(other, selfFirst ? index1 : index0);
-  if (!QueryAccepts(c, filter_.mask, filter_.triggers)) return 0;
-  if (std::find(out_->begin(), out_->end(), c) == out_->end()) out_->push_back(c);
-  ++count;
-  return 0;
 }
 
 namespace {

@@ -19,6 +19,9 @@ Collider* ResolveCollider(const btCollisionObject* o, int childIndex);
 bool QueryAccepts(const Collider* c, std::uint32_t mask, QueryTriggerInteraction q);
 // Whether a point lies inside the collider's shape (primitives only).
 bool StartsInside(const Collider* c, const Vector3& p);
+struct QueryFilter;
+// Whether a query with the filter looks at the broadphase entry at all.
+bool PassesProxy(const btBroadphaseProxy* proxy, const QueryFilter& f);
 
 struct QueryFilter {
   std::uint32_t mask = AllLayers;
@@ -67,22 +70,6 @@ class SweepCallback : public btCollisionWorld::ConvexResultCallback {
   float length_;
   QueryFilter filter_;
   std::vector<RaycastHit>* all_;
-};
-
-// Colliders overlapping a query object.
-class OverlapCallback : public btCollisionWorld::ContactResultCallback {
- public:
-  OverlapCallback(const btCollisionObject* self, const QueryFilter& f, std::vector<Collider*>* out)
-      : self_(self), filter_(f), out_(out) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override;
-  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
-                           const btCollisionObjectWrapper* w1, int part1, int index1) override;
-  int count = 0;
-
- private:
-  const btCollisionObject* self_;
-  QueryFilter filter_;
-  std::vector<Collider*>* out_;
 };
 
 // Pairs come and go by the collision matrix of the layers of the two objects.

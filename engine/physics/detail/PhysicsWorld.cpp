@@ -2,6 +2,11 @@
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +18,8 @@
 #include "engine/physics/detail/LayerMatrix.h"
 #include "engine/physics/detail/ResizableBox.h"
 #include "engine/physics/detail/ResizableCapsule.h"
+#include "engine/physics/detail/StaticTree.h"
+#include "engine/physics/detail/TreeStats.h"
 #include "engine/time/Time.h"
 
 extern ContactAddedCallback gContactAddedCallback;
@@ -92,9 +99,6 @@ constexpr double StepTolerance = 1e-9;
 // them, in a city a slice that comes round every few seconds.
 constexpr size_t StaticFieldChecksPerStep = 128;
 
-// Below this many colliders come or gone the tree of fixed ones is left as it is.
-constexpr int MinTreeChange = 64;
-
 // What a body without a compound must keep to: discrete collision (so that only
 // the world's own sweep moves it, not Bullet's convex one as well) and no
 // rotation locks (a locked slab held upright on the compound leans over on the
@@ -115,6 +119,53 @@ bool CanCarryDirectly(const BodySlot* bs, const btTransform& invFrame) {
   const btTransform rel = invFrame * PoseOf(cs->localPos, cs->localRot);
   const btQuaternion q = rel.getRotation();
   return rel.getOrigin().length2() < 1e-12f && std::abs(q.getW()) > 1 - 1e-7f;
+}
+
+// Whether two convex shapes touch or overlap (margins included), as Bullet's
+// contact test has it: their distance is not above `within`.
+bool ConvexTouch(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb,
+                 btScalar within = 0) {
+  btVoronoiSimplexSolver simplex;
+  btGjkEpaPenetrationDepthSolver depth;
+  btGjkPairDetector gjk(&a, &b, &simplex, &depth);
+  btGjkPairDetector::ClosestPointInput in;
+  in.m_transformA = ta;
+  in.m_transformB = tb;
+  btPointCollector out;
+  gjk.getClosestPoints(in, out, nullptr);
+  return out.m_hasResult && out.m_distance <= within;
+}
+
+// A convex shape against the triangles of a concave one, in the concave shape's space.
+struct TriangleTouch : btTriangleCallback {
+  const btConvexShape* query = nullptr;
+  btTransform queryPose;
+  btScalar margin = 0;
+  btScalar within = 0;
+  bool touching = false;
+  void processTriangle(btVector3* tri, int, int) override {
+    if (touching) return;
+    btTriangleShape t(tri[0], tri[1], tri[2]);
+    t.setMargin(margin);
+    touching = ConvexTouch(*query, queryPose, t, btTransform::getIdentity(), within);
+  }
+};
+
+bool ShapeTouch(const btConvexShape& query, const btTransform& queryPose, const btCollisionShape* shape,
+                const btTransform& pose, btScalar within = 0) {
+  if (shape->isConvex()) return ConvexTouch(query, queryPose, *static_cast<const btConvexShape*>(shape), pose, within);
+  if (!shape->isConcave()) return false;
+  TriangleTouch cb;
+  cb.query = &query;
+  cb.queryPose = pose.inverse() * queryPose;
+  cb.margin = shape->getMargin();
+  cb.within = within;
+  btVector3 lo, hi;
+  query.getAabb(cb.queryPose, lo, hi);
+  lo -= btVector3(within, within, within);
+  hi += btVector3(within, within, within);
+  static_cast<const btConcaveShape*>(shape)->processAllTriangles(&cb, lo, hi);
+  return cb.touching;
 }
 
 }  // namespace
@@ -142,7 +193,6 @@ PhysicsWorld::PhysicsWorld() {
   // Same inputs, same results: no randomised solver order.
   world_->getSolverInfo().m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
   gContactAddedCallback = &CombineMaterials;
-  queryObject_.setUserIndex(OwnerQuery);
   current = this;
 
   const auto text = app::Resources::LoadText("physics/layers.json");
@@ -154,6 +204,7 @@ PhysicsWorld::~PhysicsWorld() {
   for (auto& j : joints_) j->joint->slot_ = nullptr;
   watched_.clear();  // each record leaves its transform as it goes
   for (auto& c : colliders_) {
+    if (!c) continue;
     if (c->object) world_->removeCollisionObject(c->object.get());
     c->collider->slot_ = nullptr;
   }
@@ -203,8 +254,9 @@ void PhysicsWorld::AddCollider(Collider* c) {
   auto cs = std::make_unique<ColliderSlot>();
   cs->collider = c;
   c->slot_ = cs.get();
+  cs->listIndex = colliders_.size();
   colliders_.push_back(std::move(cs));
-  dirty_ = true;
+  MarkColliderDirty(colliders_.back().get());
 }
 
 void PhysicsWorld::RemoveCollider(Collider* c) {
@@ -212,7 +264,28 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
   if (!cs) return;
   Detach(cs);
   c->slot_ = nullptr;
-  std::erase_if(colliders_, [cs](auto& p) { return p.get() == cs; });
+  // Its place stays empty until the list is packed, so removing a sector's
+  // thousands of colliders costs nothing per collider and the order stays.
+  colliders_[cs->listIndex].reset();
+  ++holes_;
+}
+
+void PhysicsWorld::MarkColliderDirty(ColliderSlot* cs) {
+  cs->dirty = true;
+  dirtyColliders_.push_back(cs->listIndex);
+  dirty_ = true;
+}
+
+void PhysicsWorld::PackColliders() {
+  if (holes_ < std::max<size_t>(64, colliders_.size() / 2)) return;
+  std::erase_if(colliders_, [](const auto& p) { return !p; });
+  dirtyColliders_.clear();
+  for (size_t i = 0; i < colliders_.size(); ++i) {
+    colliders_[i]->listIndex = i;
+    if (colliders_[i]->dirty) dirtyColliders_.push_back(i);
+  }
+  holes_ = 0;
+  pollCursor_ = 0;
 }
 
 void PhysicsWorld::AddBody(Rigidbody* rb) {
@@ -229,7 +302,7 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
   for (Collider* c : below)
     if (ColliderSlot* cs = c->slot_) {
       Detach(cs);
-      cs->dirty = true;
+      MarkColliderDirty(cs);
     }
   dirty_ = true;
 }
@@ -244,7 +317,7 @@ void PhysicsWorld::RemoveBody(Rigidbody* rb) {
   mine.insert(mine.end(), bs->triggers.begin(), bs->triggers.end());
   for (ColliderSlot* cs : mine) {
     Detach(cs);
-    cs->dirty = true;
+    MarkColliderDirty(cs);
   }
   rb->slot_ = nullptr;
   ++bodyEpoch_;
@@ -328,15 +401,32 @@ void PhysicsWorld::Queue(WatchedTransform* w) {
 
 void PhysicsWorld::Watch(ColliderSlot* cs) {
   Transform* t = cs->collider->transform();
-  auto& rec = watched_[t];
+  // The colliders of one object share the record of its transform.
+  WatchedTransform* rec = nullptr;
+  for (const auto& comp : t->gameObject()->components())
+    if (auto* other = dynamic_cast<Collider*>(comp.get()); other && other != cs->collider && other->slot_ &&
+                                                          other->slot_->watch && other->slot_->watch->transform == t) {
+      rec = other->slot_->watch;
+      break;
+    }
   if (!rec) {
-    rec = std::make_unique<WatchedTransform>();
+    auto owned = std::make_unique<WatchedTransform>();
+    rec = owned.get();
     rec->world = this;
     rec->transform = t;
+    rec->index = watched_.size();
+    watched_.push_back(std::move(owned));
   }
   rec->colliders.push_back(cs);
-  cs->watch = rec.get();
+  cs->watch = rec;
   t->AddWatch(*rec);
+}
+
+void PhysicsWorld::DropWatch(WatchedTransform* w) {
+  const size_t i = w->index;
+  watched_[i].swap(watched_.back());
+  watched_[i]->index = i;
+  watched_.pop_back();
 }
 
 void PhysicsWorld::Unwatch(ColliderSlot* cs) {
@@ -347,7 +437,7 @@ void PhysicsWorld::Unwatch(ColliderSlot* cs) {
   if (!w->colliders.empty()) return;
   if (Transform* t = w->watched()) t->RemoveWatch(*w);
   // A queued record is dropped when the queue is worked off.
-  if (!w->queued) watched_.erase(w->transform);
+  if (!w->queued) DropWatch(w);
 }
 
 void PhysicsWorld::SyncStaticPose(ColliderSlot* cs) {
@@ -357,6 +447,8 @@ void PhysicsWorld::SyncStaticPose(ColliderSlot* cs) {
   ColliderWorldPose(cs->collider, p, q);
   cs->object->setWorldTransform(PoseOf(p, q));
   world_->updateSingleAabb(cs->object.get());
+  // Bullet took it among the moving ones to look for its new pairs; it goes back now.
+  if (!cs->builtTrigger) SettleInFixedTree(*broadphase_, cs->object->getBroadphaseHandle());
   cs->stamp = cs->collider->transform()->ChangeStamp();
 }
 
@@ -471,7 +563,10 @@ void PhysicsWorld::Attach(ColliderSlot* cs) {
   o->setFriction(c->material.dynamicFriction);
   o->setRestitution(c->material.bounciness);
   world_->addCollisionObject(o);
-  if (c->isTrigger) o->forceActivationState(DISABLE_DEACTIVATION);
+  if (c->isTrigger)
+    o->forceActivationState(DISABLE_DEACTIVATION);
+  else
+    SettleInFixedTree(*broadphase_, o->getBroadphaseHandle());
   if (!bs) Watch(cs);
 }
 
@@ -794,8 +889,11 @@ void PhysicsWorld::Flush() {
   // is put back (with the bodies above it): the rest keep showing their drawn
   // pose until the step, so taking one car from a pool does not rewrite every
   // moving body of the city.
-  for (const auto& c : colliders_)
-    if (c->dirty) RestoreChain(c->collider->transform());
+  // The colliders marked since, in the order they were added.
+  std::sort(dirtyColliders_.begin(), dirtyColliders_.end());
+  dirtyColliders_.erase(std::unique(dirtyColliders_.begin(), dirtyColliders_.end()), dirtyColliders_.end());
+  for (size_t i : dirtyColliders_)
+    if (ColliderSlot* cs = colliders_[i].get(); cs && cs->dirty) RestoreChain(cs->collider->transform());
   for (BodySlot* bs : bodyList_)
     if (bs->dirty) RestoreChain(bs->rb->transform());
   for (auto& j : joints_)
@@ -804,12 +902,14 @@ void PhysicsWorld::Flush() {
       if (Rigidbody* other = j->joint->connectedBody.Get()) RestoreChain(other->transform());
     }
   dirty_ = false;
-  for (size_t i = 0; i < colliders_.size(); ++i) {
+  flushing_.swap(dirtyColliders_);
+  for (size_t i : flushing_) {
     ColliderSlot* cs = colliders_[i].get();
-    if (!cs->dirty) continue;
+    if (!cs || !cs->dirty) continue;
     Detach(cs);
     Attach(cs);
   }
+  flushing_.clear();
   for (BodySlot* bs : bodyList_)
     if (bs->dirty) RebuildBody(bs);
   for (auto& j : joints_)
@@ -847,8 +947,7 @@ bool PhysicsWorld::CheckFields(ColliderSlot* cs) {
     if (ResizeInPlace(cs)) return false;
   }
   Detach(cs);
-  cs->dirty = true;
-  dirty_ = true;
+  MarkColliderDirty(cs);
   return true;
 }
 
@@ -997,7 +1096,7 @@ void PhysicsWorld::SyncMovedStatics() {
     }
     w->queued = false;
     if (w->colliders.empty())
-      watched_.erase(w->transform);
+      DropWatch(w);
     else
       (void)w->transform->ChangeStamp();  // read, so the next write is heard
   }
@@ -1021,7 +1120,7 @@ void PhysicsWorld::SyncIn(float dt) {
     if (pollCursor_ >= n) pollCursor_ = 0;
     for (size_t k = 0; k < count && k < colliders_.size(); ++k) {
       ColliderSlot* cs = colliders_[(pollCursor_ + k) % colliders_.size()].get();
-      if (!cs->body) CheckFields(cs);
+      if (cs && !cs->body) CheckFields(cs);
     }
     pollCursor_ = colliders_.empty() ? 0 : (pollCursor_ + count) % colliders_.size();
   }
@@ -1202,34 +1301,44 @@ bool PhysicsWorld::SimulatedPose(const BodySlot* bs, Vector3& pos, Quaternion& r
 
 void PhysicsWorld::Step(float dt) {
   if (dt <= 0) return;
+  PackColliders();
   RestoreSimulatedPoses();
   SyncIn(dt);
   StepWheels(dt);
   world_->stepSimulation(dt, 0);
-  BalanceStaticTree();
+  KeepFixedTreeAsItIs(*broadphase_);
   SyncOut();
   GatherContacts();
   Dispatch();
 }
 
-void PhysicsWorld::BalanceStaticTree() {
-  // Bullet moves a collider that has kept still into its tree of fixed ones a
-  // step or two after it came, one insertion at a time; a city loaded that way
-  // is a lopsided tree, and every moving body's bounds are looked up in it each
-  // step. Built again from the top whenever it has grown or shrunk by an
-  // eighth, the lookup stays as cheap among 20,000 colliders as among 50.
-  btDbvt& fixed = broadphase_->m_sets[1];
-  const int leaves = fixed.m_leaves;
-  const int change = std::abs(leaves - balancedLeaves_);
-  if (change == 0 || change < std::max(MinTreeChange, balancedLeaves_ / 8)) return;
-  fixed.optimizeTopDown();
-  balancedLeaves_ = leaves;
+FixedTreeStats CurrentFixedTreeStats() {
+  FixedTreeStats st;
+  PhysicsWorld* w = PhysicsWorld::Current();
+  if (!w) return st;
+  const btDbvt& fixed = w->broadphase().m_sets[1];
+  st.leaves = fixed.m_leaves;
+  st.depth = TreeDepth(fixed);
+  st.cost = TreeCost(fixed);
+  // The same leaves in a tree of their own, built from the top.
+  struct Leaves : btDbvt::ICollide {
+    btDbvt* into = nullptr;
+    void Process(const btDbvtNode* n) override { into->insert(n->volume, nullptr); }
+  };
+  btDbvt rebuilt;
+  Leaves copy;
+  copy.into = &rebuilt;
+  if (fixed.m_root) btDbvt::enumLeaves(fixed.m_root, copy);
+  rebuilt.optimizeTopDown();
+  st.topDownCost = TreeCost(rebuilt);
+  return st;
 }
 
 // ---------------------------------------------------------------- contacts
 
 void PhysicsWorld::GatherContacts() {
   current_.clear();
+  order_.clear();
   const int n = dispatcher_->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -1245,13 +1354,7 @@ void PhysicsWorld::GatherContacts() {
     const bool swap = c0->GetInstanceID() > c1->GetInstanceID();
     Collider* a = swap ? c1 : c0;
     Collider* b = swap ? c0 : c1;
-    current_.emplace_back();
-    PairContact& pc = current_.back();
-    pc.key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a->GetInstanceID())) << 32) |
-             static_cast<std::uint32_t>(b->GetInstanceID());
-    pc.a = a;
-    pc.b = b;
-    pc.trigger = a->isTrigger || b->isTrigger;
+    PairContact& pc = NewContact(a, b);
     const float sign = swap ? -1.0f : 1.0f;  // Bullet's normal points from body 1 to body 0
     for (int k = first; k < np; ++k) {
       const btManifoldPoint& p = m->getContactPoint(k);
@@ -1273,60 +1376,78 @@ void PhysicsWorld::GatherContacts() {
     const Vector3 vb = sb && sb->body ? sb->body->preVelocity : Vector3(0);
     pc.relVelA = vb - va;
   }
-  std::sort(current_.begin(), current_.end(), [](const PairContact& x, const PairContact& y) { return x.key < y.key; });
+  // In key order (and in the order found within a key), sorting only the keys.
+  std::sort(order_.begin(), order_.end(), [](const Keyed& x, const Keyed& y) {
+    return x.key != y.key ? x.key < y.key : x.index < y.index;
+  });
   // Several manifolds of one pair (compound children) make one contact.
   size_t w = 0;
-  for (size_t r = 0; r < current_.size(); ++r) {
-    if (w > 0 && current_[w - 1].key == current_[r].key) {
-      PairContact& into = current_[w - 1];
-      into.impulseOnA += current_[r].impulseOnA;
-      for (int k = 0; k < current_[r].pointCount && into.pointCount < 4; ++k)
-        into.points[into.pointCount++] = current_[r].points[k];
+  for (size_t r = 0; r < order_.size(); ++r) {
+    if (w > 0 && order_[w - 1].key == order_[r].key) {
+      PairContact& into = current_[order_[w - 1].index];
+      const PairContact& from = current_[order_[r].index];
+      into.impulseOnA += from.impulseOnA;
+      for (int k = 0; k < from.pointCount && into.pointCount < 4; ++k) into.points[into.pointCount++] = from.points[k];
       continue;
     }
-    if (w != r) current_[w] = current_[r];
-    ++w;
+    order_[w++] = order_[r];
   }
-  current_.resize(w);
+  order_.resize(w);
 
+  // Enter, stay and exit by walking this step's pairs and the last one's in key
+  // order; the events point into the two lists, which stay as they are until
+  // the next step has dispatched them.
   eventCount_ = 0;
   auto push = [&](Event::Kind kind, const PairContact& pc) {
     if (eventCount_ == events_.size()) events_.emplace_back();
     Event& e = events_[eventCount_++];
     e.kind = kind;
     e.trigger = pc.trigger;
-    e.pair = pc;
+    e.pair = &pc;
   };
   size_t i = 0, j = 0;
-  while (i < current_.size() || j < previous_.size()) {
-    if (j == previous_.size() || (i < current_.size() && current_[i].key < previous_[j].key)) {
-      push(Event::Enter, current_[i++]);
-    } else if (i == current_.size() || previous_[j].key < current_[i].key) {
-      const PairContact& gone = previous_[j++];
-      Collider* a = gone.a.Get();
-      Collider* b = gone.b.Get();
+  while (i < order_.size() || j < prevOrder_.size()) {
+    const PairContact* now = i < order_.size() ? &current_[order_[i].index] : nullptr;
+    const PairContact* before = j < prevOrder_.size() ? &previous_[prevOrder_[j].index] : nullptr;
+    if (!before || (now && now->key < before->key)) {
+      push(Event::Enter, *now);
+      ++i;
+    } else if (!now || before->key < now->key) {
+      ++j;
+      Collider* a = before->a.Get();
+      Collider* b = before->b.Get();
       // A collider that left the simulation (deactivated, disabled, destroyed) says no goodbye.
-      if (a && b && a->slot_ && b->slot_) {
-        push(Event::Exit, gone);
-        Event& e = events_[eventCount_ - 1];
-        e.pair.pointCount = 0;
-        e.pair.impulseOnA = Vector3(0);
-      }
+      if (a && b && a->slot_ && b->slot_) push(Event::Exit, *before);
     } else {
-      push(Event::Stay, current_[i++]);
+      push(Event::Stay, *now);
+      ++i;
       ++j;
     }
   }
   previous_.swap(current_);
+  prevOrder_.swap(order_);
+}
+
+PhysicsWorld::PairContact& PhysicsWorld::NewContact(Collider* a, Collider* b) {
+  const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a->GetInstanceID())) << 32) |
+                            static_cast<std::uint32_t>(b->GetInstanceID());
+  order_.push_back({key, static_cast<std::uint32_t>(current_.size())});
+  PairContact& pc = current_.emplace_back();
+  pc.key = key;
+  pc.a = a;
+  pc.b = b;
+  pc.trigger = a->isTrigger || b->isTrigger;
+  return pc;
 }
 
 void PhysicsWorld::Dispatch() {
   static const char* const triggerHooks[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"};
   static const char* const collisionHooks[] = {"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"};
   for (size_t i = 0; i < eventCount_; ++i) {
-    Event& e = events_[i];
-    Collider* a = e.pair.a.Get();
-    Collider* b = e.pair.b.Get();
+    const Event& e = events_[i];
+    const PairContact& pc = *e.pair;
+    Collider* a = pc.a.Get();
+    Collider* b = pc.b.Get();
     if (!a || !b) continue;
     const int kind = static_cast<int>(e.kind);
     if (e.trigger) {
@@ -1338,8 +1459,8 @@ void PhysicsWorld::Dispatch() {
         else
           r->OnTriggerExit(other);
       };
-      Ref<Collider> ra = a, rb = b;
-      auto tell = [&](Ref<Collider>& selfRef, Ref<Collider>& otherRef) {
+      const Ref<Collider>&ra = pc.a, &rb = pc.b;
+      auto tell = [&](const Ref<Collider>& selfRef, const Ref<Collider>& otherRef) {
         Collider* self = selfRef.Get();
         SceneObject* own = self->gameObject();
         Rigidbody* body = self->slot_ && self->slot_->body ? self->slot_->body->rb : nullptr;
@@ -1361,11 +1482,14 @@ void PhysicsWorld::Dispatch() {
       c.rigidbody = other->slot_ && other->slot_->body ? other->slot_->body->rb : nullptr;
       c.gameObject = other->gameObject();
       c.transform = other->transform();
-      c.relativeVelocity = e.pair.relVelA * sign;
-      c.impulse = e.pair.impulseOnA * sign;
-      c.contacts.resize(static_cast<size_t>(e.pair.pointCount));
-      for (int k = 0; k < e.pair.pointCount; ++k) {
-        ContactPoint cp = e.pair.points[k];
+      // An exit tells no points and no impulse.
+      const bool gone = e.kind == Event::Exit;
+      const int points = gone ? 0 : pc.pointCount;
+      c.relativeVelocity = pc.relVelA * sign;
+      c.impulse = gone ? Vector3(0) : pc.impulseOnA * sign;
+      c.contacts.resize(static_cast<size_t>(points));
+      for (int k = 0; k < points; ++k) {
+        ContactPoint cp = pc.points[k];
         cp.normal *= sign;
         cp.thisCollider = self;
         cp.otherCollider = other;
@@ -1384,7 +1508,7 @@ void PhysicsWorld::Dispatch() {
       if (c->slot_ && c->slot_->body) return c->slot_->body->rb->gameObject();
       return c->gameObject();
     };
-    Ref<Collider> ra = a, rb = b;
+    const Ref<Collider>&ra = pc.a, &rb = pc.b;
     Ref<SceneObject> recvB = receiver(b);
     fill(collisionA_, a, b, 1.0f);
     fill(collisionB_, b, a, -1.0f);
@@ -1469,15 +1593,52 @@ bool PhysicsWorld::Sweep(const btConvexShape& shape, const Quaternion& rot, cons
   return all ? !all->empty() : cb.hasHit;
 }
 
-int PhysicsWorld::Overlap(btCollisionShape& shape, const Vector3& pos, const Quaternion& rot, const QueryFilter& f,
-                          std::vector<Collider*>& out) {
+namespace {
+// The broadphase entries whose bounds meet the query's, each tested exactly.
+struct OverlapWalk : btDbvt::ICollide {
+  const btConvexShape* query = nullptr;
+  btTransform pose;
+  const QueryFilter* filter = nullptr;
+  OverlapSink* out = nullptr;
+
+  void Process(const btDbvtNode* leaf) override {
+    if (out->full()) return;
+    auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+    if (!PassesProxy(proxy, *filter)) return;
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const btCollisionShape* shape = o->getCollisionShape();
+    if (shape->isCompound()) {
+      const auto* compound = static_cast<const btCompoundShape*>(shape);
+      for (int i = 0; i < compound->getNumChildShapes() && !out->full(); ++i)
+        Offer(o, i, compound->getChildShape(i), o->getWorldTransform() * compound->getChildTransform(i));
+    } else {
+      Offer(o, -1, shape, o->getWorldTransform());
+    }
+  }
+  void Offer(const btCollisionObject* o, int child, const btCollisionShape* shape, const btTransform& at) {
+    Collider* c = ResolveCollider(o, child);
+    if (!QueryAccepts(c, filter->mask, filter->triggers)) return;
+    if (ShapeTouch(*query, pose, shape, at)) out->Add(c);
+  }
+};
+}  // namespace
+
+int PhysicsWorld::Overlap(const btConvexShape& shape, const Vector3& pos, const Quaternion& rot, const QueryFilter& f,
+                          OverlapSink& out) {
   Flush();
-  out.clear();
-  queryObject_.setCollisionShape(&shape);
-  queryObject_.setWorldTransform(PoseOf(pos, rot));
-  OverlapCallback cb(&queryObject_, f, &out);
-  world_->contactTest(&queryObject_, cb);
-  return static_cast<int>(out.size());
+  OverlapWalk walk;
+  walk.query = &shape;
+  walk.pose = PoseOf(pos, rot);
+  walk.filter = &f;
+  walk.out = &out;
+  btVector3 lo, hi;
+  shape.getAabb(walk.pose, lo, hi);
+  const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+  for (btDbvt& tree : broadphase_->m_sets) {
+    if (out.full()) break;
+    tree.collideTVNoStackAlloc(tree.m_root, bounds, overlapStack_, walk);
+  }
+  return out.count;
 }
 
 btSphereShape& PhysicsWorld::QuerySphere(float r) {

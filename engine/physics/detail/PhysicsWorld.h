@@ -2,10 +2,13 @@
 // The physics service: owns the Bullet world, builds bodies and shapes from the
 // components, steps in the fixed step, writes poses back and calls the contact
 // and trigger hooks.
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +23,28 @@
 #include "engine/runtime/Runtime.h"
 
 namespace engine::physics::detail {
+
+// Where an overlap query puts the colliders it finds: a caller's fixed buffer,
+// which ends the walk once full, or a list that grows (and so allocates only
+// while it has no room). A collider is put in once.
+struct OverlapSink {
+  explicit OverlapSink(std::span<Collider*> into) : buffer(into.data()), capacity(static_cast<int>(into.size())) {}
+  explicit OverlapSink(std::vector<Collider*>& into) : list(&into) {}
+  bool full() const { return !list && count >= capacity; }
+  void Add(Collider* c) {
+    Collider* const* first = list ? list->data() : buffer;
+    if (std::find(first, first + count, c) != first + count) return;
+    if (list)
+      list->push_back(c);
+    else
+      buffer[count] = c;
+    ++count;
+  }
+  Collider** buffer = nullptr;
+  int capacity = 0;
+  std::vector<Collider*>* list = nullptr;
+  int count = 0;
+};
 
 class PhysicsWorld : public Service {
  public:
@@ -62,8 +87,9 @@ class PhysicsWorld : public Service {
              std::vector<RaycastHit>& hits);
   bool Sweep(const btConvexShape& shape, const Quaternion& rot, const Vector3& from, const Vector3& dir, float length,
              const QueryFilter& f, RaycastHit* closest, std::vector<RaycastHit>* all);
-  int Overlap(btCollisionShape& shape, const Vector3& pos, const Quaternion& rot, const QueryFilter& f,
-              std::vector<Collider*>& out);
+  // The colliders whose shapes touch the convex shape at the pose.
+  int Overlap(const btConvexShape& shape, const Vector3& pos, const Quaternion& rot, const QueryFilter& f,
+              OverlapSink& out);
   // A ray through the world into the callback.
   void RayTest(const btVector3& from, const btVector3& to, RayCallback& cb);
   btSphereShape& QuerySphere(float r);
@@ -71,6 +97,7 @@ class PhysicsWorld : public Service {
   btCapsuleShape& QueryCapsule(float r, float height);
 
   btDiscreteDynamicsWorld& world() { return *world_; }
+  btDbvtBroadphase& broadphase() { return *broadphase_; }
   Vector3 gravity = Vector3(0, -9.81f, 0);
   bool queriesHitTriggers = true;
 
@@ -78,6 +105,10 @@ class PhysicsWorld : public Service {
   void Attach(ColliderSlot* cs);
   void Detach(ColliderSlot* cs);
   void BuildShape(ColliderSlot* cs);
+  // Queued to be built again at the next flush.
+  void MarkColliderDirty(ColliderSlot* cs);
+  // Drops the places removed colliders left, once they are many.
+  void PackColliders();
   void RebuildBody(BodySlot* bs);
   void RemoveBodyFromWorld(BodySlot* bs);
   void MarkBodyDirty(BodySlot* bs);
@@ -95,12 +126,12 @@ class PhysicsWorld : public Service {
   void RefitChild(BodySlot* bs, ColliderSlot* cs);
   void Watch(ColliderSlot* cs);
   void Unwatch(ColliderSlot* cs);
+  void DropWatch(WatchedTransform* w);
   void SyncStaticPose(ColliderSlot* cs);
   void SyncMovedStatics();
   BodySlot* WheelBody(WheelCollider* w);
   void StepWheels(float dt);
   void SyncOut();
-  void BalanceStaticTree();
   // Bodies that interpolate show a pose between the last two steps during the
   // frame's updates and drawing, and the simulated one again before each step.
   void ShowDrawnPoses();
@@ -120,7 +151,10 @@ class PhysicsWorld : public Service {
   std::unique_ptr<DynamicsWorld> world_;
   PairFilter pairFilter_;
 
-  std::vector<std::unique_ptr<ColliderSlot>> colliders_;
+  std::vector<std::unique_ptr<ColliderSlot>> colliders_;  // in the order they came; empty where one went
+  size_t holes_ = 0;
+  std::vector<size_t> dirtyColliders_;  // places in colliders_ marked for building
+  std::vector<size_t> flushing_;
   std::vector<std::unique_ptr<BodySlot>> bodies_;
   std::vector<BodySlot*> bodyList_;
   std::vector<std::unique_ptr<JointSlot>> joints_;
@@ -129,21 +163,21 @@ class PhysicsWorld : public Service {
   std::vector<float> keyScratch_;
   // Static colliders cost nothing per step: their transforms report writes, and
   // their fields are looked at a few at a time.
-  std::unordered_map<const Transform*, std::unique_ptr<WatchedTransform>> watched_;
+  // A list, not a map: rehashing a map of 20,000 records would stall the step that grows it.
+  std::vector<std::unique_ptr<WatchedTransform>> watched_;
   std::vector<WatchedTransform*> moved_;
   size_t pollCursor_ = 0;
-  int balancedLeaves_ = 0;  // fixed colliders when their tree was last built from the top
   // Raised whenever a body comes or goes, so wheels look for theirs again.
   std::uint64_t bodyEpoch_ = 1;
   double frameTime_ = 0;
   bool anyShowing_ = false;
 
-  // Query scratch: shapes and the object overlaps test with.
+  // Query scratch: the shapes of sweeps and overlaps.
   std::optional<btSphereShape> qSphere_;
   std::optional<btBoxShape> qBox_;
   std::optional<btCapsuleShape> qCapsule_;
-  btCollisionObject queryObject_;
   std::vector<RaycastHit> hitScratch_;
+  btAlignedObjectArray<const btDbvtNode*> overlapStack_;  // the broadphase walk of overlaps, kept between queries
 
   // Contacts of this step and the last, keyed by the collider pair.
   struct PairContact {
@@ -156,11 +190,19 @@ class PhysicsWorld : public Service {
     Vector3 relVelA{0, 0, 0};  // b's velocity minus a's, before the solver
   };
   std::vector<PairContact> current_, previous_;
+  // Each list's pairs by key, so that only keys are sorted.
+  struct Keyed {
+    std::uint64_t key;
+    std::uint32_t index;
+  };
+  std::vector<Keyed> order_, prevOrder_;
+  PairContact& NewContact(Collider* a, Collider* b);
   struct Event {
     enum Kind { Enter, Stay, Exit } kind;
     bool trigger;
-    PairContact pair;
+    const PairContact* pair;  // in current_ or previous_
   };
+
   std::vector<Event> events_;
   size_t eventCount_ = 0;
   Collision collisionA_, collisionB_;

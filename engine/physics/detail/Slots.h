@@ -38,6 +38,7 @@ struct WatchedTransform final : TransformWatchLink {
   PhysicsWorld* world = nullptr;
   Transform* transform = nullptr;
   std::vector<ColliderSlot*> colliders;
+  size_t index = 0;  // its place in the world's list
   bool queued = false;
   void OnTransformChanged(Transform& t) override;
 };
@@ -69,6 +70,7 @@ struct ColliderSlot {
   Vector3 builtCenter{0, 0, 0};
   WatchedTransform* watch = nullptr;
   ReceiverCache receivers;  // the collider's own object
+  size_t listIndex = 0;     // its place in the world's list
 };
 
 struct BodySlot {

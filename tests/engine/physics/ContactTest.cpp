@@ -209,4 +209,59 @@ TEST_F(ContactTest, RunTimeChangesOfTriggerShapeAndMaterialTakeEffect) {
   EXPECT_LT(dull->transform()->position().y, 0.0f);
 }
 
+// Trigger pairs are told apart by their shapes, not their bounds: each case
+// puts a collider inside the trigger's bounds, touching it or just apart.
+struct TriggerShapeCase {
+  const char* name;
+  bool sphere;           // the trigger: a ball of radius 0.5, else a 2 m box turned 45 degrees about y
+  Vector3 boxAt;         // a static 1 m box
+  bool touching;
+};
+
+class TriggerShapeTest : public ContactTest, public ::testing::WithParamInterface<TriggerShapeCase> {};
+
+TEST_P(TriggerShapeTest, TouchesOnlyWhereTheShapesMeet) {
+  const TriggerShapeCase& c = GetParam();
+  SceneObject* trigger = Make("Trigger", Vector3(0, 5, 0));
+  if (c.sphere) {
+    trigger->AddComponent<SphereCollider>()->radius = 0.5f;
+  } else {
+    trigger->transform()->SetRotation(glm::angleAxis(glm::radians(45.0f), Vector3(0, 1, 0)));
+    trigger->AddComponent<BoxCollider>()->size = Vector3(2);
+  }
+  trigger->GetComponent<Collider>()->isTrigger = true;
+  auto* rec = trigger->AddComponent<Recorder>();
+  StaticBox("Box", Vector3(0, 5, 0) + c.boxAt, Vector3(1));
+  Steps(2);
+  EXPECT_EQ(rec->log, (c.touching ? Log{"TriggerEnter:Box", "TriggerStay:Box"} : Log{}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, TriggerShapeTest,
+    ::testing::Values(
+        // The turned box's corner reaches 1.41 m along x; its face is 1 m out along the diagonal.
+        TriggerShapeCase{"TurnedBoxCornerInAFace", false, {1.8f, 0, 0}, true},
+        TriggerShapeCase{"TurnedBoxFaceShortOfACorner", false, {1.3f, 0, 1.3f}, false},
+        TriggerShapeCase{"TurnedBoxFaceOnACorner", false, {1.18f, 0, 1.18f}, true},
+        // The ball reaches 0.5 m; the box's corner is 0.57 m away, then 0.42 m.
+        TriggerShapeCase{"BallShortOfACorner", true, {0.9f, 0.9f, 0}, false},
+        TriggerShapeCase{"BallOnACorner", true, {0.8f, 0.8f, 0}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ContactTest, TriggerTellsWhichChildOfABodyItTouches) {
+  SceneObject* trigger = StaticBox("Trigger", Vector3(0, 5, 0), Vector3(1));
+  trigger->GetComponent<BoxCollider>()->isTrigger = true;
+  auto* rec = trigger->AddComponent<Recorder>();
+  Rigidbody* body = DynamicBox("Body", Vector3(-4, 5, 0));
+  body->useGravity = false;
+  SceneObject* far = Make("Far", Vector3(-4, 5, -3));
+  far->transform()->SetParent(body->transform());
+  far->AddComponent<BoxCollider>();
+  SceneObject* near = Make("Near", Vector3(-0.7f, 5, 0));
+  near->transform()->SetParent(body->transform());
+  near->AddComponent<SphereCollider>()->radius = 0.3f;
+  Steps(2);
+  EXPECT_EQ(rec->log, (Log{"TriggerEnter:Near", "TriggerStay:Near"}));
+}
+
 }  // namespace physics_test

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "AllocationCount.h"
 #include "PhysicsFixture.h"
 
 namespace physics_test {
@@ -144,6 +145,82 @@ TEST_F(QueryTest, OverlapsHonourMasksAndTriggers) {
   EXPECT_TRUE(Physics::CheckSphere(Vector3(0, 0, 20), 0.1f));  // the ground
   EXPECT_FALSE(Physics::CheckSphere(Vector3(0, 0, 20), 0.1f, Layers::GetMask({"Default"})));
   EXPECT_FALSE(Physics::CheckSphere(Vector3(0, 5, 20), 0.5f));
+}
+
+TEST_F(QueryTest, OverlapsIntoABufferFillItFromTheStartAndStopWhenFull) {
+  // The capsule along the line meets the wall, the body, its part and the hero.
+  std::vector<Collider*> all;
+  ASSERT_EQ(Physics::OverlapCapsule(Vector3(0, 1, 0), Vector3(0, 1, 12), 0.1f, all, AllLayers, Ignore), 4);
+  std::sort(all.begin(), all.end());
+  Collider* buffer[8] = {};
+  ASSERT_EQ(Physics::OverlapCapsuleNonAlloc(Vector3(0, 1, 0), Vector3(0, 1, 12), 0.1f, buffer, AllLayers, Ignore), 4);
+  std::vector<Collider*> got(buffer, buffer + 4);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, all);
+  EXPECT_EQ(buffer[4], nullptr) << "nothing is written past the count";
+
+  Collider* two[2] = {};
+  ASSERT_EQ(Physics::OverlapCapsuleNonAlloc(Vector3(0, 1, 0), Vector3(0, 1, 12), 0.1f, two, AllLayers, Ignore), 2);
+  EXPECT_NE(two[0], two[1]);
+  for (Collider* c : two) EXPECT_TRUE(std::binary_search(all.begin(), all.end(), c));
+  EXPECT_EQ(Physics::OverlapSphereNonAlloc(Vector3(0, 1, 5), 0.2f, std::span<Collider*>()), 0);
+
+  ASSERT_EQ(Physics::OverlapSphereNonAlloc(Vector3(0, 1, 2.5f), 0.2f, buffer), 1);
+  EXPECT_EQ(buffer[0]->gameObject()->name, "Trigger");
+  EXPECT_EQ(Physics::OverlapSphereNonAlloc(Vector3(0, 1, 2.5f), 0.2f, buffer, AllLayers, Ignore), 0);
+  ASSERT_EQ(Physics::OverlapBoxNonAlloc(Vector3(0, 1, 6.5f), Vector3(0.5f, 0.5f, 1.5f), buffer, Quaternion(1, 0, 0, 0),
+                                        Layers::GetMask({"Character"})),
+            1);
+  EXPECT_EQ(buffer[0]->gameObject()->name, "Body");
+}
+
+TEST_F(QueryTest, OverlapsMeetMeshesAndTurnedBoxesWhereTheyAre) {
+  // A ramp of two triangles rising along +x at x 20..24, and a box turned 45 degrees.
+  SceneObject* ramp = Make("Ramp", Vector3(20, 0, 0));
+  ramp->AddComponent<MeshCollider>()->SetMesh({{0, 0, -2}, {4, 2, -2}, {4, 2, 2}, {0, 0, 2}}, {0, 1, 2, 0, 2, 3});
+  SceneObject* turned = StaticBox("Turned", Vector3(30, 1, 0), Vector3(2, 2, 2));
+  turned->transform()->SetRotation(glm::angleAxis(glm::radians(45.0f), Vector3(0, 1, 0)));
+  Collider* buffer[4];
+  const auto names = [&](int n) {
+    std::vector<std::string> v;
+    for (int i = 0; i < n; ++i) v.push_back(buffer[i]->gameObject()->name);
+    return v;
+  };
+  const std::uint32_t notGround = ~Layers::GetMask({"Terrain"});
+  // The ramp is 1 m up at x 22; a ball of 0.3 m touches it at 1.2 m and not at 1.6 m.
+  EXPECT_EQ(names(Physics::OverlapSphereNonAlloc(Vector3(22, 1.2f, 0), 0.3f, buffer, notGround)),
+            std::vector<std::string>{"Ramp"});
+  EXPECT_EQ(Physics::OverlapSphereNonAlloc(Vector3(22, 1.6f, 0), 0.3f, buffer, notGround), 0);
+  // The turned box's corner reaches 1.41 m out along x; its face only 1 m along the diagonal.
+  EXPECT_EQ(names(Physics::OverlapSphereNonAlloc(Vector3(31.5f, 1, 0), 0.2f, buffer, notGround)),
+            std::vector<std::string>{"Turned"});
+  EXPECT_EQ(Physics::OverlapSphereNonAlloc(Vector3(31.1f, 1, 1.1f), 0.2f, buffer, notGround), 0);
+}
+
+TEST_F(QueryTest, OverlapsAllocateNothingOnceTheirBuffersHaveRoom) {
+  if (!AllocationCount::Available()) GTEST_SKIP() << "allocations are counted in the sanitizer build";
+  SceneObject* ramp = Make("Ramp", Vector3(20, 0, 0));
+  ramp->AddComponent<MeshCollider>()->SetMesh({{0, 0, -2}, {4, 2, -2}, {4, 2, 2}, {0, 0, 2}}, {0, 1, 2, 0, 2, 3});
+  Steps(2);
+  Collider* buffer[8];
+  std::vector<Collider*> list;
+  int found = 0;
+  const auto queries = [&] {
+    found += Physics::OverlapSphereNonAlloc(Vector3(0, 1, 2.5f), 0.2f, buffer);
+    found += Physics::OverlapBoxNonAlloc(Vector3(0, 1, 9.5f), Vector3(0.5f, 0.5f, 1.5f), buffer);  // body and part
+    found += Physics::OverlapCapsuleNonAlloc(Vector3(0, 1, 0), Vector3(0, 1, 12), 0.1f, buffer);
+    found += Physics::OverlapSphereNonAlloc(Vector3(22, 1.2f, 0), 0.3f, buffer);
+    found += Physics::OverlapCapsule(Vector3(0, 1, 0), Vector3(0, 1, 12), 0.1f, list);
+    found += Physics::OverlapBox(Vector3(22, 1, 0), Vector3(1), list);
+    found += Physics::CheckSphere(Vector3(0, 0, 20), 0.1f) ? 1 : 0;
+  };
+  queries();  // the list grows to what it needs
+  found = 0;
+  EXPECT_EQ(AllocationCount::Of([&] {
+              for (int i = 0; i < 20; ++i) queries();
+            }),
+            0);
+  EXPECT_GT(found, 20 * 10);
 }
 
 TEST_F(QueryTest, QueriesSeeObjectsMadeThisFrameAndForgetRemovedOnes) {
