@@ -75,9 +75,11 @@ TEST(CityLayout, TheStoryPlacesStandInsideTheGridOnWalkableGroundClearOfBuilding
   }
   for (const city::Place& p : l.places) {
     if (p.kind == "District" || p.kind == "Landmark" || p.kind == "Roof") continue;
-    for (const city::Box& b : l.boxes)
-      if (b.piece == city::Piece::Building || b.piece == city::Piece::Wall)
+    for (const city::Box& b : l.boxes) {
+      if (b.piece == city::Piece::Building || b.piece == city::Piece::Wall) {
         EXPECT_FALSE(Inside(b, p.position)) << p.name << " is inside a building";
+      }
+    }
     EXPECT_GT(SurfaceUnder(l, p.position), -0.5f) << p.name << " stands over water";
   }
   EXPECT_GE(l.PlacesOfKind("Port").size(), 2u);
