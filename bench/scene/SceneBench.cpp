@@ -131,39 +131,47 @@ BENCHMARK(BM_GameBackgroundLoadFrames)
     ->Iterations(5);
 
 // From a running "Game", "Menu" loaded at the end of a frame as the pause
-// panel's exit does: that frame tears "Game" down, and should pass unseen.
+// panel's exit does: that frame tears "Game" down and builds "Menu", and should
+// pass unseen. The frames after it are the menu's own (its splash soon waits
+// on purpose before it loads on), so only the switch and the frame after count.
 void BM_LeaveGameForMenu(benchmark::State& state) {
   engine::app::Application::SetDataPath(BAYSIDE_DATA_DIR);
-  double worst = 0, total = 0;
+  double worstSwitch = 0, worstNext = 0;
   for (auto _ : state) {
     engine::Runtime rt;
     engine::SceneManager::LoadNow("Game");
     rt.StepFrames(30);
     engine::SceneManager::LoadScene("Menu");
-    double worstHere = 0;
-    int frames = 0;
     const auto t0 = Clock::now();
-    while (!engine::SceneManager::IsLoaded("Menu") && frames < 10000) {
-      const auto f0 = Clock::now();
-      rt.Step();
-      worstHere = std::max(worstHere, Millis(Clock::now() - f0));
-      ++frames;
-    }
-    for (int i = 0; i < 10; ++i) {
-      const auto f0 = Clock::now();
-      rt.Step();
-      worstHere = std::max(worstHere, Millis(Clock::now() - f0));
-    }
-    const double ms = Millis(Clock::now() - t0);
-    state.SetIterationTime(ms * 1e-3);
-    total += ms;
-    if (engine::SceneManager::IsLoaded("Game")) state.SkipWithError("\"Game\" is still loaded");
-    worst = std::max(worst, worstHere);
+    rt.Step();
+    const double switchMs = Millis(Clock::now() - t0);
+    if (!engine::SceneManager::IsLoaded("Menu") || engine::SceneManager::IsLoaded("Game"))
+      state.SkipWithError("the frame did not switch to \"Menu\"");
+    const auto t1 = Clock::now();
+    rt.Step();
+    const double nextMs = Millis(Clock::now() - t1);
+    state.SetIterationTime(switchMs * 1e-3);
+    worstSwitch = std::max(worstSwitch, switchMs);
+    worstNext = std::max(worstNext, nextMs);
   }
-  state.counters["worst_frame_ms"] = worst;
-  state.counters["until_menu_and_10_frames_ms"] = total / static_cast<double>(state.iterations());
+  state.counters["worst_switch_frame_ms"] = worstSwitch;
+  state.counters["worst_frame_after_ms"] = worstNext;
 }
-BENCHMARK(BM_LeaveGameForMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LeaveGameForMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The teardown alone: "Game" unloaded as the switch does, before "Menu" is built.
+void BM_UnloadGame(benchmark::State& state) {
+  engine::app::Application::SetDataPath(BAYSIDE_DATA_DIR);
+  for (auto _ : state) {
+    engine::Runtime rt;
+    engine::Scene* game = engine::SceneManager::LoadNow("Game");
+    rt.StepFrames(30);
+    const auto t0 = Clock::now();
+    engine::World::Get().RemoveScene(game);
+    state.SetIterationTime(Millis(Clock::now() - t0) * 1e-3);
+  }
+}
+BENCHMARK(BM_UnloadGame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // "Game" with `extra` empty objects added to its file, as the city's tens of
 // thousands of objects will be.

@@ -57,7 +57,7 @@ void BodySlot::SetMaterial(MaterialPtr material) {
     return;
   }
   // An anchor without a mesh keeps the material for the mesh it may be given.
-  gameObject()->AddComponent<MeshFilter>();
+  if (!GetComponent<MeshFilter>()) gameObject()->AddComponent<MeshFilter>();
   auto* r = gameObject()->AddComponent<MeshRenderer>();
   r->SetEnabled(visible_);
   ShareMaterial(r, material);
@@ -65,9 +65,22 @@ void BodySlot::SetMaterial(MaterialPtr material) {
 
 void BodySlot::SetVisible(bool visible) {
   visible_ = visible;
-  std::vector<Renderer*> renderers;
-  gameObject()->GetComponentsInChildren<Renderer>(renderers, true);
-  for (Renderer* r : renderers) r->SetEnabled(visible);
+  auto* own = GetComponent<MeshRenderer>();
+  if (own) own->SetEnabled(visible);
+  if (!visible) {
+    // What hangs from the part goes dark too; only what was drawn comes back.
+    std::vector<Renderer*> renderers;
+    gameObject()->GetComponentsInChildren<Renderer>(renderers, true);
+    for (Renderer* r : renderers)
+      if (r != own && r->enabled()) {
+        r->SetEnabled(false);
+        hidden_.emplace_back(r);
+      }
+  } else {
+    for (auto& r : hidden_)
+      if (Renderer* x = r.Get()) x->SetEnabled(true);
+    hidden_.clear();
+  }
 }
 
 std::vector<BodySlot*> FindSlot(const SceneObject* model, std::string_view slot) {

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "engine/object/Component.h"
+#include "engine/object/Object.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
@@ -41,13 +43,15 @@ class BodySlot : public Component {
   void SetMesh(MeshPtr mesh);
   // The part's every submesh draws with this shared material from now on.
   void SetMaterial(MaterialPtr material);
-  // Shows or hides what the part draws: its own renderer, and on an anchor
-  // everything hanging from it now. What the part does besides drawing (a
-  // weapon's triggers under the weapon anchor) goes on as before.
+  // Shows or hides what the part draws: its own renderer, and everything
+  // hanging from it now; showing it again brings back what hiding turned off,
+  // not what was off before. What the part does besides drawing (a weapon's
+  // triggers under the weapon anchor) goes on as before.
   void SetVisible(bool visible);
 
  private:
   bool visible_ = true;
+  std::vector<Ref<Renderer>> hidden_;  // turned off by SetVisible(false)
 };
 
 // Every part of the named slot under the model, in hierarchy order (inactive

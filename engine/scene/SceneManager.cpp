@@ -181,10 +181,9 @@ StepResult Step(Pending& p, const LoadBudget& budget) {
         if (auto it = node.find("template"); node.is_object() && it != node.end() && it->is_string()) {
           p.templates = Templates::PendingBuilds(it->get<std::string>());
           std::reverse(p.templates.begin(), p.templates.end());
-          if (!p.templates.empty()) {
-            p.buildPieces += p.templates.size() + 1;  // this piece and one per template
-            break;
-          }
+          // These pieces leave the progress where it is: the count of pieces is
+          // the roots', and a share once shown never shrinks.
+          if (!p.templates.empty()) return StepResult::More;
         }
       }
       if (!p.templates.empty()) {
@@ -196,7 +195,7 @@ StepResult Step(Pending& p, const LoadBudget& budget) {
         } catch (const std::exception&) {
           p.templates.clear();
         }
-        break;
+        return StepResult::More;
       }
       p.templatesListed = false;
       reflect::ReadContext ctx;

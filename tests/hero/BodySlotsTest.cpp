@@ -87,10 +87,12 @@ TEST_F(HeroBodySlots, HidingTheWeaponSlotHidesTheWeaponButKeepsItsHits) {
   ASSERT_NE(fist, nullptr);
   std::vector<engine::Component*> hits;
   fist->gameObject()->GetComponents<engine::Component>(hits);
+  std::vector<bool> enabled;
+  for (auto* c : hits) enabled.push_back(c->enabled());
   engine::render::SetSlotVisible(hero, "Weapon", false);
   EXPECT_FALSE(FindSlot(hero, "Weapon")[0]->visible());
   EXPECT_TRUE(fist->gameObject()->activeInHierarchy());
-  for (auto* c : hits) EXPECT_TRUE(c->isActiveAndEnabled());
+  for (size_t i = 0; i < hits.size(); ++i) EXPECT_EQ(hits[i]->enabled(), enabled[i]) << i;
 }
 
 }  // namespace

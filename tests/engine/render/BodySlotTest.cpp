@@ -88,6 +88,9 @@ TEST(BodySlot, AnAnchorHidesWhatHangsFromItAndDrawsAMeshGivenToIt) {
   EXPECT_TRUE(hat->visible());
   SceneObject* cap = CreatePrimitive(PrimitiveType::Cylinder, Color(0, 0, 1), b.hatAnchor->transform());
   auto* feather = cap->AddComponent<Feather>();
+  // A flash the accessory shows only now and then: off before the hat is hidden.
+  SceneObject* flash = CreatePrimitive(PrimitiveType::Quad, Color(1, 1, 0), cap->transform());
+  flash->GetComponent<MeshRenderer>()->SetEnabled(false);
 
   hat->SetVisible(false);
   EXPECT_FALSE(hat->visible());
@@ -103,6 +106,7 @@ TEST(BodySlot, AnAnchorHidesWhatHangsFromItAndDrawsAMeshGivenToIt) {
   hat->SetVisible(true);
   EXPECT_TRUE(hat->GetComponent<MeshRenderer>()->enabled());
   EXPECT_TRUE(cap->GetComponent<MeshRenderer>()->enabled());
+  EXPECT_FALSE(flash->GetComponent<MeshRenderer>()->enabled()) << "shown again, the flash stays as it was";
 }
 
 TEST(BodySlot, CopyDressPutsOneBodysLookOnAnotherPartByPart) {

@@ -108,7 +108,6 @@ TEST_F(BackgroundLoad, ATemplateRootBuildsEachTemplateItNeedsInAFrameOfItsOwn) {
       rt.Step();
       ++frames;
       EXPECT_GE(op->progress, last) << "frame " << frames;
-      if (!op->isDone) EXPECT_LE(op->progress, 0.9f) << "frame " << frames;
       last = op->progress;
     }
     EXPECT_FALSE(op->failed) << op->error;
