@@ -60,7 +60,7 @@ function(bayside_test name)
   # Tests never touch the user's own saves: the data home is a folder of the build tree.
   # Discovery runs when the tests run, so the list always matches the program.
   gtest_discover_tests(${name} WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-    PROPERTIES ENVIRONMENT "BAYSIDE_DATA=${BAYSIDE_DATA_DIR};ALSOFT_DRIVERS=null;XDG_DATA_HOME=${PROJECT_BINARY_DIR}/test-home"
+    PROPERTIES ENVIRONMENT "BAYSIDE_DATA=${BAYSIDE_DATA_DIR};ALSOFT_DRIVERS=null;XDG_DATA_HOME=${PROJECT_BINARY_DIR}/test-home;XDG_CACHE_HOME=${PROJECT_BINARY_DIR}/test-home/cache"
     DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
     # Names come from the name generators; a parameter's value printed as bytes helps nobody.
     NO_PRETTY_VALUES)

@@ -19,6 +19,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/Registry.h"
+#include "engine/render/BodySlot.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Templates.h"
@@ -416,7 +417,12 @@ void Human::ReplaceOnRagdoll(bool canWakeUp, engine::SceneObject*& initRagdoll, 
   velocityDamage = LastHitVector * (LastDamage / VelocityReduction);
 
   ragdoll->SetActive(false);
-  if (engine::SceneObject* model = rootModel.Get()) CopyTransformRecurse(model->transform(), ragdoll);
+  if (engine::SceneObject* model = rootModel.Get()) {
+    CopyTransformRecurse(model->transform(), ragdoll);
+    // His own ragdoll falls in what he wears now; a body taking the look of
+    // what killed it keeps that look.
+    if (ragdoll == ordinaryRagdoll.Get()) engine::render::CopyDress(model, ragdoll);
+  }
   ragdoll->SetActive(true);
   ragdoll->transform()->SetParent(transform()->parent());
   initRagdoll = ragdoll;

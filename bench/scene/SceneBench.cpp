@@ -1,12 +1,17 @@
-// Loading "Game" headless: the synchronous load as a whole, and the background
-// load frame by frame, where the slowest frame is what a loading screen shows;
+// Loading "Game" headless: the game's own cold start to its first frame, the
+// synchronous load as a whole, and the background load frame by frame, where
+// the slowest frame is what a loading screen shows; leaving "Game" for "Menu";
 // then "Game" with tens of thousands of objects more, whose load should take
 // the same time per object at every count.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,6 +28,56 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+extern "C" char** environ;
+
+// The game itself started as a player starts it, headless, for one frame of
+// "Game": from the process's start to its exit, so the figure holds the first
+// frame and the teardown after it too. The argument: 1 with the sound cache
+// made by an earlier start (every start but the first), 0 with it empty.
+void BM_ColdStartToFirstGameFrame(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const bool warmCache = state.range(0) != 0;
+  const fs::path home = fs::temp_directory_path() / ("bayside-cold-start-" + std::to_string(::getpid()));
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (!std::string_view(*e).starts_with("XDG_CACHE_HOME=") && !std::string_view(*e).starts_with("XDG_DATA_HOME="))
+      env.emplace_back(*e);
+  env.push_back("XDG_CACHE_HOME=" + (home / "cache").string());
+  env.push_back("XDG_DATA_HOME=" + (home / "data").string());
+  env.push_back("ALSOFT_DRIVERS=null");
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args = {BAYSIDE_GAME_BINARY, "--headless", "--scene", "Game", "--frames", "1",
+                                   "--data", BAYSIDE_DATA_DIR, "--prefs", (home / "prefs.db").string()};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  auto run = [&] {
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  fs::remove_all(home);
+  fs::create_directories(home);
+  if (warmCache && !run()) state.SkipWithError("the game did not start");
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::error_code ec;
+    if (!warmCache) fs::remove_all(home / "cache", ec);
+    fs::remove(home / "prefs.db", ec);
+    state.ResumeTiming();
+    if (!run()) {
+      state.SkipWithError("the game did not start");
+      break;
+    }
+  }
+  fs::remove_all(home);
+}
+BENCHMARK(BM_ColdStartToFirstGameFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_GameLoadNow(benchmark::State& state) {
   engine::app::Application::SetDataPath(BAYSIDE_DATA_DIR);
@@ -74,6 +129,49 @@ BENCHMARK(BM_GameBackgroundLoadFrames)
     ->Arg(static_cast<int64_t>(engine::SceneManager::kDefaultLoadBudget * 1e6))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// From a running "Game", "Menu" loaded at the end of a frame as the pause
+// panel's exit does: that frame tears "Game" down and builds "Menu", and should
+// pass unseen. The frames after it are the menu's own (its splash soon waits
+// on purpose before it loads on), so only the switch and the frame after count.
+void BM_LeaveGameForMenu(benchmark::State& state) {
+  engine::app::Application::SetDataPath(BAYSIDE_DATA_DIR);
+  double worstSwitch = 0, worstNext = 0;
+  for (auto _ : state) {
+    engine::Runtime rt;
+    engine::SceneManager::LoadNow("Game");
+    rt.StepFrames(30);
+    engine::SceneManager::LoadScene("Menu");
+    const auto t0 = Clock::now();
+    rt.Step();
+    const double switchMs = Millis(Clock::now() - t0);
+    if (!engine::SceneManager::IsLoaded("Menu") || engine::SceneManager::IsLoaded("Game"))
+      state.SkipWithError("the frame did not switch to \"Menu\"");
+    const auto t1 = Clock::now();
+    rt.Step();
+    const double nextMs = Millis(Clock::now() - t1);
+    state.SetIterationTime(switchMs * 1e-3);
+    worstSwitch = std::max(worstSwitch, switchMs);
+    worstNext = std::max(worstNext, nextMs);
+  }
+  state.counters["worst_switch_frame_ms"] = worstSwitch;
+  state.counters["worst_frame_after_ms"] = worstNext;
+}
+BENCHMARK(BM_LeaveGameForMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The teardown alone: "Game" unloaded as the switch does, before "Menu" is built.
+void BM_UnloadGame(benchmark::State& state) {
+  engine::app::Application::SetDataPath(BAYSIDE_DATA_DIR);
+  for (auto _ : state) {
+    engine::Runtime rt;
+    engine::Scene* game = engine::SceneManager::LoadNow("Game");
+    rt.StepFrames(30);
+    const auto t0 = Clock::now();
+    engine::World::Get().RemoveScene(game);
+    state.SetIterationTime(Millis(Clock::now() - t0) * 1e-3);
+  }
+}
+BENCHMARK(BM_UnloadGame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // "Game" with `extra` empty objects added to its file, as the city's tens of
 // thousands of objects will be.

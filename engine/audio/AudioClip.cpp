@@ -151,7 +151,7 @@ std::shared_ptr<const AudioClip> AudioClip::Load(const std::string& path) {
     if (!f.good() && !f.eof()) throw reflect::DataError(path + ": could not be read");
     clip = FromWav(bytes, path);
   } else if (auto recipe = audio::Synth::FindRecipe(BaseName(path))) {
-    clip = audio::Synth::Make(BaseName(path), *recipe);
+    clip = audio::Synth::MakeCached(BaseName(path), *recipe);
   } else {
     throw reflect::DataError(path + ": no such sound under data/, and no recipe \"" + BaseName(path) +
                              "\" in sounds/synth.json");

@@ -1,11 +1,19 @@
 #include "engine/audio/Synth.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 
 #include "engine/app/Application.h"
+#include "engine/log/Log.h"
 #include "engine/reflect/DataFile.h"
 #include "engine/reflect/Keys.h"
 #include "engine/reflect/Numbers.h"
@@ -129,7 +137,206 @@ const Json& RecipeFile() {
   return file;
 }
 
+// Raised whenever Render or Make change the samples they give for a recipe, so
+// that no clip made by an older synthesizer is read back from the cache.
+constexpr std::uint32_t kSynthVersion = 2;
+
+// FNV-1a, 64 bits: the same key on every machine.
+struct KeyHash {
+  std::uint64_t h = 14695981039346656037ull;
+  void Bytes(const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  void U32(std::uint32_t v) {
+    const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    Bytes(b, 4);
+  }
+  void F32(float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    U32(bits);
+  }
+  void Text(const std::string& s) {
+    U32(static_cast<std::uint32_t>(s.size()));
+    Bytes(s.data(), s.size());
+  }
+};
+
+void HashRecipe(KeyHash& k, const SynthRecipe& r) {
+  k.Text(r.wave);
+  for (float f : {r.frequency, r.frequencyTo, r.sweepPeriod, r.noteLength, r.length, r.attack, r.decay, r.lowpass,
+                  r.volume})
+    k.F32(f);
+  k.U32(static_cast<std::uint32_t>(r.notes.size()));
+  for (int n : r.notes) k.U32(static_cast<std::uint32_t>(n));
+  k.U32(r.loop ? 1 : 0);
+  k.U32(static_cast<std::uint32_t>(r.rate));
+  k.U32(r.seed);
+  k.U32(static_cast<std::uint32_t>(r.layers.size()));
+  for (auto& l : r.layers) HashRecipe(k, l);
+}
+
+// A cache file: this header, then the clip's samples as they are in memory.
+constexpr char kMagic[8] = {'B', 'A', 'Y', 'S', 'N', 'D', '1', '\n'};
+struct CacheHeader {
+  char magic[8];
+  std::uint64_t key;
+  std::uint32_t rate;
+  std::uint32_t channels;
+  std::uint64_t samples;
+  std::uint64_t checksum;
+};
+static_assert(sizeof(CacheHeader) == 40);
+
+std::uint64_t Checksum(const std::vector<float>& samples) {
+  std::uint64_t h = 0x9e3779b97f4a7c15ull ^ samples.size();
+  const size_t words = samples.size() / 2;
+  const auto* p = reinterpret_cast<const unsigned char*>(samples.data());
+  for (size_t i = 0; i < words; ++i) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i * 8, 8);
+    h = (h ^ w) * 0x100000001b3ull;
+    h ^= h >> 29;
+  }
+  if (samples.size() % 2) {
+    std::uint32_t w;
+    std::memcpy(&w, p + words * 8, 4);
+    h = (h ^ w) * 0x100000001b3ull;
+  }
+  return h;
+}
+
+// A recipe's name is data: only plain characters reach a file name.
+std::string FileSafe(const std::string& name) {
+  std::string out = name.substr(0, 64);
+  for (char& c : out)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') c = '_';
+  return out.empty() ? "_" : out;
+}
+
+std::optional<std::string>& CacheOverride() {
+  static std::optional<std::string> folder;
+  return folder;
+}
+
+// The clip's samples read back, or why they cannot be: nothing when there is no file.
+std::optional<std::vector<float>> ReadCached(const std::string& file, std::uint64_t key, int rate,
+                                             std::string& why) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0);
+  CacheHeader h{};
+  if (size < static_cast<std::streamoff>(sizeof h) || !in.read(reinterpret_cast<char*>(&h), sizeof h)) {
+    why = "shorter than its header";
+    return std::nullopt;
+  }
+  if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0) {
+    why = "not a sound cache file";
+    return std::nullopt;
+  }
+  if (h.key != key || h.rate != static_cast<std::uint32_t>(rate) || h.channels != 1) {
+    why = "written for other samples";
+    return std::nullopt;
+  }
+  const std::uint64_t body = static_cast<std::uint64_t>(size) - sizeof h;
+  if (h.samples > (std::uint64_t{1} << 32) || body != h.samples * sizeof(float)) {
+    why = "its length does not match its header";
+    return std::nullopt;
+  }
+  std::vector<float> samples(static_cast<size_t>(h.samples));
+  if (!in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(body))) {
+    why = "could not be read";
+    return std::nullopt;
+  }
+  if (Checksum(samples) != h.checksum) {
+    why = "its samples do not match their checksum";
+    return std::nullopt;
+  }
+  return samples;
+}
+
+// Writes beside the file and renames it into place, so that a reader (another
+// copy of the game) never sees half a file; then drops the name's older files.
+void WriteCached(const std::string& file, std::uint64_t key, const AudioClip& clip) {
+  namespace fs = std::filesystem;
+  const fs::path path(file);
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  const fs::path tmp = path.string() + ".tmp" + std::to_string(::getpid());
+  CacheHeader h{};
+  std::memcpy(h.magic, kMagic, sizeof kMagic);
+  h.key = key;
+  h.rate = static_cast<std::uint32_t>(clip.frequency);
+  h.channels = 1;
+  h.samples = clip.samples.size();
+  h.checksum = Checksum(clip.samples);
+  bool ok;
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(&h), sizeof h);
+    out.write(reinterpret_cast<const char*>(clip.samples.data()),
+              static_cast<std::streamsize>(clip.samples.size() * sizeof(float)));
+    out.close();
+    ok = static_cast<bool>(out);
+  }
+  if (ok) {
+    fs::rename(tmp, path, ec);
+    ok = !ec;
+  }
+  if (!ok) {
+    fs::remove(tmp, ec);
+    static bool told = false;
+    if (!told)
+      log::Warning("the sound cache {} cannot be written: sounds are synthesized at every start",
+                   path.parent_path().string());
+    told = true;
+    return;
+  }
+  // The same name under another key is a clip of an older recipe.
+  const std::string stem = path.stem().string();
+  const std::string prefix = stem.substr(0, stem.size() - 16);
+  for (auto it = fs::directory_iterator(path.parent_path(), ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const std::string other = it->path().filename().string();
+    if (it->path() != path && other.size() == prefix.size() + 16 + 4 && other.rfind(prefix, 0) == 0 &&
+        it->path().extension() == ".pcm")
+      fs::remove(it->path(), ec);
+  }
+}
+
 }  // namespace
+
+std::uint64_t Synth::CacheKey(const std::string& name, const SynthRecipe& r) {
+  KeyHash k;
+  k.U32(kSynthVersion);
+  // The name is part of the key: two names that come out alike as file names stay apart.
+  k.Text(name);
+  HashRecipe(k, r);
+  return k.h;
+}
+
+std::string Synth::CacheFolder() {
+  if (CacheOverride()) return *CacheOverride();
+  namespace fs = std::filesystem;
+  // Only an absolute XDG_CACHE_HOME counts; a relative one is ignored.
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && *xdg && fs::path(xdg).is_absolute()) return (fs::path(xdg) / "bayside" / "sounds").string();
+  const char* home = std::getenv("HOME");
+  if (home && *home) return (fs::path(home) / ".cache" / "bayside" / "sounds").string();
+  return {};
+}
+
+void Synth::SetCacheFolder(std::string folder) { CacheOverride() = std::move(folder); }
+
+std::string Synth::CacheFile(const std::string& name, const SynthRecipe& r) {
+  const std::string folder = CacheFolder();
+  if (folder.empty()) return {};
+  return (std::filesystem::path(folder) / fmt::format("{}-{:016x}.pcm", FileSafe(name), CacheKey(name, r))).string();
+}
 
 SynthRecipe SynthRecipe::FromJson(const Json& j, reflect::ReadContext& c) {
   if (!j.is_object()) c.Fail("a recipe is an object");
@@ -197,6 +404,18 @@ std::shared_ptr<AudioClip> Synth::Make(const std::string& name, const SynthRecip
     samples.resize(n - fade);
   }
   return AudioClip::Create(name, 1, r.rate, std::move(samples));
+}
+
+std::shared_ptr<AudioClip> Synth::MakeCached(const std::string& name, const SynthRecipe& r) {
+  const std::string file = CacheFile(name, r);
+  if (file.empty()) return Make(name, r);
+  const std::uint64_t key = CacheKey(name, r);
+  std::string why;
+  if (auto samples = ReadCached(file, key, r.rate, why)) return AudioClip::Create(name, 1, r.rate, std::move(*samples));
+  if (!why.empty()) log::Warning("sound cache {}: {}; synthesized again", file, why);
+  auto clip = Make(name, r);
+  WriteCached(file, key, *clip);
+  return clip;
 }
 
 std::optional<SynthRecipe> Synth::FindRecipe(const std::string& name) {

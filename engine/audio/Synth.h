@@ -14,6 +14,7 @@
 // (MIDI numbers) replace the frequency in turn, each noteLength seconds, with its
 // own envelope. attack (s) rises, decay (1/s) falls exponentially; 0 holds.
 // lowpass (0..1] smooths; layers are mixed in.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,9 +44,27 @@ struct SynthRecipe {
   static SynthRecipe FromJson(const Json& j, reflect::ReadContext& c);
 };
 
+// Making the whole sound set takes longer than the rest of the game's start, so
+// a clip made from a recipe is kept in the user's cache folder
+// ($XDG_CACHE_HOME/bayside/sounds, or ~/.cache/bayside/sounds) under the name
+// and a key of everything that shapes its samples; the next start reads it back.
+// A changed recipe has another key and is made afresh (its old file goes). A
+// cache file that is damaged or was written for other samples is made over,
+// with a log line; a folder that cannot be written only costs the time.
 class Synth {
  public:
   static std::shared_ptr<AudioClip> Make(const std::string& name, const SynthRecipe& r);
+  // Make, through the cache.
+  static std::shared_ptr<AudioClip> MakeCached(const std::string& name, const SynthRecipe& r);
+  // The cache key of a named recipe: the same on every machine for the same
+  // name and recipe; any change to what is heard changes it.
+  static std::uint64_t CacheKey(const std::string& name, const SynthRecipe& r);
+  // The folder in use; empty when none could be found.
+  static std::string CacheFolder();
+  // Tests point the cache elsewhere; an empty folder turns it off.
+  static void SetCacheFolder(std::string folder);
+  // The file a recipe's clip is kept in (in CacheFolder()).
+  static std::string CacheFile(const std::string& name, const SynthRecipe& r);
   // The recipe of a name in data/sounds/synth.json; nothing when absent. A broken
   // recipe file throws a reflect::DataError.
   static std::optional<SynthRecipe> FindRecipe(const std::string& name);

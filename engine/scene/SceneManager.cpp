@@ -37,6 +37,8 @@ struct Pending {
   std::vector<std::function<void()>> deferred;           // references, once every root exists
   std::vector<std::string> builders;
   SceneManager::BuildStep step;  // the running builder's
+  bool templatesListed = false;        // for the current root
+  std::vector<std::string> templates;  // still to build before it, the next last
   size_t buildPieces = 1, buildDone = 0, wakePieces = 1, wakeDone = 0;
 };
 
@@ -170,6 +172,31 @@ StepResult Step(Pending& p, const LoadBudget& budget) {
     }
     case Stage::Build: {
       const Json& node = (*Objects(p))[p.next];
+      // A root made from a template: each template its build would make first
+      // (read from data, with those it includes or names) is a piece of its
+      // own, then the copy is the next.
+      if (!p.templatesListed) {
+        p.templatesListed = true;
+        if (auto it = node.find("template"); node.is_object() && it != node.end() && it->is_string()) {
+          p.templates = Templates::PendingBuilds(it->get<std::string>());
+          std::reverse(p.templates.begin(), p.templates.end());
+          // These pieces leave the progress where it is: the count of pieces is
+          // the roots', and a share once shown never shrinks.
+          if (!p.templates.empty()) return StepResult::More;
+        }
+      }
+      if (!p.templates.empty()) {
+        const std::string name = std::move(p.templates.back());
+        p.templates.pop_back();
+        // A fault is left for the object's own build to report, named as it names it.
+        try {
+          Templates::Find(name);
+        } catch (const std::exception&) {
+          p.templates.clear();
+        }
+        return StepResult::More;
+      }
+      p.templatesListed = false;
       reflect::ReadContext ctx;
       ctx.file = FileOf(p.name);
       ctx.deferred = &p.deferred;

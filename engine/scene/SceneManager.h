@@ -10,9 +10,11 @@
 //
 // A background load does its work in small pieces at the end of each frame,
 // no more per frame than the load budget: reading the file, building each root
-// object inactive, resolving references, then (once activation is allowed)
-// running the builders and waking the roots one by one, in file order. The
-// frame loop goes on meanwhile, so a loading screen keeps turning.
+// object inactive (a root made from a template first builds the templates it
+// needs that are not built yet, a piece each), resolving references, then
+// (once activation is allowed) running the builders and waking the roots one
+// by one, in file order. The frame loop goes on meanwhile, so a loading screen
+// keeps turning.
 #include <chrono>
 #include <functional>
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
@@ -21,6 +22,8 @@ struct Store {
     const reflect::ReadContext* ctx;
   };
   std::vector<Building> building;
+  // Files read ahead by PendingBuilds, by template name, until their Find.
+  std::map<std::string, std::pair<std::string, Json>> parsed;
 };
 Store& TheStore() {
   static Store s;
@@ -322,6 +325,42 @@ SceneObject* CloneInactive(const SceneObject* original, Scene* scene, Transform*
 }();
 
 namespace {
+// A template's file, data/templates/NAME.json, or else a UI panel's,
+// data/ui/NAME.json (panels are templates too, so that a template can place one
+// as a child); nothing when neither is there.
+std::optional<Json> ReadTemplateFile(const std::string& name, std::string& rel) {
+  rel = "templates/" + name + ".json";
+  auto text = app::Resources::LoadText(rel);
+  if (!text) {
+    rel = "ui/" + name + ".json";
+    text = app::Resources::LoadText(rel);
+  }
+  if (!text) return std::nullopt;
+  Json node = reflect::ParseDataText(*text, rel);
+  if (node.is_object() && !node.contains("name")) node["name"] = name;
+  return node;
+}
+
+// The templates a node tree names, in order: objects made from one
+// ("template") and fields referring to one ("$template"). No recursion: data
+// nests deep.
+void NamedTemplates(const Json& root, std::vector<std::string>& out) {
+  std::vector<const Json*> open{&root};
+  while (!open.empty()) {
+    const Json* j = open.back();
+    open.pop_back();
+    if (j->is_object()) {
+      for (const char* key : {"template", "$template"})
+        if (auto it = j->find(key); it != j->end() && it->is_string() &&
+                                    std::find(out.begin(), out.end(), it->get<std::string>()) == out.end())
+          out.push_back(it->get<std::string>());
+      for (auto it = j->rbegin(); it != j->rend(); ++it) open.push_back(&*it);
+    } else if (j->is_array()) {
+      for (auto it = j->rbegin(); it != j->rend(); ++it) open.push_back(&*it);
+    }
+  }
+}
+
 // Builds a template's tree into the template store and registers it under its name.
 SceneObject* BuildTemplate(const std::string& name, const Json& node, reflect::ReadContext& ctx) {
   auto& s = TheStore();
@@ -360,19 +399,66 @@ SceneObject* Templates::Find(const std::string& name) {
   for (auto& b : s.building)
     if (b.name == name) return b.ctx->root;
   if (name.empty() || name.find("..") != std::string::npos) return nullptr;
-  // UI panels (data/ui/) are templates too, so that a template can place one as a child.
-  std::string rel = "templates/" + name + ".json";
-  auto text = app::Resources::LoadText(rel);
-  if (!text) {
-    rel = "ui/" + name + ".json";
-    text = app::Resources::LoadText(rel);
+  std::string rel;
+  Json node;
+  if (auto it = s.parsed.find(name); it != s.parsed.end()) {
+    rel = std::move(it->second.first);
+    node = std::move(it->second.second);
+    s.parsed.erase(it);
+  } else {
+    std::optional<Json> read = ReadTemplateFile(name, rel);
+    if (!read) return nullptr;
+    node = std::move(*read);
   }
-  if (!text) return nullptr;
-  Json node = reflect::ParseDataText(*text, rel);
-  if (node.is_object() && !node.contains("name")) node["name"] = name;
   reflect::ReadContext ctx;
   ctx.file = rel;
   return BuildTemplate(name, node, ctx);
+}
+
+std::vector<std::string> Templates::PendingBuilds(const std::string& name) {
+  auto& s = TheStore();
+  std::vector<std::string> order;
+  // Depth first, a template after everything it names; `seen` keeps each once
+  // and ends the walk at a template that names itself.
+  std::vector<std::string> seen;
+  struct Frame {
+    std::string name;
+    std::vector<std::string> names;  // what its file names, still to visit
+  };
+  std::vector<Frame> open;
+  auto visit = [&](const std::string& n) {
+    if (std::find(seen.begin(), seen.end(), n) != seen.end()) return;
+    seen.push_back(n);
+    if (auto it = s.byName.find(n); it != s.byName.end() && it->second) return;  // built already
+    if (n.empty() || n.find("..") != std::string::npos) return;
+    Frame f{n, {}};
+    if (!s.parsed.count(n)) {
+      std::string rel;
+      try {
+        std::optional<Json> read = ReadTemplateFile(n, rel);
+        if (!read) return;
+        s.parsed[n] = {rel, std::move(*read)};
+      } catch (const std::exception&) {
+        order.push_back(n);  // its Find reports the fault, with the context it has there
+        return;
+      }
+    }
+    NamedTemplates(s.parsed[n].second, f.names);
+    std::reverse(f.names.begin(), f.names.end());
+    open.push_back(std::move(f));
+  };
+  visit(name);
+  while (!open.empty()) {
+    if (open.back().names.empty()) {
+      order.push_back(open.back().name);
+      open.pop_back();
+      continue;
+    }
+    std::string next = std::move(open.back().names.back());
+    open.back().names.pop_back();
+    visit(next);
+  }
+  return order;
 }
 
 SceneObject* Templates::Get(const std::string& name) {
@@ -393,7 +479,10 @@ SceneObject* Templates::Register(const std::string& name, const Json& node) {
   return BuildTemplate(name, n, ctx);
 }
 
-void Templates::Clear() { TheStore().byName.clear(); }
+void Templates::Clear() {
+  TheStore().byName.clear();
+  TheStore().parsed.clear();
+}
 
 SceneObject* Instantiate(const SceneObject* original, Transform* parent) {
   bool active = true;

@@ -18,6 +18,7 @@
 // included. A template may refer to itself in a field ({"$template": "Shot"}):
 // that is a reference, not an inclusion.
 #include <string>
+#include <vector>
 
 #include "engine/object/World.h"
 #include "engine/reflect/Registry.h"
@@ -34,6 +35,11 @@ class Templates {
   // A template made in code (tests, code-side builders); replaces one of the same name.
   static SceneObject* Register(const std::string& name, const Json& node);
   static void Clear();
+  // For a load done in pieces: the templates that building `name` would build
+  // now, the ones it includes or refers to first and `name` last, each once;
+  // empty when it is built already. Each file is read here and kept for its
+  // Find. What cannot be read is left for Find to report.
+  static std::vector<std::string> PendingBuilds(const std::string& name);
 };
 
 // Copies an object tree with its registered components' fields. The copy is

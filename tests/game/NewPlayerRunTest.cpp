@@ -162,7 +162,7 @@ TEST_F(NewPlayerRun, BackedAgainstAWallHeIsHiddenUntilHeWalksAway) {
   // The middle building's south wall is at z = 9; he stands just before it with his back to it.
   PlaceHero(-15, 0, 8.3f, 180);
   const auto bodyShown = [](const Json& d) {
-    const Json* torso = FindObject(d, "Player/metarig/hips/spine/chest/Visual");
+    const Json* torso = FindObject(d, "Player/metarig/hips/spine/chest/ChestPart");
     const Json* r = torso ? FindComponent(*torso, "MeshRenderer") : nullptr;
     EXPECT_TRUE(r) << "the hero's chest has no renderer in the dump";
     return r && (*r)["enabled"].get<bool>();

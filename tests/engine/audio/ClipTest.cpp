@@ -10,6 +10,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/Synth.h"
 #include "tests/testing/CaseName.h"
+#include "tests/testing/Testing.h"
 
 namespace {
 
@@ -174,6 +175,166 @@ TEST(Synth, TheFastRendererMatchesTheDefinitionSampleForSample) {
     for (size_t i = 0; i < want.size(); ++i) worst = std::max(worst, std::abs(made->samples[i] - want[i]));
     EXPECT_LT(worst, 1e-5f) << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+using engine::audio::Synth;
+using engine::audio::SynthRecipe;
+
+// Clips made through a cache folder of the test's own.
+class SoundCache : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("bayside_sound_cache_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    Synth::SetCacheFolder(dir.string());
+    recipe.wave = "square";
+    recipe.notes = {60, 64};
+    recipe.length = 0.5f;
+    recipe.decay = 2;
+    recipe.loop = true;
+    SynthRecipe layer;
+    layer.wave = "noise";
+    layer.volume = 0.2f;
+    recipe.layers.push_back(layer);
+  }
+  void TearDown() override {
+    Synth::SetCacheFolder(std::string());
+    std::filesystem::remove_all(dir);
+  }
+  std::vector<std::filesystem::path> Files() const {
+    std::vector<std::filesystem::path> out;
+    for (auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path());
+    return out;
+  }
+  std::filesystem::path dir;
+  SynthRecipe recipe;
+};
+
+TEST_F(SoundCache, TheSecondStartReadsBackTheSamplesTheFirstMade) {
+  const auto made = Synth::Make("chime", recipe);
+  testing_support::LogCapture log;
+  const auto first = Synth::MakeCached("chime", recipe);
+  ASSERT_EQ(Files().size(), 1u);
+  EXPECT_EQ(Files()[0], std::filesystem::path(Synth::CacheFile("chime", recipe)));
+  const auto second = Synth::MakeCached("chime", recipe);
+  EXPECT_EQ(first->samples, made->samples);
+  EXPECT_EQ(second->samples, made->samples) << "read back bit for bit";
+  EXPECT_EQ(second->frequency, made->frequency);
+  EXPECT_EQ(second->name, "chime");
+  EXPECT_TRUE(log.lines().empty());
+
+  // The recipe changed: the clip is made anew and the old one's file goes.
+  recipe.volume = 0.5f;
+  const auto changed = Synth::MakeCached("chime", recipe);
+  EXPECT_EQ(changed->samples, Synth::Make("chime", recipe)->samples);
+  ASSERT_EQ(Files().size(), 1u);
+  EXPECT_EQ(Files()[0], std::filesystem::path(Synth::CacheFile("chime", recipe)));
+}
+
+TEST_F(SoundCache, EverythingHeardIsInTheKey) {
+  const std::uint64_t key = Synth::CacheKey("chime", recipe);
+  EXPECT_EQ(Synth::CacheKey("chime", SynthRecipe(recipe)), key);
+  EXPECT_NE(Synth::CacheKey("chime2", recipe), key);
+  struct Change {
+    const char* what;
+    void (*apply)(SynthRecipe&);
+  };
+  const Change changes[] = {
+      {"wave", [](SynthRecipe& r) { r.wave = "saw"; }},
+      {"frequency", [](SynthRecipe& r) { r.frequency += 1; }},
+      {"frequencyTo", [](SynthRecipe& r) { r.frequencyTo = 500; }},
+      {"sweepPeriod", [](SynthRecipe& r) { r.sweepPeriod = 1; }},
+      {"a note", [](SynthRecipe& r) { r.notes[1] = 65; }},
+      {"one note more", [](SynthRecipe& r) { r.notes.push_back(67); }},
+      {"noteLength", [](SynthRecipe& r) { r.noteLength = 0.3f; }},
+      {"length", [](SynthRecipe& r) { r.length = 0.6f; }},
+      {"attack", [](SynthRecipe& r) { r.attack = 0.01f; }},
+      {"decay", [](SynthRecipe& r) { r.decay = 3; }},
+      {"lowpass", [](SynthRecipe& r) { r.lowpass = 0.5f; }},
+      {"volume", [](SynthRecipe& r) { r.volume = 0.7f; }},
+      {"loop", [](SynthRecipe& r) { r.loop = false; }},
+      {"rate", [](SynthRecipe& r) { r.rate = 44100; }},
+      {"seed", [](SynthRecipe& r) { r.seed = 2; }},
+      {"a layer's volume", [](SynthRecipe& r) { r.layers[0].volume = 0.3f; }},
+      {"a layer's seed", [](SynthRecipe& r) { r.layers[0].seed = 9; }},
+      {"no layer", [](SynthRecipe& r) { r.layers.clear(); }},
+  };
+  for (const Change& c : changes) {
+    SynthRecipe r = recipe;
+    c.apply(r);
+    EXPECT_NE(Synth::CacheKey("chime", r), key) << c.what;
+  }
+}
+
+// Whatever is found in the cache file, the clip is the one the recipe makes, a
+// line says what was wrong, and the file is made good for the next start.
+TEST_F(SoundCache, ADamagedOrForeignFileIsMadeOverWithALogLine) {
+  struct Damage {
+    const char* what;
+    void (*apply)(const std::filesystem::path& file, const std::filesystem::path& foreign);
+    const char* reason;
+  };
+  static auto edit = [](const std::filesystem::path& f, void (*fn)(std::string&)) {
+    std::ifstream in(f, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    fn(bytes);
+    std::ofstream(f, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  const Damage damages[] = {
+      {"empty", [](auto& f, auto&) { std::ofstream(f, std::ios::trunc); }, "shorter than its header"},
+      {"cut in the header", [](auto& f, auto&) { edit(f, [](std::string& b) { b.resize(20); }); },
+       "shorter than its header"},
+      {"cut in the samples", [](auto& f, auto&) { edit(f, [](std::string& b) { b.resize(b.size() - 6); }); },
+       "length does not match"},
+      {"a byte more", [](auto& f, auto&) { edit(f, [](std::string& b) { b.push_back('x'); }); },
+       "length does not match"},
+      {"a sample changed", [](auto& f, auto&) { edit(f, [](std::string& b) { b[b.size() / 2] ^= 0x10; }); },
+       "checksum"},
+      {"not ours", [](auto& f, auto&) { std::ofstream(f, std::ios::trunc) << std::string(200, 'z'); },
+       "not a sound cache file"},
+      {"another clip's file",
+       [](auto& f, auto& foreign) { std::filesystem::copy_file(foreign, f, std::filesystem::copy_options::overwrite_existing); },
+       "written for other samples"},
+  };
+  SynthRecipe other = recipe;
+  other.wave = "sine";
+  Synth::MakeCached("other", other);
+  const std::filesystem::path foreign = Synth::CacheFile("other", other);
+  const auto made = Synth::Make("chime", recipe);
+  const std::filesystem::path file = Synth::CacheFile("chime", recipe);
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    Synth::MakeCached("chime", recipe);
+    d.apply(file, foreign);
+    testing_support::LogCapture log;
+    EXPECT_EQ(Synth::MakeCached("chime", recipe)->samples, made->samples);
+    EXPECT_TRUE(log.Contains(engine::log::Level::Warning, d.reason)) << (log.lines().empty() ? "" : log.lines()[0].second);
+    EXPECT_TRUE(log.Contains("synthesized again"));
+    log.Clear();
+    EXPECT_EQ(Synth::MakeCached("chime", recipe)->samples, made->samples);
+    EXPECT_TRUE(log.lines().empty()) << "made good";
+  }
+}
+
+TEST_F(SoundCache, ANameIsNeverAPathAndAnUnwritableFolderOnlyCostsTime) {
+  Synth::MakeCached("../../escape/x", recipe);
+  ASSERT_EQ(Files().size(), 1u);
+  EXPECT_EQ(Files()[0].parent_path(), dir);
+  EXPECT_EQ(Files()[0].filename().string().rfind("______escape_x-", 0), 0u) << Files()[0];
+
+  // The folder's place is taken by a file: nothing can be cached there.
+  std::filesystem::remove_all(dir);
+  std::ofstream(dir) << "a file";
+  testing_support::LogCapture log;
+  EXPECT_EQ(Synth::MakeCached("chime", recipe)->samples, Synth::Make("chime", recipe)->samples);
+  EXPECT_EQ(Synth::MakeCached("chime", recipe)->samples, Synth::Make("chime", recipe)->samples);
+  EXPECT_LE(log.Count(engine::log::Level::Warning), 1) << "said once, not at every sound";
+  std::filesystem::remove(dir);
 }
 
 }  // namespace

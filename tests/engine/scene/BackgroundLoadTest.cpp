@@ -7,6 +7,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Templates.h"
+#include "tests/testing/DataFolder.h"
 
 using namespace engine;
 
@@ -89,6 +90,63 @@ TEST_F(BackgroundLoad, AMissingTemplateIsReportedOnTheOperationAndTheLeftSceneSt
   const int before = spinner->updates;
   rt.Step();
   EXPECT_EQ(spinner->updates, before + 1);
+}
+
+// A root made from a big template is no single piece: each template its build
+// makes is one (the inner ones and those it refers to first), the copy another.
+TEST_F(BackgroundLoad, ATemplateRootBuildsEachTemplateItNeedsInAFrameOfItsOwn) {
+  testing_support::DataFolder data("bayside-template-pieces");
+  data.Write("templates/Wheel.json", R"({ "components": [ { "type": "BackgroundLoadRecorder" } ] })");
+  data.Write("templates/Car.json", R"({ "children": [ { "template": "Wheel" }, { "template": "Wheel" } ] })");
+  data.Write("templates/Garage.json", R"({ "children": [ { "template": "Car" } ] })");
+  SceneManager::RegisterScene("Street", Json::parse(R"({ "objects": [ { "template": "Garage", "name": "G" } ] })"));
+  auto countFrames = [&] {
+    auto op = SceneManager::LoadSceneAsync("Street");
+    int frames = 0;
+    float last = 0;
+    while (!op->isDone && frames < 50) {
+      rt.Step();
+      ++frames;
+      EXPECT_GE(op->progress, last) << "frame " << frames;
+      last = op->progress;
+    }
+    EXPECT_FALSE(op->failed) << op->error;
+    return frames;
+  };
+  // Read, the list, Wheel, Car, Garage, the copy, references, switch over, wake.
+  EXPECT_EQ(countFrames(), 1 + 1 + 3 + 1 + 1 + 1 + 1);
+  ASSERT_NE(World::Get().Find("G"), nullptr);
+  EXPECT_NE(World::Get().Find("G")->transform()->FindDeep("Wheel")->gameObject()->GetComponent<Recorder>(), nullptr);
+  // Built once, the templates are not built again: the root is one piece.
+  EXPECT_EQ(countFrames(), 1 + 1 + 1 + 1 + 1);
+}
+
+TEST_F(BackgroundLoad, ABrokenInnerTemplateFailsTheLoadAsItDidInOnePiece) {
+  testing_support::DataFolder data("bayside-template-pieces");
+  data.Write("templates/Wheel.json", R"({ "components": [ { "type": "NoSuchComponent" } ] })");
+  data.Write("templates/Car.json", R"({ "children": [ { "template": "Wheel" } ] })");
+  data.Write("templates/Loop.json", R"({ "children": [ { "template": "Loop" } ] })");
+  struct Case {
+    const char* root;
+    const char* error;
+  };
+  for (const Case& c : {Case{"Car", "NoSuchComponent"}, Case{"Loop", "includes itself: Loop -> Loop"}}) {
+    SCOPED_TRACE(c.root);
+    std::string error;
+    try {
+      SceneManager::RegisterScene("Once", Json{{"objects", Json::array({{{"template", c.root}}})}});
+      SceneManager::LoadNow("Once");
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    SceneManager::RegisterScene("Pieces", Json{{"objects", Json::array({{{"template", c.root}}})}});
+    auto op = SceneManager::LoadSceneAsync("Pieces");
+    for (int i = 0; i < 20 && !op->isDone; ++i) rt.Step();
+    ASSERT_TRUE(op->failed);
+    EXPECT_NE(op->error.find(c.error), std::string::npos) << op->error;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_TRUE(SceneManager::IsLoaded("Menu"));
+  }
 }
 
 TEST_F(BackgroundLoad, AMissingSceneIsReportedOnTheOperation) {
