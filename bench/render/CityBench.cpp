@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "engine/render/Camera.h"
+#include "engine/render/CullingGrid.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderService.h"
+#include "engine/render/StaticBatching.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
 
@@ -35,7 +37,7 @@ struct City {
   std::vector<Transform*> bodies;
   Camera* camera = nullptr;
 
-  explicit City(bool windowed) {
+  explicit City(bool windowed, bool batched) {
     setenv("BAYSIDE_DATA", BAYSIDE_DATA_DIR, 0);
     RuntimeOptions o;
     o.headless = !windowed;
@@ -79,6 +81,8 @@ struct City {
         box->AddComponent<MeshRenderer>()->SetMaterials({m});
       }
       sectors.push_back(sector);
+      // As the city's builder does once a sector's objects are built.
+      if (batched) render::StaticBatching::Get().Combine(sector, s);
     }
     // The bodies walk the streets near the camera: eight parts each, each part
     // with its own material as a grey-box body has.
@@ -113,13 +117,19 @@ struct City {
     }
   }
 
-  // The static boxes whose bounds meet the camera's view.
+  // The static boxes whose bounds meet the camera's view, within the quality
+  // level's draw distance.
   int BoxesInView() const {
     const render::Frustum f = camera->CalculateFrustumPlanes();
+    render::CullingGrid::Reach reach;
+    reach.eye = camera->transform()->position();
+    reach.distance = QualitySettings::current().drawDistance;
     int n = 0;
     for (SceneObject* s : sectors)
       for (Transform* c : s->transform()->children())
-        if (auto* r = c->gameObject()->GetComponent<MeshRenderer>(); r && render::TestPlanesAABB(f, r->bounds())) ++n;
+        if (auto* r = c->gameObject()->GetComponent<MeshRenderer>();
+            r && reach.Meets(r->bounds()) && render::TestPlanesAABB(f, r->bounds()))
+          ++n;
     return n;
   }
 };
@@ -141,9 +151,14 @@ bool HasDisplay(benchmark::State& state) {
   return false;
 }
 
-void CityFrames(benchmark::State& state, bool windowed) {
+void CityFrames(benchmark::State& state, bool windowed, bool batched) {
   if (windowed && !HasDisplay(state)) return;
-  City c(windowed);
+  City c(windowed, batched);
+  // The quality level sets the draw distance: Low (300 m) or Ultra (900 m,
+  // the whole city in view).
+  QualitySettings::SetQualityLevel(static_cast<int>(state.range(0)));
+  if (auto* d = render::RenderService::Instance()->device()) d->SetVsync(false);
+  c.rt->StepFrames(2);
   if (windowed && !render::RenderService::Instance()->hasWindow()) {
     state.SkipWithError("no window could be opened");
     return;
@@ -158,10 +173,14 @@ void CityFrames(benchmark::State& state, bool windowed) {
   state.counters["renderMs"] = state.iterations() ? renderMs / static_cast<double>(state.iterations()) : 0;
 }
 
-void BM_CityHeadlessFrameUnbatched(benchmark::State& state) { CityFrames(state, false); }
-BENCHMARK(BM_CityHeadlessFrameUnbatched)->Unit(benchmark::kMillisecond);
+void BM_CityHeadlessFrameUnbatched(benchmark::State& state) { CityFrames(state, false, false); }
+BENCHMARK(BM_CityHeadlessFrameUnbatched)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond);
+void BM_CityHeadlessFrameBatched(benchmark::State& state) { CityFrames(state, false, true); }
+BENCHMARK(BM_CityHeadlessFrameBatched)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond);
 
-void BM_CityWindowedFrameUnbatched(benchmark::State& state) { CityFrames(state, true); }
-BENCHMARK(BM_CityWindowedFrameUnbatched)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_CityWindowedFrameUnbatched(benchmark::State& state) { CityFrames(state, true, false); }
+BENCHMARK(BM_CityWindowedFrameUnbatched)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_CityWindowedFrameBatched(benchmark::State& state) { CityFrames(state, true, true); }
+BENCHMARK(BM_CityWindowedFrameBatched)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
