@@ -10,10 +10,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/render/Camera.h"
 #include "engine/render/CullingGrid.h"
+#include "engine/render/Image.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/QualitySettings.h"
@@ -171,6 +173,10 @@ void CityFrames(benchmark::State& state, bool windowed, bool batched) {
   }
   Report(state, c);
   state.counters["renderMs"] = state.iterations() ? renderMs / static_cast<double>(state.iterations()) : 0;
+  // BAYSIDE_BENCH_SHOTS=DIR keeps a picture of each windowed case's last frame.
+  if (const char* dir = std::getenv("BAYSIDE_BENCH_SHOTS"); windowed && dir && *dir)
+    render::CaptureScreenshot(std::string(dir) + "/" + (batched ? "batched-" : "unbatched-") +
+                              std::to_string(state.range(0)) + ".png");
 }
 
 void BM_CityHeadlessFrameUnbatched(benchmark::State& state) { CityFrames(state, false, false); }

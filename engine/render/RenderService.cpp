@@ -50,6 +50,8 @@ RenderService::RenderService(const RuntimeOptions& o) {
 
 RenderService::~RenderService() {
   if (eventListener_) InputService::RemoveEventListener(eventListener_);
+  // The batches' meshes live on this device: they go with it.
+  StaticBatching::Get().DropBatches();
   device_.reset();
   if (instance == this) instance = nullptr;
 }

@@ -293,6 +293,13 @@ void StaticBatching::Build(int sectorId, const std::vector<int>& list) {
   }
 }
 
+void StaticBatching::DropBatches() {
+  for (auto& [id, s] : sectors_) {
+    s.batches.clear();
+    Dirty(id);
+  }
+}
+
 void StaticBatching::ClearVisible() {
   for (auto& [id, s] : sectors_)
     for (Batch& b : s.batches) b.visible = false;

@@ -49,6 +49,9 @@ class StaticBatching {
   void Remove(Renderer* renderer);
   // Every member of the sector draws alone again.
   void Release(int sector);
+  // Lets every batch's mesh go (while the device that holds them is still
+  // there); the sectors are built again at the next refresh.
+  void DropBatches();
   // The sector of a member, or -1.
   static int SectorOf(const Renderer* renderer);
 
