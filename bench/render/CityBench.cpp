@@ -166,12 +166,15 @@ void CityFrames(benchmark::State& state, bool windowed, bool batched) {
     return;
   }
   double renderMs = 0;
+  const auto builds = render::StaticBatching::Get().buildCount();
   for (auto _ : state) {
     c.Walk();
     c.rt->Step();
     renderMs += render::RenderService::Instance()->lastFrame().frameMilliseconds;
   }
   Report(state, c);
+  // Sector builds during the measured frames (none: the batches are built once).
+  state.counters["builds"] = static_cast<double>(render::StaticBatching::Get().buildCount() - builds);
   state.counters["renderMs"] = state.iterations() ? renderMs / static_cast<double>(state.iterations()) : 0;
   // BAYSIDE_BENCH_SHOTS=DIR keeps a picture of each windowed case's last frame.
   if (const char* dir = std::getenv("BAYSIDE_BENCH_SHOTS"); windowed && dir && *dir)

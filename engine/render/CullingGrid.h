@@ -30,6 +30,17 @@ struct BoundsKey {
   bool operator==(const BoundsKey&) const = default;
 };
 
+// How far a camera draws: bounds within distance metres of eye.
+struct DrawReach {
+  Vector3 eye{0};
+  float distance = 0;  // 0: no limit
+  bool Meets(const Bounds& b) const {
+    if (distance <= 0) return true;
+    const Vector3 d = glm::max(glm::abs(eye - b.center) - b.extents, Vector3(0));
+    return glm::dot(d, d) <= distance * distance;
+  }
+};
+
 class CullingGrid {
  public:
   static constexpr float CellSize = 32;
@@ -62,29 +73,21 @@ class CullingGrid {
   // frustum. The bounds passed are the ones the test used.
   template <class F>
   void Query(const Frustum& frustum, F&& visit) {
-    Visit<false>(frustum, 0, visit);
+    Visit<false>(frustum, 0, visit, Reach{});
   }
   // The same, for renderers on the layers of layerMask only (a camera's culling
   // mask): the others are passed over before their bounds are read or tested,
   // which is what a camera that sees few layers saves.
   template <class F>
   void Query(const Frustum& frustum, std::uint32_t layerMask, F&& visit) {
-    Visit<true>(frustum, layerMask, visit);
+    Visit<true>(frustum, layerMask, visit, Reach{});
   }
   // The same, within reach metres of eye besides (a quality level's draw
   // distance): a cell wholly farther is passed over with its members.
-  struct Reach {
-    Vector3 eye{0};
-    float distance = 0;  // 0: no limit
-    bool Meets(const Bounds& b) const {
-      if (distance <= 0) return true;
-      const Vector3 d = glm::max(glm::abs(eye - b.center) - b.extents, Vector3(0));
-      return glm::dot(d, d) <= distance * distance;
-    }
-  };
+  using Reach = DrawReach;
   template <class F>
   void Query(const Frustum& frustum, std::uint32_t layerMask, const Reach& reach, F&& visit) {
-    if (reach.distance <= 0) return Visit<true>(frustum, layerMask, visit);
+    if (reach.distance <= 0) return Visit<true>(frustum, layerMask, visit, reach);
     Visit<true, true>(frustum, layerMask, visit, reach);
   }
 
@@ -116,7 +119,7 @@ class CullingGrid {
     std::vector<int> members;
   };
   template <bool Masked, bool Ranged = false, class F>
-  void Visit(const Frustum& frustum, std::uint32_t layerMask, F& visit, const Reach& reach = {}) {
+  void Visit(const Frustum& frustum, std::uint32_t layerMask, F& visit, const Reach& reach) {
     for (int e : loose_) {
       Entry& en = entries_[e];
       if (Masked && !OnLayers(en.renderer, layerMask)) continue;
