@@ -30,6 +30,17 @@ struct BoundsKey {
   bool operator==(const BoundsKey&) const = default;
 };
 
+// How far a camera draws: bounds within distance metres of eye.
+struct DrawReach {
+  Vector3 eye{0};
+  float distance = 0;  // 0: no limit
+  bool Meets(const Bounds& b) const {
+    if (distance <= 0) return true;
+    const Vector3 d = glm::max(glm::abs(eye - b.center) - b.extents, Vector3(0));
+    return glm::dot(d, d) <= distance * distance;
+  }
+};
+
 class CullingGrid {
  public:
   static constexpr float CellSize = 32;
@@ -62,14 +73,22 @@ class CullingGrid {
   // frustum. The bounds passed are the ones the test used.
   template <class F>
   void Query(const Frustum& frustum, F&& visit) {
-    Visit<false>(frustum, 0, visit);
+    Visit<false>(frustum, 0, visit, Reach{});
   }
   // The same, for renderers on the layers of layerMask only (a camera's culling
   // mask): the others are passed over before their bounds are read or tested,
   // which is what a camera that sees few layers saves.
   template <class F>
   void Query(const Frustum& frustum, std::uint32_t layerMask, F&& visit) {
-    Visit<true>(frustum, layerMask, visit);
+    Visit<true>(frustum, layerMask, visit, Reach{});
+  }
+  // The same, within reach metres of eye besides (a quality level's draw
+  // distance): a cell wholly farther is passed over with its members.
+  using Reach = DrawReach;
+  template <class F>
+  void Query(const Frustum& frustum, std::uint32_t layerMask, const Reach& reach, F&& visit) {
+    if (reach.distance <= 0) return Visit<true>(frustum, layerMask, visit, reach);
+    Visit<true, true>(frustum, layerMask, visit, reach);
   }
 
   // Renderers whose bounds change by themselves (particles, trails...), for the
@@ -99,21 +118,24 @@ class CullingGrid {
     bool dirty = false;
     std::vector<int> members;
   };
-  template <bool Masked, class F>
-  void Visit(const Frustum& frustum, std::uint32_t layerMask, F& visit) {
+  template <bool Masked, bool Ranged = false, class F>
+  void Visit(const Frustum& frustum, std::uint32_t layerMask, F& visit, const Reach& reach) {
     for (int e : loose_) {
       Entry& en = entries_[e];
       if (Masked && !OnLayers(en.renderer, layerMask)) continue;
       if (!en.followsTransform) en.bounds = BoundsOf(en.renderer);
+      if (Ranged && !reach.Meets(en.bounds)) continue;
       if (TestPlanesAABB(frustum, en.bounds)) visit(en.renderer, en.bounds);
     }
     for (Cell& c : cells_) {
       if (c.members.empty()) continue;
       if (c.dirty) FitCell(c);
+      if (Ranged && !reach.Meets(c.bounds)) continue;
       if (!TestPlanesAABB(frustum, c.bounds)) continue;
       for (int e : c.members) {
         Entry& en = entries_[e];
         if (Masked && !OnLayers(en.renderer, layerMask)) continue;
+        if (Ranged && !reach.Meets(en.bounds)) continue;
         if (TestPlanesAABB(frustum, en.bounds)) visit(en.renderer, en.bounds);
       }
     }

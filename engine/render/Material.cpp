@@ -9,6 +9,9 @@
 #include "engine/reflect/Json.h"
 #include "engine/render/ShaderIds.h"
 
+#include <bit>
+#include <cstdint>
+#include <functional>
 #include <unordered_map>
 
 namespace engine::render {
@@ -142,6 +145,26 @@ Vector2 Material::GetTextureScale(std::string_view n) const {
 }
 bool Material::HasProperty(std::string_view n) const {
   return floats_.count(n) || colors_.count(n) || vectors_.count(n) || textures_.count(n);
+}
+
+Material::Look Material::look() const {
+  Look l;
+  l.shader = shader_->id();
+  l.texture = mainTexture().get();
+  if (auto it = textureST_.find(std::string_view("_MainTex")); it != textureST_.end()) l.st = it->second;
+  if (l.shader == shader_id::Reveal) l.only = this;
+  return l;
+}
+
+bool Material::Look::Less(const Look& a, const Look& b) {
+  if (a.shader != b.shader) return a.shader < b.shader;
+  if (a.texture != b.texture) return std::less<const Texture*>{}(a.texture, b.texture);
+  // By their bits: a NaN placement still sorts (and compares equal to itself).
+  for (int i = 0; i < 4; ++i) {
+    const auto x = std::bit_cast<std::uint32_t>(a.st[i]), y = std::bit_cast<std::uint32_t>(b.st[i]);
+    if (x != y) return x < y;
+  }
+  return std::less<const Material*>{}(a.only, b.only);
 }
 
 void Material::Remember(const MaterialPtr& m) {

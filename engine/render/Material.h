@@ -124,6 +124,22 @@ class Material {
   const PropertyMap<Vector4>& vectors() const { return vectors_; }
   const PropertyMap<Color>& colors() const { return colors_; }
 
+  // What drawing this material sets besides its colour: the shader, the main
+  // texture and its placement. Materials of one look draw in one instanced
+  // call, each instance in its own colour; static batches bake the colour in.
+  struct Look {
+    int shader = 0;
+    const Texture* texture = nullptr;
+    Vector4 st{1, 1, 0, 0};
+    // This material itself when its shader reads more than the colour (the
+    // reveal's "_Progress"): such a material shares its look with no other.
+    const Material* only = nullptr;
+    bool operator==(const Look& o) const { return !Less(*this, o) && !Less(o, *this); }
+    // Any strict order, so that equal looks sort together.
+    static bool Less(const Look& a, const Look& b);
+  };
+  Look look() const;
+
   // Identity for data references and cloning.
   int id() const { return id_; }
   static void Remember(const MaterialPtr& m);

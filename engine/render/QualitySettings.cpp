@@ -10,6 +10,7 @@
 #include "engine/render/Device.h"
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 
 namespace engine {
@@ -24,6 +25,7 @@ std::vector<QualityLevel> BuiltIn() {
   const float particles[] = {0.25f, 0.5f, 0.75f, 1, 1, 1, 0.5f, 0.75f, 1, 1};
   const int shadows[] = {0, 0, 0, 1024, 2048, 2048, 0, 1024, 2048, 2048};
   const int textures[] = {2, 1, 0, 0, 0, 0, 1, 0, 0, 0};
+  const float draw[] = {200, 250, 300, 400, 500, 700, 300, 450, 650, 900};
   for (int i = 0; i < 10; ++i) {
     QualityLevel q;
     q.name = names[i];
@@ -34,6 +36,7 @@ std::vector<QualityLevel> BuiltIn() {
     q.softShadows = shadows[i] >= 2048;
     q.textureLimit = textures[i];
     q.imageEffects = i >= 2 && i != 6;
+    q.drawDistance = draw[i];
     l.push_back(q);
   }
   return l;
@@ -85,7 +88,7 @@ bool QualitySettings::Load(const std::string& text, const std::string& file) {
       q.name = e["name"].get<std::string>();
       static const char* known[] = {
           "name",           "pixelLightCount", "vSyncCount",   "particleDensity", "shadowResolution",
-          "shadowDistance", "softShadows",     "textureLimit", "imageEffects"};
+          "shadowDistance", "softShadows",     "textureLimit", "imageEffects",     "drawDistance"};
       if (const std::string* key = reflect::FindUnknownKey(e, known))
         error = "level \"" + q.name + "\": " + reflect::UnknownKeyMessage(*key, known);
       if (!error.empty()) break;
@@ -111,6 +114,7 @@ bool QualitySettings::Load(const std::string& text, const std::string& file) {
         read("softShadows", q.softShadows);
         read("textureLimit", q.textureLimit);
         read("imageEffects", q.imageEffects);
+        read("drawDistance", q.drawDistance);
       } catch (const reflect::DataError& err) {
         error = err.what();
         break;
@@ -121,6 +125,8 @@ bool QualitySettings::Load(const std::string& text, const std::string& file) {
       q.shadowResolution = ShadowSide(q.shadowResolution);
       q.shadowDistance = std::max(1.0f, q.shadowDistance);
       q.textureLimit = std::clamp(q.textureLimit, 0, 4);
+      // A negative or non-finite distance limits nothing.
+      if (!(q.drawDistance > 0) || !std::isfinite(q.drawDistance)) q.drawDistance = 0;
       out.push_back(q);
     }
     // The game's presets live at 6..9.

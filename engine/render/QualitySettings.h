@@ -6,7 +6,8 @@
 //
 // { "levels": [ { "name": "High", "pixelLightCount": 4, "vSyncCount": 1,
 //                 "particleDensity": 1, "shadowResolution": 2048, "shadowDistance": 60,
-//                 "softShadows": true, "textureLimit": 0, "imageEffects": true }, ... ] }
+//                 "softShadows": true, "textureLimit": 0, "imageEffects": true,
+//                 "drawDistance": 600 }, ... ] }
 // Every key but "name" may be left out (the defaults below); a key the reader
 // does not know is an error naming the file, the level and the key.
 #include "engine/object/Behaviour.h"
@@ -26,6 +27,10 @@ struct QualityLevel {
   bool softShadows = true;       // filtered edges (false: one sample, hard edges)
   int textureLimit = 0;          // mip levels dropped from world textures: 0 full size, 1 half...
   bool imageEffects = true;      // cameras' post effects are drawn
+  // Metres from a perspective camera past which nothing is drawn, whatever its
+  // far clip (0: only the far clip limits). Orthographic cameras (the maps)
+  // keep their own clip planes.
+  float drawDistance = 0;
 };
 
 class QualitySettings {

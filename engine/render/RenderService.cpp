@@ -13,6 +13,7 @@
 #include "engine/render/QualitySettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shadows.h"
+#include "engine/render/StaticBatching.h"
 #include "engine/render/gl/DeviceImpl.h"
 #include "engine/time/Time.h"
 
@@ -49,6 +50,8 @@ RenderService::RenderService(const RuntimeOptions& o) {
 
 RenderService::~RenderService() {
   if (eventListener_) InputService::RemoveEventListener(eventListener_);
+  // The batches' meshes live on this device: they go with it.
+  StaticBatching::Get().DropBatches();
   device_.reset();
   if (instance == this) instance = nullptr;
 }
@@ -76,15 +79,40 @@ void RenderService::Advance() {
   for (size_t i = 0; i < changing.size(); ++i) changing[i]->AdvanceFrame(dt, now);
 }
 
+namespace {
+// How far the camera draws: a perspective camera no farther than the quality
+// level's draw distance.
+CullingGrid::Reach ReachOf(const Camera& camera) {
+  CullingGrid::Reach reach;
+  const float limit = QualitySettings::current().drawDistance;
+  if (camera.orthographic || limit <= 0 || limit >= camera.farClipPlane) return reach;
+  reach.eye = camera.transform()->position();
+  reach.distance = limit;
+  return reach;
+}
+
+// A static batch's draw: its merged mesh in world space, the chunks in view.
+void AddBatch(const Camera& camera, const StaticBatching::Batch& b, int firstRange, int rangeCount, DrawList& out) {
+  const float depth = glm::dot(b.mesh->bounds().center - camera.transform()->position(), camera.transform()->forward());
+  out.items.push_back({b.mesh.get(), b.material.get(), Matrix4x4(1), b.queue, depth, false, firstRange, rangeCount});
+}
+}  // namespace
+
 void RenderService::DrawCamera(Camera& camera, bool updateVisibility) {
   list_.Clear();
   auto& grid = CullingGrid::Get();
   const Frustum frustum = camera.CalculateFrustumPlanes();
+  const CullingGrid::Reach reach = ReachOf(camera);
   // Layers the camera cannot see are passed over before their bounds are read.
-  grid.Query(frustum, camera.cullingMask, [&](Renderer* r, const Bounds&) {
+  grid.Query(frustum, camera.cullingMask, reach, [&](Renderer* r, const Bounds&) {
     if (updateVisibility) grid.MarkVisible(r);
     r->Collect(camera, list_);
   });
+  StaticBatching::Get().Query(frustum, camera.cullingMask, reach, list_,
+                              [&](StaticBatching::Batch& b, int first, int count) {
+                                if (updateVisibility) b.visible = true;
+                                AddBatch(camera, b, first, count, list_);
+                              });
   list_.Sort();
   building_.drawItems += static_cast<int>(list_.items.size());
   ++building_.cameras;
@@ -122,8 +150,13 @@ void RenderService::DrawShadows(const Camera& camera) {
   const ShadowPlan plan = PlanSunShadow(camera, Light::Sun(), QualitySettings::current());
   casters_.Clear();
   if (plan.active) {
-    CullingGrid::Get().Query(FrustumFromMatrix(plan.viewProjection()), camera.cullingMask,
+    const Frustum sunView = FrustumFromMatrix(plan.viewProjection());
+    CullingGrid::Get().Query(sunView, camera.cullingMask,
                              [&](Renderer* r, const Bounds&) { r->Collect(camera, casters_); });
+    StaticBatching::Get().Query(sunView, camera.cullingMask, {}, casters_,
+                                [&](const StaticBatching::Batch& b, int first, int count) {
+                                  AddBatch(camera, b, first, count, casters_);
+                                });
     // Only what is drawn solid casts; one mesh after another, so copies of a
     // mesh cast in one instanced draw.
     std::erase_if(casters_.items, [](const DrawItem& i) { return i.queue > RenderQueue::AlphaTest; });
@@ -138,6 +171,7 @@ void RenderService::RenderCameraNow(Camera* camera) {
   if (!instance || !camera) return;
   // An on-demand render leaves the frame's own figures alone.
   const FrameStats saved = instance->building_;
+  StaticBatching::Get().Refresh();
   CullingGrid::Get().Refresh();
   instance->DrawCamera(*camera, false);
   instance->building_ = saved;
@@ -147,8 +181,11 @@ void RenderService::RenderFrame() {
   Stopwatch watch;
   building_ = {};
   Advance();
+  // Batches first: a build may hand a member back to the grid.
+  StaticBatching::Get().Refresh();
   CullingGrid::Get().Refresh();
   CullingGrid::Get().ClearVisible();
+  StaticBatching::Get().ClearVisible();
   Camera::allCameras(cameras_);
   for (Camera* c : cameras_)
     if (c->isActiveAndEnabled()) DrawCamera(*c, true);

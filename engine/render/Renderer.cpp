@@ -5,6 +5,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Codecs.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/StaticBatching.h"
 
 #include <algorithm>
 #include <functional>
@@ -13,11 +14,32 @@ namespace engine {
 
 ENGINE_REFLECT(Renderer, engine::Component) { t.Field("materials", &Renderer::sharedMaterials); }
 
-void Renderer::OnEnable() { render::CullingGrid::Get().Add(this); }
+Renderer::~Renderer() {
+  if (staticSlot_ >= 0) render::StaticBatching::Get().Remove(this);
+}
+
+void Renderer::OnEnable() {
+  // A member of a static batch is placed by its sector's next build.
+  if (staticSlot_ >= 0) render::StaticBatching::Get().Enabled(this);
+  else render::CullingGrid::Get().Add(this);
+}
 
 void Renderer::OnDisable() {
+  if (staticSlot_ >= 0) {
+    render::StaticBatching::Get().Disabled(this);
+    return;
+  }
   render::CullingGrid::Get().Remove(this);
   render::CullingGrid::Get().ForgetVisible(this);
+}
+
+bool Renderer::isVisible() const {
+  return staticBatched_ ? render::StaticBatching::Get().MemberVisible(this) : visible_;
+}
+
+void Renderer::MoveWatch::OnTransformChanged(Transform&) {
+  if (owner_->staticBatched_) render::StaticBatching::Get().Moved(owner_);
+  else render::CullingGrid::Get().Moved(owner_);
 }
 
 const render::MaterialPtr& Renderer::sharedMaterial() const {
@@ -87,15 +109,19 @@ void DrawList::Sort() {
     const DrawItem& it = items[i];
     // A NaN depth (a degenerate pose) would break the ordering std::sort relies on.
     const float d = it.viewDepth == it.viewDepth ? it.viewDepth : 0.0f;
-    if (it.queue <= RenderQueue::AlphaTest)
-      // Same material together, then near first so depth tests reject more.
-      order_[i] = {it.queue, it.material, d, i};
+    if (it.queue <= RenderQueue::AlphaTest && it.material)
+      // One look and mesh together, then near first so depth tests reject
+      // more. Static batches (each a mesh of its own) come first in a look,
+      // near first among them: the large occluders before the small copies.
+      order_[i] = {it.queue, it.material->look(), it.rangeCount > 0 ? nullptr : it.mesh, d, i};
     else
-      order_[i] = {it.queue, nullptr, -d, i};
+      order_[i] = {it.queue, {}, nullptr, -d, i};
   }
   const auto before = [](const SortKey& a, const SortKey& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
-    if (a.material != b.material) return std::less<const Material*>{}(a.material, b.material);
+    if (Material::Look::Less(a.look, b.look)) return true;
+    if (Material::Look::Less(b.look, a.look)) return false;
+    if (a.mesh != b.mesh) return std::less<const Mesh*>{}(a.mesh, b.mesh);
     if (a.depth != b.depth) return a.depth < b.depth;
     return a.index < b.index;
   };

@@ -14,10 +14,15 @@
 namespace engine {
 
 class Camera;
+namespace render {
+class StaticBatching;
+}
 
 class Renderer : public Component {
  public:
   std::vector<render::MaterialPtr> sharedMaterials;
+
+  ~Renderer() override;
 
   void OnEnable() override;
   void OnDisable() override;
@@ -34,7 +39,8 @@ class Renderer : public Component {
   // World-space bounds of what it draws.
   virtual render::Bounds bounds() const = 0;
   // Seen by some camera in the last rendered frame (headless too).
-  bool isVisible() const { return visible_; }
+  // (For a member of a static batch: its batch was.)
+  bool isVisible() const;
   // In the camera's frustum and culling mask, and enabled in an active object.
   bool IsVisibleTo(const Camera& camera) const;
 
@@ -61,17 +67,22 @@ class Renderer : public Component {
 
  private:
   friend class render::CullingGrid;
-  // Hears the transform move for the culling grid, beside any other watcher
-  // of the same transform (physics, for a static collider on this object).
+  friend class render::StaticBatching;
+  // Hears the transform move for the culling grid (or the static batch that
+  // holds this renderer), beside any other watcher of the same transform
+  // (physics, for a static collider on this object).
   class MoveWatch final : public TransformWatchLink {
    public:
     explicit MoveWatch(Renderer* owner) : owner_(owner) {}
-    void OnTransformChanged(Transform&) override { render::CullingGrid::Get().Moved(owner_); }
+    void OnTransformChanged(Transform&) override;
 
    private:
     Renderer* owner_;
   };
   bool visible_ = false;
+  int staticSlot_ = -1;        // place in the static batching's members, if one
+  bool staticLive_ = false;    // a member between its enable and disable hooks
+  bool staticBatched_ = false; // a member drawn in its sector's batch
   int cullMoved_ = -1;  // place in the grid's list of moved renderers, if waiting there
   int cullEntry_ = -1;
   MoveWatch moveWatch_{this};

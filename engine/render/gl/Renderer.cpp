@@ -28,10 +28,13 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in mat4 aInstance;
+layout(location = 8) in vec4 aInstanceColor;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform vec4 uMainST;
+uniform vec4 uColor;
 uniform bool uInstanced;
+out vec4 vTint;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -39,6 +42,8 @@ out vec2 vLineUv;
 out vec4 vColor;
 void main() {
   mat4 model = uInstanced ? aInstance : uModel;
+  // Instances of one look carry their own material's colour.
+  vTint = uInstanced ? aInstanceColor : uColor;
   vec4 world = model * vec4(aPos, 1.0);
   vWorld = world.xyz;
   vNormal = transpose(inverse(mat3(model))) * aNormal;
@@ -55,8 +60,8 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec2 vLineUv;
 in vec4 vColor;
+in vec4 vTint;
 uniform sampler2D uTex;
-uniform vec4 uColor;
 uniform vec3 uEye;
 uniform vec3 uAmbient;
 uniform vec3 uSunDir;
@@ -112,7 +117,7 @@ void main() {
 #ifdef REVEAL
   if (vLineUv.x > uProgress) discard;
 #endif
-  vec4 albedo = texture(uTex, vUv) * uColor * vColor;
+  vec4 albedo = texture(uTex, vUv) * vTint * vColor;
   vec3 rgb = albedo.rgb;
 #ifdef LIT
   vec3 n = normalize(vNormal);
@@ -455,11 +460,13 @@ void Renderer::Upload(const Mesh& m) {
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
-  // Per-instance model matrices come from the shared instance buffer.
+  // Per-instance model matrices come from the shared instance buffer,
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  for (int c = 0; c < 4; ++c) {
+  // and colours (a matrix and a colour each).
+  const GLsizei instanceStride = InstanceFloats * sizeof(float);
+  for (int c = 0; c < 5; ++c) {
     glEnableVertexAttribArray(4 + c);
-    glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, 16 * sizeof(float), reinterpret_cast<void*>(c * 4 * sizeof(float)));
+    glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, instanceStride, reinterpret_cast<void*>(c * 4 * sizeof(float)));
     glVertexAttribDivisor(4 + c, 1);
   }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
@@ -634,16 +641,21 @@ void Renderer::BeginCamera(const Camera& camera, int targetWidth, int targetHeig
   glDisable(GL_SCISSOR_TEST);
 }
 
-void Renderer::DrawRun(const Program& p, const DrawList& list, size_t begin, size_t end, unsigned mode) {
+int Renderer::DrawRun(const Program& p, const DrawList& list, size_t begin, size_t end, unsigned mode) {
   // Items [begin, end) share one mesh: one instanced call draws them all.
   const DrawItem& first = list.items[begin];
   Upload(*first.mesh);
   const auto& g = first.mesh->gpu();
   glBindVertexArray(g.vao);
   if (end - begin > 1) {
-    instanceData_.resize((end - begin) * 16);
-    for (size_t k = begin; k < end; ++k)
-      std::copy_n(glm::value_ptr(list.items[k].model), 16, &instanceData_[(k - begin) * 16]);
+    instanceData_.resize((end - begin) * InstanceFloats);
+    for (size_t k = begin; k < end; ++k) {
+      const DrawItem& it = list.items[k];
+      float* at = &instanceData_[(k - begin) * InstanceFloats];
+      std::copy_n(glm::value_ptr(it.model), 16, at);
+      const Color c = it.material ? it.material->color() : Color::White();
+      at[16] = c.r, at[17] = c.g, at[18] = c.b, at[19] = c.a;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
                  GL_STREAM_DRAW);
@@ -652,8 +664,20 @@ void Renderer::DrawRun(const Program& p, const DrawList& list, size_t begin, siz
   } else {
     glUniform1i(p.uInstanced, 0);
     glUniformMatrix4fv(p.uModel, 1, GL_FALSE, glm::value_ptr(first.model));
+    if (first.rangeCount > 0) {
+      // Only the parts in view (a static batch's chunks in view, neighbours
+      // joined), each with the vertices it uses, so that the device shades
+      // those alone rather than the whole batch's.
+      for (int k = 0; k < first.rangeCount; ++k) {
+        const IndexRange& r = list.ranges[static_cast<size_t>(first.firstRange + k)];
+        glDrawRangeElements(mode, r.firstVertex, r.lastVertex, static_cast<GLsizei>(r.indexCount), GL_UNSIGNED_INT,
+                            reinterpret_cast<const void*>(static_cast<size_t>(r.firstIndex) * sizeof(std::uint32_t)));
+      }
+      return first.rangeCount;
+    }
     glDrawElements(mode, g.indexCount, GL_UNSIGNED_INT, nullptr);
   }
+  return 1;
 }
 
 int Renderer::DrawItems(const DrawList& list, const Camera& camera) {
@@ -668,10 +692,13 @@ int Renderer::DrawItems(const DrawList& list, const Camera& camera) {
   const size_t n = list.items.size();
   for (size_t i = 0; i < n;) {
     const DrawItem& item = list.items[i];
-    // A run of the same mesh and material draws instanced.
+    // A run of the same mesh in materials of one look draws instanced, each
+    // instance in its own material's colour.
     size_t j = i + 1;
-    while (j < n && list.items[j].mesh == item.mesh && list.items[j].material == item.material &&
-           list.items[j].doubleSided == item.doubleSided)
+    const Material::Look look = item.material->look();
+    while (j < n && item.rangeCount == 0 && list.items[j].rangeCount == 0 && list.items[j].mesh == item.mesh &&
+           list.items[j].doubleSided == item.doubleSided &&
+           (list.items[j].material == item.material || list.items[j].material->look() == look))
       ++j;
     const Shader* shader = item.material->shader();
     const Program& p = ProgramFor(shader->id());
@@ -689,8 +716,7 @@ int Renderer::DrawItems(const DrawList& list, const Camera& camera) {
     }
     if (item.doubleSided) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
-    DrawRun(p, list, i, j, item.mesh->topology == Topology::Lines ? GL_LINES : GL_TRIANGLES);
-    ++calls;
+    calls += DrawRun(p, list, i, j, item.mesh->topology == Topology::Lines ? GL_LINES : GL_TRIANGLES);
     i = j;
   }
   glBindVertexArray(0);
@@ -877,13 +903,12 @@ int Renderer::DrawShadowMap(const DrawList& casters, const ShadowPlan& plan) {
   for (size_t i = 0; i < n;) {
     const DrawItem& item = casters.items[i];
     size_t j = i + 1;
-    while (j < n && casters.items[j].mesh == item.mesh) ++j;
+    while (j < n && item.rangeCount == 0 && casters.items[j].rangeCount == 0 && casters.items[j].mesh == item.mesh) ++j;
     if (item.mesh->topology != Topology::Triangles) {
       i = j;
       continue;
     }
-    DrawRun(depth_, casters, i, j, GL_TRIANGLES);
-    ++calls;
+    calls += DrawRun(depth_, casters, i, j, GL_TRIANGLES);
     i = j;
   }
   glBindVertexArray(0);

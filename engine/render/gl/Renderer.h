@@ -55,6 +55,8 @@ class Renderer {
     int uShadowSoft = -1, uResolution = -1, uTime = -1, uDistortion = -1, uIntensity = -1;
   };
   static constexpr int MaxLights = 8;
+  // An instance: its model matrix, then its colour.
+  static constexpr int InstanceFloats = 20;
   // The lights of the camera being drawn, as the shaders take them.
   struct Lights {
     Vector3 sunDir{0, -1, 0};
@@ -65,8 +67,9 @@ class Renderer {
   };
   bool Build(Program& p, const char* defines, const char* vs, const char* fs);
   void Upload(const Mesh& m);
-  // Draws the run of items [begin, end) of one mesh, instanced when there are several.
-  void DrawRun(const Program& p, const DrawList& list, size_t begin, size_t end, unsigned mode);
+  // Draws the run of items [begin, end) of one mesh, instanced when there are
+  // several; returns the calls issued.
+  int DrawRun(const Program& p, const DrawList& list, size_t begin, size_t end, unsigned mode);
   void ApplyMaterial(const Program& p, const Material& m);
   const Program& ProgramFor(int shaderId) const;
   void SetFrameUniforms(const Program& p, const Camera& camera);

@@ -17,6 +17,7 @@
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderService.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/StaticBatching.h"
 #include "engine/runtime/Runtime.h"
 
 using namespace engine;
@@ -308,6 +309,37 @@ TEST_F(Culling, MovingAndCullingInTheSteadyStateAllocatesNothing) {
   counting = false;
   EXPECT_EQ(allocations, 0);
   EXPECT_GT(list.items.size(), 0u);
+}
+
+TEST_F(Culling, TheRenderPassWithStaticBatchesCopiesAndADrawDistanceAllocatesNothingOnceWarm) {
+  if (!InstallCounter()) GTEST_SKIP() << "allocations are counted in the sanitizer build";
+  // A batched sector, some of it past the draw distance, and moving copies of
+  // one mesh in materials of their own.
+  SceneObject* sector = rt.world().CreateObject("Sector");
+  for (int i = 0; i < 200; ++i) {
+    SceneObject* b = Box({(i % 20 - 10) * 4.0f, 0, (i / 20) * 60.0f + 10});
+    b->transform()->SetParent(sector->transform());
+  }
+  StaticBatching::Get().Combine(sector, 11);
+  std::vector<SceneObject*> movers;
+  for (int i = 0; i < 40; ++i) movers.push_back(Box({(i % 10 - 5) * 2.0f, 1, 15}));
+  QualitySettings::SetQualityLevel(6);
+  camera->farClipPlane = 1000;
+  auto frame = [&](int f) {
+    for (size_t i = 0; i < movers.size(); ++i)
+      movers[i]->transform()->SetPosition({(static_cast<float>(i % 10) - 5) * 2, 1, 15.0f + (f % 3) + i * 0.1f});
+    RenderService::Instance()->RenderFrame();
+  };
+  for (int f = 0; f < 4; ++f) frame(f);
+  const auto builds = StaticBatching::Get().buildCount();
+  allocations = 0;
+  counting = true;
+  for (int f = 0; f < 20; ++f) frame(f);
+  counting = false;
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(StaticBatching::Get().buildCount(), builds) << "a steady frame builds no batch";
+  EXPECT_GT(RenderService::Instance()->lastFrame().drawItems, 40);
+  StaticBatching::Get().Release(11);
 }
 
 TEST_F(Culling, AQueryByLayersVisitsOnlyThoseLayersAndReadsFreshBoundsForThem) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -29,11 +30,12 @@ std::vector<int> Tags(const DrawList& list) {
   return out;
 }
 
-TEST(DrawList, OpaqueByMaterialNearFirstTransparentFarFirstTiesInCollectionOrder) {
-  // Two distinct addresses stand in for materials; only their order matters.
-  const render::Material* materials[2];
-  const auto* m1 = reinterpret_cast<const render::Material*>(&materials[0]);
-  const auto* m2 = reinterpret_cast<const render::Material*>(&materials[1]);
+TEST(DrawList, OpaqueByLookNearFirstTransparentFarFirstTiesInCollectionOrder) {
+  // Two looks: the textured one sorts after the plain one.
+  auto plain = render::Material::Create("Standard"), textured = render::Material::Create("Standard");
+  textured->SetMainTexture(render::Texture::Solid(1, 1, Color::White()));
+  const render::Material* m1 = plain.get();
+  const render::Material* m2 = textured.get();
   const int opaque = render::RenderQueue::Geometry, glass = render::RenderQueue::Transparent;
   DrawList list;
   for (int frame = 0; frame < 3; ++frame) {
@@ -47,6 +49,32 @@ TEST(DrawList, OpaqueByMaterialNearFirstTransparentFarFirstTiesInCollectionOrder
     list.Sort();
     EXPECT_EQ(Tags(list), (std::vector<int>{4, 6, 2, 1, 3, 0, 5, 7})) << "frame " << frame << ", sorted again";
   }
+}
+
+TEST(DrawList, CopiesOfAMeshInMaterialsOfOneLookLieSideBySideWhateverTheirDepths) {
+  // Grey-box bodies: parts of two meshes, each part in its own material of one look.
+  const render::Mesh* meshes[2] = {reinterpret_cast<const render::Mesh*>(&meshes[0]),
+                                   reinterpret_cast<const render::Mesh*>(&meshes[1])};
+  std::vector<render::MaterialPtr> own;
+  DrawList list;
+  for (int i = 0; i < 8; ++i) {
+    own.push_back(render::Material::Create("Standard"));
+    own.back()->SetColor(Color(0.1f * i, 0, 0));
+    DrawItem d = Item(i, render::RenderQueue::Geometry, own.back().get(), float(8 - i));
+    d.mesh = meshes[i % 2];
+    list.items.push_back(d);
+  }
+  // A reveal line reads more than its colour: it shares its look with no other.
+  auto rope = render::Material::Create("Reveal"), rope2 = render::Material::Create("Reveal");
+  EXPECT_FALSE(rope->look() == rope2->look());
+  EXPECT_TRUE(own[0]->look() == own[1]->look());
+  list.Sort();
+  std::vector<int> tags = Tags(list);
+  const bool evensFirst = std::less<const render::Mesh*>{}(meshes[0], meshes[1]);
+  const std::vector<int> evens{6, 4, 2, 0}, odds{7, 5, 3, 1};
+  std::vector<int> expected = evensFirst ? evens : odds;
+  for (int t : evensFirst ? odds : evens) expected.push_back(t);
+  EXPECT_EQ(tags, expected) << "each mesh's copies together, near first";
 }
 
 TEST(DrawList, ANaNDepthDoesNotBreakTheSort) {
