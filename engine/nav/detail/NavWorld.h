@@ -57,7 +57,10 @@ struct AgentState {
   float remaining = 0;
   bool reachesEnd = false;     // the corners ahead end at the path's end
   bool arrived = false;        // within the stopping distance of the end
-  bool hadNeighbours = false;  // someone was near in the last crowd step
+  // Someone to plan around: a neighbour on a collision course in the last crowd
+  // step, or a moment before it (so that a manoeuvre is seen through).
+  bool plansAround = false;
+  float planAroundFor = 0;
   dtPolyRef targetRef = 0;     // where the path ends, also when the corridor was cut short
   float sincePlan = 0;
   Quaternion turnedTo{1, 0, 0, 0};  // the body's rotation as the agent last set it
