@@ -222,9 +222,12 @@ bool NavMesh::BuildAllFromScene(const std::string& cacheFolder) {
 }
 
 std::string NavMesh::CacheFolderFor(const std::string& sceneName) {
-  std::string folder;
-  for (char c : sceneName) folder += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
-  if (folder.empty()) folder = "_";
+  // A name of the scene's own letters only: no separators, no way out of the folder.
+  std::string folder(std::max<size_t>(sceneName.size(), 1), '_');
+  for (size_t i = 0; i < sceneName.size(); ++i) {
+    const char c = sceneName[i];
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '-') folder[i] = c;
+  }
   return (std::filesystem::path(app::Application::PersistentDataPath()) / "navigation" / folder).string();
 }
 

@@ -33,12 +33,8 @@ unsigned Log2(unsigned v) {
   return r;
 }
 
-constexpr std::uint64_t HashSeed = 1469598103934665603ull;
-std::uint64_t Hash(std::uint64_t h, const void* data, size_t n) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  return h;
-}
+constexpr std::uint64_t HashSeed = CacheHashSeed;
+std::uint64_t Hash(std::uint64_t h, const void* data, size_t n) { return CacheHash(h, data, n); }
 
 // The settings as they shape the mesh: how many threads baked it does not.
 NavMeshBuildSettings KeyOf(const NavMeshBuildSettings& s) {
@@ -66,10 +62,16 @@ struct Reader {
   }
 };
 
+// What Detour reads a tile's structs at.
+constexpr size_t TileAlign = std::max({alignof(dtMeshHeader), alignof(dtPoly), alignof(dtLink), alignof(dtBVNode),
+                                       alignof(dtOffMeshConnection), alignof(dtTileCacheLayerHeader), alignof(float)});
+
 // Tile data need not be aligned for the structs it holds: read them out by copy.
 template <class T>
-void CopyOut(std::vector<T>& to, const unsigned char* from) {
-  if (!to.empty()) std::memcpy(to.data(), from, sizeof(T) * to.size());
+T Item(const unsigned char* from, int index) {
+  T t;
+  std::memcpy(&t, from + sizeof(T) * static_cast<size_t>(index), sizeof t);
+  return t;
 }
 
 bool LayerMatchesHeader(const unsigned char* data, int size, const dtTileCacheParams& tp) {
@@ -106,35 +108,34 @@ bool MeshTileMatchesHeader(const unsigned char* data, int size, const dtNavMeshP
   if (expected != size) return false;
   // The polygons and their detail meshes only point inside the tile.
   const unsigned char* at = data + headerSize + sz(sizeof(float) * 3, h.vertCount);
-  std::vector<dtPoly> polys(static_cast<size_t>(h.polyCount));
-  CopyOut(polys, at);
+  const unsigned char* polys = at;
   at += sz(sizeof(dtPoly), h.polyCount) + sz(sizeof(dtLink), h.maxLinkCount);
-  for (const dtPoly& p : polys) {
+  for (int i = 0; i < h.polyCount; ++i) {
+    const dtPoly p = Item<dtPoly>(polys, i);
     if (p.vertCount > DT_VERTS_PER_POLYGON) return false;
     for (int j = 0; j < p.vertCount; ++j) {
       if (p.verts[j] >= h.vertCount) return false;
       if (p.neis[j] != 0 && !(p.neis[j] & DT_EXT_LINK) && p.neis[j] > h.polyCount) return false;
     }
   }
-  std::vector<dtPolyDetail> details(static_cast<size_t>(h.detailMeshCount));
-  CopyOut(details, at);
+  const unsigned char* details = at;
   at += sz(sizeof(dtPolyDetail), h.detailMeshCount) + sz(sizeof(float) * 3, h.detailVertCount);
   const unsigned char* tris = at;
-  for (size_t i = 0; i < details.size(); ++i) {
-    const dtPolyDetail& d = details[i];
+  for (int i = 0; i < h.detailMeshCount; ++i) {
+    const dtPolyDetail d = Item<dtPolyDetail>(details, i);
     if (static_cast<long>(d.vertBase) + d.vertCount > h.detailVertCount ||
         static_cast<long>(d.triBase) + d.triCount > h.detailTriCount)
       return false;
-    const int corners = polys[i].vertCount + d.vertCount;
+    const int corners = Item<dtPoly>(polys, i).vertCount + d.vertCount;
     for (unsigned t = d.triBase; t < d.triBase + d.triCount; ++t)
       for (int k = 0; k < 3; ++k)
         if (tris[t * 4 + k] >= corners) return false;
   }
   at += sz(4, h.detailTriCount);
-  std::vector<dtBVNode> nodes(static_cast<size_t>(h.bvNodeCount));
-  CopyOut(nodes, at);
-  for (const dtBVNode& n : nodes)
+  for (int i = 0; i < h.bvNodeCount; ++i) {
+    const dtBVNode n = Item<dtBVNode>(at, i);
     if (n.i >= h.polyCount || -n.i > h.bvNodeCount) return false;
+  }
   at += sz(sizeof(dtBVNode), h.bvNodeCount);
   for (int i = 0; i < h.offMeshConCount; ++i) {
     dtOffMeshConnection c;
@@ -560,18 +561,21 @@ bool NavWorld::LoadCache(Surface& surf, const std::string& file, std::uint64_t k
   const auto fileSize = std::filesystem::file_size(file, ec);
   if (ec || fileSize < CacheHeaderSize || fileSize > (std::uint64_t(1) << 32)) return false;
   std::ifstream in(file, std::ios::binary);
-  std::vector<unsigned char> bytes(static_cast<size_t>(fileSize));
-  if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return false;
+  // Read where the loaded tiles will stay.
+  surf.cacheBytes.reset(new unsigned char[static_cast<size_t>(fileSize)]);  // no need to clear what is read over
+  const unsigned char* const data = surf.cacheBytes.get();
+  if (!in || !in.read(reinterpret_cast<char*>(surf.cacheBytes.get()), static_cast<std::streamsize>(fileSize)))
+    return false;
   int version = 0;
   std::uint64_t size = 0, sum = 0;
-  std::memcpy(&version, bytes.data() + 4, sizeof version);
-  std::memcpy(&size, bytes.data() + 4 + sizeof version, sizeof size);
-  std::memcpy(&sum, bytes.data() + 4 + sizeof version + sizeof size, sizeof sum);
-  if (std::memcmp(bytes.data(), CacheMagic, 4) != 0 || version != CacheVersion || size != fileSize - CacheHeaderSize ||
-      Hash(HashSeed, bytes.data() + CacheHeaderSize, size) != sum)
+  std::memcpy(&version, data + 4, sizeof version);
+  std::memcpy(&size, data + 4 + sizeof version, sizeof size);
+  std::memcpy(&sum, data + 4 + sizeof version + sizeof size, sizeof sum);
+  if (std::memcmp(data, CacheMagic, 4) != 0 || version != CacheVersion || size != fileSize - CacheHeaderSize ||
+      Hash(HashSeed, data + CacheHeaderSize, size) != sum)
     return false;
 
-  Reader r{bytes.data() + CacheHeaderSize, static_cast<size_t>(size)};
+  Reader r{data + CacheHeaderSize, static_cast<size_t>(size)};
   // A file of another scene's under this one's name (copied, or renamed by hand) is not this mesh.
   std::uint64_t bakedFrom = 0;
   if (!r.Get(&bakedFrom, sizeof bakedFrom) || bakedFrom != key) return false;
@@ -602,15 +606,22 @@ bool NavWorld::LoadCache(Surface& surf, const std::string& file, std::uint64_t k
       if (!r.Get(&tileSize, sizeof tileSize) || tileSize <= 0 || static_cast<size_t>(tileSize) > r.left) return false;
       const bool matches = pass == 0 ? LayerMatchesHeader(r.p, tileSize, tp) : MeshTileMatchesHeader(r.p, tileSize, mp);
       if (!matches) return false;
-      auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<size_t>(tileSize), DT_ALLOC_PERM));
-      if (!data || !r.Get(data, static_cast<size_t>(tileSize))) {
-        dtFree(data);
-        return false;
+      // The tiles stay where the file was read to, which the surface keeps;
+      // only one placed where Detour cannot read its structs gets a copy.
+      unsigned char* data = const_cast<unsigned char*>(r.p);
+      const bool own = reinterpret_cast<std::uintptr_t>(data) % TileAlign != 0;
+      if (own) {
+        data = static_cast<unsigned char*>(dtAlloc(static_cast<size_t>(tileSize), DT_ALLOC_PERM));
+        if (!data) return false;
+        std::memcpy(data, r.p, static_cast<size_t>(tileSize));
       }
-      const dtStatus st = pass == 0 ? surf.tileCache->addTile(data, tileSize, DT_COMPRESSEDTILE_FREE_DATA, nullptr)
-                                    : surf.navMesh->addTile(data, tileSize, DT_TILE_FREE_DATA, 0, nullptr);
+      r.p += tileSize;
+      r.left -= static_cast<size_t>(tileSize);
+      const int flags = !own ? 0 : pass == 0 ? static_cast<int>(DT_COMPRESSEDTILE_FREE_DATA) : static_cast<int>(DT_TILE_FREE_DATA);
+      const dtStatus st = pass == 0 ? surf.tileCache->addTile(data, tileSize, static_cast<unsigned char>(flags), nullptr)
+                                    : surf.navMesh->addTile(data, tileSize, flags, 0, nullptr);
       if (dtStatusFailed(st)) {
-        dtFree(data);
+        if (own) dtFree(data);
         return false;
       }
     }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,26 @@ constexpr int MaxCorridorPolys = 256;
 dtTileCacheCompressor& TileStore();
 dtTileCacheMeshProcess& AreaFlagger();
 dtTileCacheAlloc& BakeAlloc();
+
+// The cache file's checksum and the key of a bake's geometry: FNV-1a over whole
+// words in four lanes (the bytes at the tail one by one), mixed at the end.
+constexpr std::uint64_t CacheHashSeed = 1469598103934665603ull;
+inline std::uint64_t CacheHash(std::uint64_t h, const void* data, size_t n) {
+  constexpr std::uint64_t prime = 1099511628211ull;
+  const auto* p = static_cast<const unsigned char*>(data);
+  std::uint64_t lane[4] = {h, h ^ 1, h ^ 2, h ^ 3};
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32)
+    for (int k = 0; k < 4; ++k) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i + 8 * static_cast<size_t>(k), sizeof w);
+      lane[k] = (lane[k] ^ w) * prime;
+    }
+  h = lane[0];
+  for (int k = 1; k < 4; ++k) h = ((h ^ (h >> 31)) ^ lane[k]) * prime;
+  for (; i < n; ++i) h = (h ^ p[i]) * prime;
+  return h ^ (h >> 29);
+}
 
 // Walks the stretches for up to maxDistance; true when the walk ended early (the
 // stretches ran out, or one lies in an area outside the mask). hit holds where it ended.
@@ -81,6 +102,9 @@ struct CrowdSettings {
 struct Surface {
   Surface();
   ~Surface();
+  // A cache file as read: the tiles of a mesh loaded from it live here, so it
+  // goes after everything that points into it.
+  std::unique_ptr<unsigned char[]> cacheBytes;
   NavMeshBuildSettings settings;
   std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> navMesh;
   std::unique_ptr<dtTileCache, void (*)(dtTileCache*)> tileCache;

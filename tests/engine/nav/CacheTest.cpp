@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/nav/detail/NavWorld.h"
 #include "tests/engine/nav/NavFixture.h"
 #include "tests/testing/Testing.h"
 
@@ -43,8 +44,7 @@ struct Layout {
 
 // Damage made to look whole: the checksum fits the damaged bytes.
 void Resign(Bytes& b) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (size_t i = 24; i < b.size(); ++i) h = (h ^ b[i]) * 1099511628211ull;
+  const std::uint64_t h = nav::detail::CacheHash(nav::detail::CacheHashSeed, b.data() + 24, b.size() - 24);
   std::memcpy(&b[16], &h, sizeof h);
 }
 
