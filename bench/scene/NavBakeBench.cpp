@@ -3,6 +3,7 @@
 // twenty buildings, on one ground plane), every agent type of the data baked
 // on four threads, and the same meshes loaded from the scene's cache.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <memory>
@@ -18,6 +19,14 @@
 namespace {
 
 using namespace engine;
+
+// User and system time of the whole process so far.
+double ProcessSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+  return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
 
 struct City {
   std::unique_ptr<Runtime> rt;
@@ -56,9 +65,13 @@ struct City {
 // The argument is the city's side in sectors: 10 is the square kilometre.
 void BM_CityBake(benchmark::State& state) {
   City c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const double before = ProcessSeconds();
   for (auto _ : state)
     if (!NavMesh::BuildAllFromScene()) state.SkipWithError("the bake failed");
   state.counters["boxes"] = c.boxes;
+  // The processor time of every thread together: on a busy machine the
+  // threads wait for cores, and this over the threads is what free cores take.
+  state.counters["cpu_s/bake"] = (ProcessSeconds() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CityBake)
     ->ArgNames({"sectors", "threads"})
