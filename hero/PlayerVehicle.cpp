@@ -14,6 +14,7 @@
 #include "engine/math/Quaternions.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/object/Scene.h"
 #include "engine/object/SceneObject.h"
 #include "engine/object/Transform.h"
 #include "engine/physics/Collider.h"
@@ -93,7 +94,18 @@ void Player::MoveToCarStep() {
   Vector3 steer = target;
   if (engine::NavMeshAgent* a = Agent()) {
     // The agent only plans: the body keeps walking under the locomotion controller.
-    if (!engine::NavMesh::HasData()) engine::NavMesh::BuildAllFromScene();
+    // The mesh comes with the scene's start; a scene without one is baked here, once, as a fallback.
+    if (!engine::NavMesh::HasData()) {
+      static int triedScene = 0;
+      const engine::Scene* scene = gameObject()->scene();
+      if (scene && scene->handle != triedScene) {
+        triedScene = scene->handle;
+        engine::log::Warning("scene \"{}\" has no navigation mesh for the walk to a car (its data asks for no "
+                             "\"bakeNavigation\"); baking one now",
+                             scene->name);
+        engine::NavMesh::BuildAllFromScene();
+      }
+    }
     if (!a->enabled()) a->SetEnabled(true);
     if (a->isOnNavMesh() && a->SetDestination(target) && a->hasPath()) steer = a->steeringTarget();
   }

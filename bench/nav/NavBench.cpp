@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <recastnavigation/DetourAlloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -104,6 +105,9 @@ struct Crowd : City {
   SceneObject* crate = nullptr;
 
   explicit Crowd(int count) {
+    nav = nav::detail::NavWorld::Current();
+    // Room for the largest crowd, the same for every size.
+    nav->crowdSettings.maxAgents = std::max(nav->crowdSettings.maxAgents, 1024);
     NavMesh::Build(sources, settings);
     for (int i = 0; i < count; ++i) {
       auto* o = rt->world().CreateObject("Walker");
@@ -111,7 +115,6 @@ struct Crowd : City {
       agents.push_back(o->AddComponent<NavMeshAgent>());
       agents.back()->SetDestination(StreetPoint(random));
     }
-    nav = nav::detail::NavWorld::Current();
     rt->StepFrames(30);  // into the crowd, paths planned, buffers grown
   }
   // Arrivals set off again, as a street's walkers do: part of the frame's work.
@@ -130,6 +133,28 @@ void BM_CrowdOf200OnTheKilometre(benchmark::State& state) {
       static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CrowdOf200OnTheKilometre)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+// The same streets with ever more walkers on them: the frame should cost in
+// proportion to the walkers. "avoiding" is the share of walkers that had
+// someone near enough to plan around.
+void BM_CrowdSeries(benchmark::State& state) {
+  const int walkers = static_cast<int>(state.range(0));
+  Crowd c(walkers);
+  int planning = 0;
+  for (auto _ : state) {
+    c.Frame();
+    for (NavMeshAgent* a : c.agents) planning += a->state().plansAround;
+  }
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["avoiding"] = static_cast<double>(planning) / frames / walkers;
+}
+BENCHMARK(BM_CrowdSeries)
+    ->ArgName("walkers")
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(300);
 
 // Pushed down a street at a walking pace: with carveOnlyStationary off it is
 // carved again every tenth of a metre, the worst case a moving box can make.

@@ -1,10 +1,16 @@
 #include "engine/nav/NavMesh.h"
 
+#include <cctype>
 #include <cfloat>
+#include <filesystem>
+#include <memory>
+#include <utility>
 
+#include "engine/app/Application.h"
 #include "engine/log/Log.h"
 #include "engine/nav/NavMeshModifier.h"
-#include "engine/nav/detail/NavWorld.h"
+#include "engine/nav/detail/NavBake.h"
+#include "engine/nav/detail/ParallelFor.h"
 #include "engine/object/Layers.h"
 #include "engine/object/World.h"
 #include "engine/physics/Collider.h"
@@ -92,7 +98,39 @@ void AddBox(NavMeshBuildSource& s, const Transform* t, const Vector3& center, co
 }
 }  // namespace
 
+namespace {
+// The world bounds of a shape that takes no part in the simulation yet (an
+// object about to wake), from its own numbers.
+physics::Bounds OwnBounds(const Collider* c) {
+  physics::Bounds b;
+  b.center = c->worldCenter();
+  if (auto* sphere = dynamic_cast<const SphereCollider*>(c)) {
+    const Vector3 s = glm::abs(c->transform()->lossyScale());
+    b.extents = Vector3(std::abs(sphere->radius) * std::max({s.x, s.y, s.z}));
+  } else if (auto* capsule = dynamic_cast<const CapsuleCollider*>(c)) {
+    Vector3 p, q;
+    float r = 0;
+    capsule->WorldSegment(p, q, r);
+    b.center = (p + q) * 0.5f;
+    b.extents = glm::abs(q - p) * 0.5f + Vector3(r);
+  }
+  return b;
+}
+
+// The colliders under an object about to wake that will be awake with it.
+void WakingColliders(const SceneObject* o, std::vector<Collider*>& out, bool root) {
+  if (!root && !o->activeSelf()) return;
+  o->GetComponents<Collider>(out);
+  for (const Transform* child : o->transform()->children()) WakingColliders(child->gameObject(), out, false);
+}
+}  // namespace
+
 void NavMesh::CollectSources(LayerMask layerMask, std::vector<NavMeshBuildSource>& out) {
+  CollectSources(layerMask, out, {});
+}
+
+void NavMesh::CollectSources(LayerMask layerMask, std::vector<NavMeshBuildSource>& out,
+                             const std::vector<SceneObject*>& waking) {
   out.clear();
   if (!World::Exists()) return;
   std::vector<Collider*> cols;
@@ -100,8 +138,15 @@ void NavMesh::CollectSources(LayerMask layerMask, std::vector<NavMeshBuildSource
     if (!o->activeInHierarchy()) return;
     o->GetComponents<Collider>(cols);
   });
-  for (Collider* c : cols) {
-    if (!c->isActiveAndEnabled() || c->isTrigger || c->attachedRigidbody()) continue;
+  const size_t awake = cols.size();
+  for (const SceneObject* root : waking)
+    if (root && !root->activeInHierarchy()) WakingColliders(root, cols, true);
+  for (size_t i = 0; i < cols.size(); ++i) {
+    Collider* c = cols[i];
+    const bool asleep = i >= awake;
+    if (c->isTrigger || !(asleep ? c->enabled() : c->isActiveAndEnabled())) continue;
+    // A sleeping collider is in no body yet: the body it will join is its parents'.
+    if (asleep ? c->GetComponentInParent<Rigidbody>() != nullptr : c->attachedRigidbody() != nullptr) continue;
     if (!Layers::InMask(c->gameObject()->layer(), layerMask)) continue;
     const NavMeshModifier* mod = c->GetComponentInParent<NavMeshModifier>();
     if (mod && mod->ignoreFromBuild) continue;
@@ -120,8 +165,8 @@ void NavMesh::CollectSources(LayerMask layerMask, std::vector<NavMeshBuildSource
       AddBox(s, t, c->center, glm::abs(box->size) * scale * 0.5f);
     } else if (auto* mesh = dynamic_cast<MeshCollider*>(c)) {
       for (auto& v : mesh->vertices) s.vertices.push_back(t->TransformPoint(v));
-      for (size_t i = 0; i + 2 < mesh->triangles.size(); i += 3) {
-        int a = mesh->triangles[i], b = mesh->triangles[i + 1], cc = mesh->triangles[i + 2];
+      for (size_t k = 0; k + 2 < mesh->triangles.size(); k += 3) {
+        int a = mesh->triangles[k], b = mesh->triangles[k + 1], cc = mesh->triangles[k + 2];
         if (a < 0 || b < 0 || cc < 0 || static_cast<size_t>(std::max({a, b, cc})) >= s.vertices.size()) continue;
         // Either winding walks: ground meshes come from tools that disagree on it.
         const Vector3 n = glm::cross(s.vertices[static_cast<size_t>(b)] - s.vertices[static_cast<size_t>(a)],
@@ -131,16 +176,12 @@ void NavMesh::CollectSources(LayerMask layerMask, std::vector<NavMeshBuildSource
       }
     } else {
       // Round shapes block as their boxes: nobody walks on a ball.
-      const physics::Bounds b = c->bounds();
-      NavMeshBuildSource tmp;
+      const physics::Bounds b = c->simulationSlot() ? c->bounds() : OwnBounds(c);
       const Vector3 lo = b.min(), hi = b.max();
-      for (int i = 0; i < 8; ++i)
-        tmp.vertices.emplace_back(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+      for (int k = 0; k < 8; ++k) s.vertices.emplace_back(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z);
       static const int tris[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
                                       {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
-      for (auto& tr : tris) tmp.triangles.insert(tmp.triangles.end(), {tr[0], tr[1], tr[2]});
-      s.vertices = std::move(tmp.vertices);
-      s.triangles = std::move(tmp.triangles);
+      for (auto& tr : tris) s.triangles.insert(s.triangles.end(), {tr[0], tr[1], tr[2]});
     }
     out.push_back(std::move(s));
   }
@@ -159,16 +200,35 @@ bool NavMesh::BuildFromScene(const NavMeshBuildSettings& settings, const std::st
 }
 
 bool NavMesh::BuildAllFromScene(const std::string& cacheFolder) {
-  std::vector<NavMeshBuildSource> sources;
-  bool ok = true;
-  std::uint32_t collected = 0;
-  for (int i = 0; i < GetSettingsCount(); ++i) {
-    const NavMeshBuildSettings s = GetSettingsByID(i);
-    if (i == 0 || s.layerMask != collected) CollectSources(s.layerMask, sources);
-    collected = s.layerMask;
-    ok &= Build(sources, s, cacheFolder);
+  auto* w = NavWorld::Current();
+  if (!w) return false;
+  std::vector<std::unique_ptr<nav::detail::BakePlan>> plans;
+  bool ok = w->PlanAll(nullptr, cacheFolder, plans);
+  // Every type's tiles in one queue: the workers never wait for one type to end.
+  std::vector<std::pair<nav::detail::BakePlan*, int>> jobs;
+  for (auto& p : plans)
+    for (int t = 0; t < p->tileCount(); ++t) jobs.emplace_back(p.get(), t);
+  const int n = static_cast<int>(jobs.size());
+  nav::detail::ParallelFor(n, nav::detail::WorkerCount(w->agentTypes.front().bakeThreads, n),
+                           [&](int i, int) { NavWorld::BakeTile(*jobs[static_cast<size_t>(i)].first,
+                                                                jobs[static_cast<size_t>(i)].second); });
+  bool allCached = !plans.empty();
+  for (auto& p : plans) {
+    allCached &= p->fromCache;
+    ok &= w->FinishBake(*p);
   }
+  w->fromCache = ok && allCached;
   return ok;
+}
+
+std::string NavMesh::CacheFolderFor(const std::string& sceneName) {
+  // A name of the scene's own letters only: no separators, no way out of the folder.
+  std::string folder(std::max<size_t>(sceneName.size(), 1), '_');
+  for (size_t i = 0; i < sceneName.size(); ++i) {
+    const char c = sceneName[i];
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '-') folder[i] = c;
+  }
+  return (std::filesystem::path(app::Application::PersistentDataPath()) / "navigation" / folder).string();
 }
 
 void NavMesh::Clear() {

@@ -14,6 +14,8 @@
 
 namespace engine {
 
+class SceneObject;
+
 enum class NavMeshPathStatus { PathComplete = 0, PathPartial = 1, PathInvalid = 2 };
 
 struct NavMeshHit {
@@ -104,15 +106,21 @@ class NavMesh {
   static bool BuildFromScene(const NavMeshBuildSettings& settings, const std::string& cacheFolder = "");
   static bool Build(const std::vector<NavMeshBuildSource>& sources, const NavMeshBuildSettings& settings,
                     const std::string& cacheFolder = "");
-  // Every agent type of the data, from one collection of the scene; false when any failed.
+  // Every agent type of the data, from one collection of the scene, baked side
+  // by side on the worker threads; false when any failed.
   static bool BuildAllFromScene(const std::string& cacheFolder = "");
+  // Where a scene's meshes are cached: a folder of its own in the user's data folder.
+  static std::string CacheFolderFor(const std::string& sceneName);
   static void Clear();
   static bool HasData();
   static bool HasData(int agentTypeID);
   // Whether the last build came from the cache.
   static bool loadedFromCache();
-  // The geometry a scene bake would use.
+  // The geometry a scene bake would use. The colliders under the waking roots
+  // (sleeping root objects about to wake) count as if they were awake.
   static void CollectSources(LayerMask layerMask, std::vector<NavMeshBuildSource>& out);
+  static void CollectSources(LayerMask layerMask, std::vector<NavMeshBuildSource>& out,
+                             const std::vector<SceneObject*>& waking);
 
   static bool CalculatePath(const Vector3& source, const Vector3& target, int areaMask, NavMeshPath& path);
   static bool CalculatePath(const Vector3& source, const Vector3& target, const NavMeshQueryFilter& filter,

@@ -16,7 +16,7 @@
 namespace engine {
 namespace {
 
-enum class Stage { Read, Build, Resolve, Hold, Builders, Wake };
+enum class Stage { Read, Build, Resolve, Hold, Builders, Bake, Wake };
 enum class StepResult { More, Hold, Finished };
 
 struct Pending {
@@ -40,6 +40,12 @@ struct Pending {
   bool templatesListed = false;        // for the current root
   std::vector<std::string> templates;  // still to build before it, the next last
   size_t buildPieces = 1, buildDone = 0, wakePieces = 1, wakeDone = 0;
+  // The navigation bake the scene asks for, and its share of the waking pieces.
+  bool bake = false;
+  bool bakeStarted = false;
+  SceneManager::StartWork bakeWork;
+  size_t bakePieces = 0;
+  float bakeShare = 0;  // of the bake done, while it runs
 };
 
 struct State {
@@ -50,6 +56,7 @@ struct State {
   std::vector<std::pair<int, SceneManager::Callback>> loaded, unloaded;
   int nextId = 1;
   double budget = SceneManager::kDefaultLoadBudget;
+  SceneManager::StartWorkMaker navigationBake;
 };
 State& S() {
   static State s;
@@ -58,7 +65,7 @@ State& S() {
 
 std::string FileOf(const std::string& name) { return "scenes/" + name + ".json"; }
 
-const char* const kSceneKeys[] = {"name", "builders", "objects", "comment"};
+const char* const kSceneKeys[] = {"name", "builders", "bakeNavigation", "objects", "comment"};
 
 Json ReadSceneData(const std::string& name) {
   auto& s = S();
@@ -80,6 +87,11 @@ void CheckSceneData(Pending& p) {
   if (auto it = p.data.find("name"); it != p.data.end() && !it->is_string()) {
     ctx.field = "name";
     ctx.Fail("expected a text");
+  }
+  if (auto it = p.data.find("bakeNavigation"); it != p.data.end()) {
+    ctx.field = "bakeNavigation";
+    if (!it->is_boolean()) ctx.Fail("expected true or false");
+    p.bake = it->get<bool>();
   }
   if (auto it = p.data.find("objects"); it != p.data.end() && !it->is_array()) {
     ctx.field = "objects";
@@ -123,7 +135,9 @@ void UpdateProgress(Pending& p) {
   if (p.stage <= Stage::Hold)
     p.op->progress = 0.9f * static_cast<float>(p.buildDone) / static_cast<float>(p.buildPieces);
   else
-    p.op->progress = 0.9f + 0.1f * static_cast<float>(p.wakeDone) / static_cast<float>(p.wakePieces);
+    p.op->progress = 0.9f + 0.1f *
+                                (static_cast<float>(p.wakeDone) + p.bakeShare * static_cast<float>(p.bakePieces)) /
+                                static_cast<float>(p.wakePieces);
   // Only a finished load shows 1.
   p.op->progress = std::min(p.op->progress, 0.99f);
 }
@@ -166,6 +180,9 @@ StepResult Step(Pending& p, const LoadBudget& budget) {
       const size_t roots = objects ? objects->size() : 0;
       p.buildPieces = roots + 2;
       p.wakePieces = roots + p.builders.size() + 1;
+      // The bake weighs as much as the rest of the waking together.
+      p.bakePieces = p.bake ? p.wakePieces : 0;
+      p.wakePieces += p.bakePieces;
       p.scene = w.CreateScene(p.name);
       p.stage = roots ? Stage::Build : Stage::Resolve;
       break;
@@ -232,6 +249,34 @@ StepResult Step(Pending& p, const LoadBudget& budget) {
         break;
       }
       p.next = 0;
+      p.stage = Stage::Bake;
+      [[fallthrough]];
+    case Stage::Bake:
+      // After the builders, before anything wakes: the navigation the scene asks for.
+      if (p.bake) {
+        if (!p.bakeStarted) {
+          p.bakeStarted = true;
+          if (S().navigationBake) {
+            std::vector<SceneObject*> waking;
+            for (auto& [o, active] : p.roots)
+              if (o && active) waking.push_back(o.Get());
+            p.bakeWork = InScene(p.scene, [&] { return S().navigationBake(*p.scene, waking); });
+          } else {
+            log::Warning("scene \"{}\" asks for its navigation bake, but this program has no navigation", p.name);
+          }
+        }
+        if (p.bakeWork.step && !p.bakeWork.step(budget)) {
+          p.bakeShare = p.bakeWork.progress ? std::clamp(p.bakeWork.progress(), 0.0f, 1.0f) : 0.0f;
+          UpdateProgress(p);
+          // Baking elsewhere: this frame goes on without the load.
+          return budget.limited() ? StepResult::Hold : StepResult::More;
+        }
+        p.bakeWork = {};
+        p.bakeShare = 0;
+        p.bake = false;
+        p.wakeDone += p.bakePieces - 1;
+        break;
+      }
       p.stage = Stage::Wake;
       [[fallthrough]];
     case Stage::Wake:
@@ -367,6 +412,8 @@ void SceneManager::RegisterScene(const std::string& name, const Json& data) {
   reflect::CheckDataDepth(data, FileOf(name));
   S().codeScenes[name] = data;
 }
+
+void SceneManager::SetNavigationBake(StartWorkMaker maker) { S().navigationBake = std::move(maker); }
 
 void SceneManager::SetLoadBudget(double seconds) { S().budget = std::max(0.0, seconds); }
 double SceneManager::loadBudget() { return S().budget; }

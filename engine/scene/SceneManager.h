@@ -4,9 +4,12 @@
 // the frame (never inside the caller's stack).
 //
 // A scene file:
-//   { "name": "Game", "builders": [ "City" ],
+//   { "name": "Game", "builders": [ "City" ], "bakeNavigation": true,
 //     "objects": [ { "template": "PoolManager" }, { "name": "Sun", "components": [ ... ] } ] }
-// Its keys are "name", "builders", "objects" and "comment"; any other is an error.
+// Its keys are "name", "builders", "bakeNavigation", "objects" and "comment";
+// any other is an error. With "bakeNavigation" the scene's navigation meshes are
+// baked (or loaded from their cache) after the builders ran and before any of
+// its objects wakes.
 //
 // A background load does its work in small pieces at the end of each frame,
 // no more per frame than the load budget: reading the file, building each root
@@ -19,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/object/World.h"
 #include "engine/reflect/Json.h"
@@ -51,6 +55,7 @@ class LoadBudget {
     return b;
   }
   bool Spent() const { return limited_ && Clock::now() >= end_; }
+  bool limited() const { return limited_; }
 
  private:
   bool limited_ = false;
@@ -95,6 +100,19 @@ class SceneManager {
   static void RegisterBuilder(const std::string& name, Builder builder);
   static void RegisterSteppedBuilder(const std::string& name, SteppedBuilder builder);
   static void RegisterScene(const std::string& name, const Json& sceneData);
+
+  // The work a scene start asks of a higher facility, set up by that facility:
+  // started with the scene's root objects that are about to wake, then stepped
+  // until it returns true. A step under a limited budget may return false while
+  // its work goes on elsewhere, and the frame goes on; under an unlimited one it
+  // finishes. progress (0..1) shows in the load's.
+  struct StartWork {
+    std::function<bool(const LoadBudget&)> step;
+    std::function<float()> progress;
+  };
+  using StartWorkMaker = std::function<StartWork(Scene&, const std::vector<SceneObject*>& waking)>;
+  // The navigation bake of scenes with "bakeNavigation" (null: none can be baked).
+  static void SetNavigationBake(StartWorkMaker maker);
 
   static void SetLoadBudget(double seconds);
   static double loadBudget();

@@ -76,15 +76,18 @@ void NavWorld::ConfigureCrowdAgent(NavMeshAgent* a, Surface& s, dtCrowdAgentPara
                  std::sqrt(2 * std::max(a->acceleration, 0.01f) * std::max(st.remaining - a->stoppingDistance, 0.0f)));
   }
   p.maxSpeed = v;
-  p.collisionQueryRange = p.radius * 12;
+  // Neighbours are looked for this far: in a dense crowd a wider ring finds
+  // more of them than the planning and the separation have any use for.
+  p.collisionQueryRange = p.radius * 8;
   p.pathOptimizationRange = p.radius * 30;
   p.separationWeight = crowdSettings.separationWeight;
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION;
   // A path handed to the agent is followed as it is: no shortcuts off it.
   if (!st.givenPath) p.updateFlags |= DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-  // Velocity planning only where there is someone to plan around: alone, the
-  // agent walks exactly the way its path points.
-  if (a->obstacleAvoidanceType > 0 && st.hadNeighbours) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+  // Velocity planning only where there is someone to plan around: alone, or
+  // among walkers that keep clear of it anyway, the agent walks exactly the way
+  // its path points. In a busy street most neighbours walk beside or away.
+  if (a->obstacleAvoidanceType > 0 && st.plansAround) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
   p.obstacleAvoidanceType = static_cast<unsigned char>(std::clamp(a->obstacleAvoidanceType - 1, 0, 3));
   p.queryFilterType = static_cast<unsigned char>(FilterSlot(s, a->areaMask));
   p.userData = a;
@@ -430,6 +433,36 @@ void NavWorld::StepAgents(float dt) {
 }
 
 namespace {
+// How far ahead the velocity planning looks (Detour's default horizon), and how
+// long a walker keeps planning once nobody is on its course any more.
+constexpr float PlanAroundHorizon = 2.5f;
+constexpr float PlanAroundHold = 0.3f;
+
+// Whether a neighbour comes within reach of the agent before the horizon, on
+// the way the agent wants to go and the way the neighbour goes or wants to go
+// (flat: walkers pass over and under nobody).
+bool OnCollisionCourse(dtCrowd& crowd, const dtCrowdAgent& ag) {
+  const auto flat = [](const float* v) { return Vector2(v[0], v[2]); };
+  const Vector2 mine = flat(ag.dvel);
+  for (int i = 0; i < ag.nneis; ++i) {
+    const dtCrowdAgent* nb = crowd.getAgent(ag.neis[i].idx);
+    if (!nb || !nb->active) continue;
+    const Vector2 p = flat(nb->npos) - flat(ag.npos);
+    // Reach with room to spare: the planning keeps walkers apart, not just off each other.
+    const float reach = 1.25f * (ag.params.radius + nb->params.radius);
+    if (glm::dot(p, p) < reach * reach) return true;
+    for (const float* theirs : {nb->vel, nb->dvel}) {
+      const Vector2 v = flat(theirs) - mine;
+      const float vv = glm::dot(v, v);
+      if (vv < 1e-6f) continue;
+      const float t = std::clamp(-glm::dot(p, v) / vv, 0.0f, PlanAroundHorizon);
+      const Vector2 at = p + v * t;
+      if (glm::dot(at, at) < reach * reach) return true;
+    }
+  }
+  return false;
+}
+
 // The corners ahead: how far they run and whether the last is the path's end.
 void ReadCorners(const Vector3& pos, const float* verts, const unsigned char* flags, int n, const float* target,
                  AgentState& st) {
@@ -469,7 +502,11 @@ void NavWorld::StepWalker(NavMeshAgent* a, Surface& s, float dt) {
   const Vector3 pos = V(ag->npos);
   st.velocity = V(ag->vel);
   st.desiredVelocity = V(ag->dvel);
-  st.hadNeighbours = ag->nneis > 0;
+  if (OnCollisionCourse(*s.crowd, *ag))
+    st.planAroundFor = PlanAroundHold;
+  else
+    st.planAroundFor = std::max(st.planAroundFor - dt, 0.0f);
+  st.plansAround = st.planAroundFor > 0;
   if (st.hasPath) {
     ReadCorners(pos, ag->cornerVerts, ag->cornerFlags, ag->ncorners, ag->corridor.getTarget(), st);
     st.arrived = ag->ncorners == 0 || (st.reachesEnd && st.remaining <= std::max(a->stoppingDistance, 0.05f));

@@ -13,7 +13,7 @@
 #include <fstream>
 
 #include "engine/log/Log.h"
-#include "engine/nav/detail/NavWorld.h"
+#include "engine/nav/detail/NavBake.h"
 #include "engine/nav/detail/ParallelFor.h"
 
 namespace engine::nav::detail {
@@ -33,12 +33,8 @@ unsigned Log2(unsigned v) {
   return r;
 }
 
-constexpr std::uint64_t HashSeed = 1469598103934665603ull;
-std::uint64_t Hash(std::uint64_t h, const void* data, size_t n) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  return h;
-}
+constexpr std::uint64_t HashSeed = CacheHashSeed;
+std::uint64_t Hash(std::uint64_t h, const void* data, size_t n) { return CacheHash(h, data, n); }
 
 // The settings as they shape the mesh: how many threads baked it does not.
 NavMeshBuildSettings KeyOf(const NavMeshBuildSettings& s) {
@@ -48,16 +44,10 @@ NavMeshBuildSettings KeyOf(const NavMeshBuildSettings& s) {
 }
 
 const char CacheMagic[4] = {'B', 'N', 'A', 'V'};
-constexpr int CacheVersion = 2;
+constexpr int CacheVersion = 3;
 // magic, version, payload size, payload checksum.
 constexpr size_t CacheHeaderSize = 4 + sizeof(int) + 2 * sizeof(std::uint64_t);
 
-// What one tile's job hands back: its obstacle-cache layers and their Detour tiles.
-struct TileOut {
-  std::vector<std::pair<unsigned char*, int>> layers;
-  std::vector<std::pair<unsigned char*, int>> meshes;
-  bool failed = false;
-};
 
 // Reads the cache payload; every read is checked against what is left.
 struct Reader {
@@ -72,10 +62,16 @@ struct Reader {
   }
 };
 
+// What Detour reads a tile's structs at.
+constexpr size_t TileAlign = std::max({alignof(dtMeshHeader), alignof(dtPoly), alignof(dtLink), alignof(dtBVNode),
+                                       alignof(dtOffMeshConnection), alignof(dtTileCacheLayerHeader), alignof(float)});
+
 // Tile data need not be aligned for the structs it holds: read them out by copy.
 template <class T>
-void CopyOut(std::vector<T>& to, const unsigned char* from) {
-  if (!to.empty()) std::memcpy(to.data(), from, sizeof(T) * to.size());
+T Item(const unsigned char* from, int index) {
+  T t;
+  std::memcpy(&t, from + sizeof(T) * static_cast<size_t>(index), sizeof t);
+  return t;
 }
 
 bool LayerMatchesHeader(const unsigned char* data, int size, const dtTileCacheParams& tp) {
@@ -112,35 +108,34 @@ bool MeshTileMatchesHeader(const unsigned char* data, int size, const dtNavMeshP
   if (expected != size) return false;
   // The polygons and their detail meshes only point inside the tile.
   const unsigned char* at = data + headerSize + sz(sizeof(float) * 3, h.vertCount);
-  std::vector<dtPoly> polys(static_cast<size_t>(h.polyCount));
-  CopyOut(polys, at);
+  const unsigned char* polys = at;
   at += sz(sizeof(dtPoly), h.polyCount) + sz(sizeof(dtLink), h.maxLinkCount);
-  for (const dtPoly& p : polys) {
+  for (int i = 0; i < h.polyCount; ++i) {
+    const dtPoly p = Item<dtPoly>(polys, i);
     if (p.vertCount > DT_VERTS_PER_POLYGON) return false;
     for (int j = 0; j < p.vertCount; ++j) {
       if (p.verts[j] >= h.vertCount) return false;
       if (p.neis[j] != 0 && !(p.neis[j] & DT_EXT_LINK) && p.neis[j] > h.polyCount) return false;
     }
   }
-  std::vector<dtPolyDetail> details(static_cast<size_t>(h.detailMeshCount));
-  CopyOut(details, at);
+  const unsigned char* details = at;
   at += sz(sizeof(dtPolyDetail), h.detailMeshCount) + sz(sizeof(float) * 3, h.detailVertCount);
   const unsigned char* tris = at;
-  for (size_t i = 0; i < details.size(); ++i) {
-    const dtPolyDetail& d = details[i];
+  for (int i = 0; i < h.detailMeshCount; ++i) {
+    const dtPolyDetail d = Item<dtPolyDetail>(details, i);
     if (static_cast<long>(d.vertBase) + d.vertCount > h.detailVertCount ||
         static_cast<long>(d.triBase) + d.triCount > h.detailTriCount)
       return false;
-    const int corners = polys[i].vertCount + d.vertCount;
+    const int corners = Item<dtPoly>(polys, i).vertCount + d.vertCount;
     for (unsigned t = d.triBase; t < d.triBase + d.triCount; ++t)
       for (int k = 0; k < 3; ++k)
         if (tris[t * 4 + k] >= corners) return false;
   }
   at += sz(4, h.detailTriCount);
-  std::vector<dtBVNode> nodes(static_cast<size_t>(h.bvNodeCount));
-  CopyOut(nodes, at);
-  for (const dtBVNode& n : nodes)
+  for (int i = 0; i < h.bvNodeCount; ++i) {
+    const dtBVNode n = Item<dtBVNode>(at, i);
     if (n.i >= h.polyCount || -n.i > h.bvNodeCount) return false;
+  }
   at += sz(sizeof(dtBVNode), h.bvNodeCount);
   for (int i = 0; i < h.offMeshConCount; ++i) {
     dtOffMeshConnection c;
@@ -180,31 +175,43 @@ bool NavWorld::InitMesh(Surface& surf, const float* origin, int tilesX, int tile
   tp.maxObstacles = s.maxObstacles;
   surf.tileCache.reset(dtAllocTileCache());
   if (!surf.tileCache ||
-      dtStatusFailed(surf.tileCache->init(&tp, carveAlloc_.get(), compressor_.get(), process_.get())))
+      dtStatusFailed(surf.tileCache->init(&tp, carveAlloc_.get(), &TileStore(), &AreaFlagger())))
     return false;
   surf.query.reset(dtAllocNavMeshQuery());
   return surf.query && !dtStatusFailed(surf.query->init(surf.navMesh.get(), 8192));
 }
 
-bool NavWorld::Build(const std::vector<NavMeshBuildSource>& sources, const NavMeshBuildSettings& s,
-                     const std::string& cache) {
+BakePlan::BakePlan() = default;
+
+// Tiles made and never added to a mesh (a bake left unfinished) are freed here.
+BakePlan::~BakePlan() {
+  for (TileOut& res : out) {
+    for (auto& l : res.layers) dtFree(l.first);
+    for (auto& m : res.meshes) dtFree(m.first);
+  }
+}
+
+std::unique_ptr<BakePlan> NavWorld::PlanBake(const std::vector<NavMeshBuildSource>& sources,
+                                             const NavMeshBuildSettings& s, const std::string& cache) {
   if (s.agentTypeID < 0 || s.agentTypeID >= NavMesh::MaxAgentTypes) {
     log::Error("navigation bake: agent type {} does not exist (0 to {})", s.agentTypeID, NavMesh::MaxAgentTypes - 1);
-    return false;
+    return nullptr;
   }
-  Clear(s.agentTypeID);
-  fromCache = false;
-  auto surf = std::make_unique<Surface>();
-  surf->settings = s;
-  // Everything in one soup: vertices, triangles and an area code per triangle.
-  std::vector<float> verts;
-  std::vector<int> tris;
-  std::vector<unsigned char> areas;
+  auto plan = std::make_unique<BakePlan>();
+  BakePlan& b = *plan;
+  b.settings = s;
+  b.surface = std::make_unique<Surface>();
+  b.surface->settings = s;
   const NavMeshBuildSettings keyed = KeyOf(s);
   std::uint64_t key = Hash(HashSeed, &keyed, sizeof(keyed));
+  size_t vertexCount = 0, indexCount = 0;
+  for (const auto& src : sources) vertexCount += src.vertices.size(), indexCount += src.triangles.size();
+  b.verts.reserve(vertexCount * 3);
+  b.tris.reserve(indexCount);
+  b.areas.reserve(indexCount / 3);
   for (const auto& src : sources) {
-    const int base = static_cast<int>(verts.size() / 3);
-    for (auto& v : src.vertices) verts.insert(verts.end(), {v.x, v.y, v.z});
+    const int base = static_cast<int>(b.verts.size() / 3);
+    for (auto& v : src.vertices) b.verts.insert(b.verts.end(), {v.x, v.y, v.z});
     const unsigned char code =
         src.area == 1 || src.area < 0 || src.area >= NavMesh::AreaCount ? RC_NULL_AREA : AreaCode(src.area);
     for (size_t i = 0; i + 2 < src.triangles.size(); i += 3) {
@@ -212,65 +219,58 @@ bool NavWorld::Build(const std::vector<NavMeshBuildSource>& sources, const NavMe
       for (int k = 0; k < 3; ++k)
         ok &= src.triangles[i + k] >= 0 && static_cast<size_t>(src.triangles[i + k]) < src.vertices.size();
       if (!ok) continue;
-      for (int k = 0; k < 3; ++k) tris.push_back(base + src.triangles[i + k]);
-      areas.push_back(code);
+      for (int k = 0; k < 3; ++k) b.tris.push_back(base + src.triangles[i + k]);
+      b.areas.push_back(code);
     }
     key = Hash(key, src.vertices.data(), src.vertices.size() * sizeof(Vector3));
     key = Hash(key, src.triangles.data(), src.triangles.size() * sizeof(int));
     key = Hash(key, &src.area, sizeof(int));
   }
-  if (tris.empty()) {
+  b.key = key;
+  if (b.tris.empty()) {
     log::Warning("navigation bake: no geometry to walk on");
-    return false;
+    return nullptr;
   }
-  const auto finish = [&]() {
-    if (!InitCrowd(*surf)) log::Error("navigation: the crowd of agent type {} could not be set up", s.agentTypeID);
-    surfaces_[static_cast<size_t>(s.agentTypeID)] = std::move(surf);
-    for (auto* o : obstacles_) o->placed = false;
-    return true;
-  };
-  std::string cacheFile;
   if (!cache.empty()) {
     char name[40];
     std::snprintf(name, sizeof name, "navmesh-%016llx.bin", static_cast<unsigned long long>(key));
-    cacheFile = (std::filesystem::path(cache) / name).string();
-    if (std::filesystem::exists(cacheFile)) {
-      if (LoadCache(*surf, cacheFile)) {
-        fromCache = true;
-        surf->fromCache = true;
-        return finish();
+    b.cacheFile = (std::filesystem::path(cache) / name).string();
+    if (std::filesystem::exists(b.cacheFile)) {
+      if (LoadCache(*b.surface, b.cacheFile, key)) {
+        b.fromCache = true;
+        b.surface->fromCache = true;
+        return plan;
       }
-      log::Warning("navigation cache {} could not be read; baking again", cacheFile);
-      surf = std::make_unique<Surface>();
-      surf->settings = s;
+      log::Warning("navigation cache {} could not be read; baking again", b.cacheFile);
+      b.surface = std::make_unique<Surface>();
+      b.surface->settings = s;
     }
   }
 
-  float bmin[3], bmax[3];
-  rcCalcBounds(verts.data(), static_cast<int>(verts.size() / 3), bmin, bmax);
+  rcCalcBounds(b.verts.data(), static_cast<int>(b.verts.size() / 3), b.bmin, b.bmax);
   const float tileWorld = static_cast<float>(s.tileSize) * s.cellSize;
-  const int tilesX = std::max(1, static_cast<int>(std::ceil((bmax[0] - bmin[0]) / tileWorld)));
-  const int tilesZ = std::max(1, static_cast<int>(std::ceil((bmax[2] - bmin[2]) / tileWorld)));
-  if (!InitMesh(*surf, bmin, tilesX, tilesZ)) {
-    log::Error("navigation bake: the mesh could not be set up ({} x {} tiles)", tilesX, tilesZ);
-    return false;
+  b.tilesX = std::max(1, static_cast<int>(std::ceil((b.bmax[0] - b.bmin[0]) / tileWorld)));
+  b.tilesZ = std::max(1, static_cast<int>(std::ceil((b.bmax[2] - b.bmin[2]) / tileWorld)));
+  if (!InitMesh(*b.surface, b.bmin, b.tilesX, b.tilesZ)) {
+    log::Error("navigation bake: the mesh could not be set up ({} x {} tiles)", b.tilesX, b.tilesZ);
+    return nullptr;
   }
 
   // Each triangle slope-tested once: steep ones still block, but nobody walks on them.
   const float walkableCos = std::cos(s.agentSlope * math::Deg2Rad);
-  for (size_t t = 0; t < areas.size(); ++t) {
-    const float* a = &verts[static_cast<size_t>(tris[t * 3]) * 3];
-    const float* b = &verts[static_cast<size_t>(tris[t * 3 + 1]) * 3];
-    const float* c = &verts[static_cast<size_t>(tris[t * 3 + 2]) * 3];
+  for (size_t t = 0; t < b.areas.size(); ++t) {
+    const float* p0 = &b.verts[static_cast<size_t>(b.tris[t * 3]) * 3];
+    const float* p1 = &b.verts[static_cast<size_t>(b.tris[t * 3 + 1]) * 3];
+    const float* p2 = &b.verts[static_cast<size_t>(b.tris[t * 3 + 2]) * 3];
     float e0[3], e1[3], n[3];
-    rcVsub(e0, b, a);
-    rcVsub(e1, c, a);
+    rcVsub(e0, p1, p0);
+    rcVsub(e1, p2, p0);
     rcVcross(n, e0, e1);
     const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    if (len <= 0 || n[1] / len <= walkableCos) areas[t] = RC_NULL_AREA;
+    if (len <= 0 || n[1] / len <= walkableCos) b.areas[t] = RC_NULL_AREA;
   }
 
-  rcConfig cfg{};
+  rcConfig& cfg = b.cfg;
   cfg.cs = s.cellSize;
   cfg.ch = s.cellHeight;
   cfg.walkableSlopeAngle = s.agentSlope;
@@ -284,173 +284,230 @@ bool NavWorld::Build(const std::vector<NavMeshBuildSource>& sources, const NavMe
   cfg.width = cfg.tileSize + cfg.borderSize * 2;
   cfg.height = cfg.width;
 
-  // Triangles bucketed by the tiles (with their borders) they touch.
-  std::vector<std::vector<int>> buckets(static_cast<size_t>(tilesX * tilesZ));
+  b.buckets.resize(static_cast<size_t>(b.tilesX * b.tilesZ));
   const float border = static_cast<float>(cfg.borderSize) * cfg.cs;
-  for (size_t t = 0; t < areas.size(); ++t) {
+  for (size_t t = 0; t < b.areas.size(); ++t) {
     float lo[2] = {FLT_MAX, FLT_MAX}, hi[2] = {-FLT_MAX, -FLT_MAX};
     for (int k = 0; k < 3; ++k) {
-      const float* v = &verts[static_cast<size_t>(tris[t * 3 + k]) * 3];
+      const float* v = &b.verts[static_cast<size_t>(b.tris[t * 3 + k]) * 3];
       lo[0] = std::min(lo[0], v[0]), hi[0] = std::max(hi[0], v[0]);
       lo[1] = std::min(lo[1], v[2]), hi[1] = std::max(hi[1], v[2]);
     }
-    const int x0 = std::max(0, static_cast<int>((lo[0] - border - bmin[0]) / tileWorld));
-    const int x1 = std::min(tilesX - 1, static_cast<int>((hi[0] + border - bmin[0]) / tileWorld));
-    const int z0 = std::max(0, static_cast<int>((lo[1] - border - bmin[2]) / tileWorld));
-    const int z1 = std::min(tilesZ - 1, static_cast<int>((hi[1] + border - bmin[2]) / tileWorld));
+    const int x0 = std::max(0, static_cast<int>((lo[0] - border - b.bmin[0]) / tileWorld));
+    const int x1 = std::min(b.tilesX - 1, static_cast<int>((hi[0] + border - b.bmin[0]) / tileWorld));
+    const int z0 = std::max(0, static_cast<int>((lo[1] - border - b.bmin[2]) / tileWorld));
+    const int z1 = std::min(b.tilesZ - 1, static_cast<int>((hi[1] + border - b.bmin[2]) / tileWorld));
     for (int z = z0; z <= z1; ++z)
-      for (int x = x0; x <= x1; ++x) buckets[static_cast<size_t>(z * tilesX + x)].push_back(static_cast<int>(t));
+      for (int x = x0; x <= x1; ++x)
+        b.buckets[static_cast<size_t>(z * b.tilesX + x)].push_back(static_cast<int>(t));
   }
+  b.out.resize(b.buckets.size());
+  return plan;
+}
 
-  // Tiles are independent: each job rasterizes its own triangles and carries its
-  // layers through to Detour tiles; only adding them to the mesh is done in turn.
-  const dtTileCacheParams& tp = *surf->tileCache->getParams();
+// Tiles are independent: each job rasterizes its own triangles and carries its
+// layers through to Detour tiles; only adding them to the mesh is done in turn.
+// Everything a job touches besides its own tile is read only or thread-safe.
+void NavWorld::BakeTile(BakePlan& b, int index) {
+  const auto& bucket = b.buckets[static_cast<size_t>(index)];
+  if (bucket.empty()) return;
+  const rcConfig& cfg = b.cfg;
+  const dtTileCacheParams& tp = *b.surface->tileCache->getParams();
   const int walkableClimbVx = static_cast<int>(tp.walkableClimb / tp.ch);
-  std::vector<TileOut> out(buckets.size());
-  const int workers = WorkerCount(s.bakeThreads, static_cast<int>(buckets.size()));
-  std::vector<std::vector<int>> tileTris(static_cast<size_t>(workers));
-  std::vector<std::vector<unsigned char>> tileAreas(static_cast<size_t>(workers));
-  ParallelFor(static_cast<int>(buckets.size()), workers, [&](int index, int worker) {
-    const auto& bucket = buckets[static_cast<size_t>(index)];
-    if (bucket.empty()) return;
-    const int tx = index % tilesX, tz = index / tilesX;
-    TileOut& res = out[static_cast<size_t>(index)];
-    float tmin[3] = {bmin[0] + static_cast<float>(tx) * tileWorld - border, bmin[1] - 1,
-                     bmin[2] + static_cast<float>(tz) * tileWorld - border};
-    float tmax[3] = {bmin[0] + static_cast<float>(tx + 1) * tileWorld + border, bmax[1] + 1,
-                     bmin[2] + static_cast<float>(tz + 1) * tileWorld + border};
-    auto& ttris = tileTris[static_cast<size_t>(worker)];
-    auto& tareas = tileAreas[static_cast<size_t>(worker)];
-    ttris.clear();
-    tareas.clear();
-    for (int t : bucket) {
-      ttris.insert(ttris.end(), {tris[static_cast<size_t>(t) * 3], tris[static_cast<size_t>(t) * 3 + 1],
-                                 tris[static_cast<size_t>(t) * 3 + 2]});
-      tareas.push_back(areas[static_cast<size_t>(t)]);
-    }
-    rcContext ctx(false);
-    rcHeightfield* hf = rcAllocHeightfield();
-    rcCompactHeightfield* chf = rcAllocCompactHeightfield();
-    rcHeightfieldLayerSet* lset = rcAllocHeightfieldLayerSet();
-    bool ok = hf && chf && lset && rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, tmin, tmax, cfg.cs, cfg.ch);
-    ok = ok && rcRasterizeTriangles(&ctx, verts.data(), static_cast<int>(verts.size() / 3), ttris.data(), tareas.data(),
-                                    static_cast<int>(tareas.size()), *hf, cfg.walkableClimb);
-    if (ok) {
-      rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
-      rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
-      rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
-      ok = rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf) &&
-           rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) &&
-           rcBuildHeightfieldLayers(&ctx, *chf, cfg.borderSize, cfg.walkableHeight, *lset);
-    }
-    for (int i = 0; ok && i < std::min(lset->nlayers, LayersPerTile); ++i) {
-      const rcHeightfieldLayer& layer = lset->layers[i];
-      dtTileCacheLayerHeader header{};
-      header.magic = DT_TILECACHE_MAGIC;
-      header.version = DT_TILECACHE_VERSION;
-      header.tx = tx;
-      header.ty = tz;
-      header.tlayer = i;
-      dtVcopy(header.bmin, layer.bmin);
-      dtVcopy(header.bmax, layer.bmax);
-      header.width = static_cast<unsigned char>(layer.width);
-      header.height = static_cast<unsigned char>(layer.height);
-      header.minx = static_cast<unsigned char>(layer.minx);
-      header.maxx = static_cast<unsigned char>(layer.maxx);
-      header.miny = static_cast<unsigned char>(layer.miny);
-      header.maxy = static_cast<unsigned char>(layer.maxy);
-      header.hmin = static_cast<unsigned short>(layer.hmin);
-      header.hmax = static_cast<unsigned short>(layer.hmax);
-      unsigned char* data = nullptr;
-      int size = 0;
-      if (dtStatusFailed(
-              dtBuildTileCacheLayer(compressor_.get(), &header, layer.heights, layer.areas, layer.cons, &data, &size)))
-        continue;
-      res.layers.emplace_back(data, size);
-      // The same steps the obstacle cache takes when it rebuilds a tile, so a
-      // baked tile and a re-carved one agree.
-      dtTileCacheLayer* tl = nullptr;
-      dtTileCacheContourSet* cset = nullptr;
-      dtTileCachePolyMesh* pmesh = nullptr;
-      bool built = !dtStatusFailed(dtDecompressTileCacheLayer(alloc_.get(), compressor_.get(), data, size, &tl)) &&
-                   !dtStatusFailed(dtBuildTileCacheRegions(alloc_.get(), *tl, walkableClimbVx));
-      built = built && (cset = dtAllocTileCacheContourSet(alloc_.get())) != nullptr &&
-              !dtStatusFailed(
-                  dtBuildTileCacheContours(alloc_.get(), *tl, walkableClimbVx, tp.maxSimplificationError, *cset)) &&
-              (pmesh = dtAllocTileCachePolyMesh(alloc_.get())) != nullptr &&
-              !dtStatusFailed(dtBuildTileCachePolyMesh(alloc_.get(), *cset, *pmesh));
-      if (built && pmesh->npolys > 0) {
-        dtNavMeshCreateParams p{};
-        p.verts = pmesh->verts;
-        p.vertCount = pmesh->nverts;
-        p.polys = pmesh->polys;
-        p.polyAreas = pmesh->areas;
-        p.polyFlags = pmesh->flags;
-        p.polyCount = pmesh->npolys;
-        p.nvp = DT_VERTS_PER_POLYGON;
-        p.walkableHeight = tp.walkableHeight;
-        p.walkableRadius = tp.walkableRadius;
-        p.walkableClimb = tp.walkableClimb;
-        p.tileX = tx;
-        p.tileY = tz;
-        p.tileLayer = i;
-        p.cs = tp.cs;
-        p.ch = tp.ch;
-        p.buildBvTree = false;
-        dtVcopy(p.bmin, header.bmin);
-        dtVcopy(p.bmax, header.bmax);
-        process_->process(&p, pmesh->areas, pmesh->flags);
-        unsigned char* nav = nullptr;
-        int navSize = 0;
-        if (dtCreateNavMeshData(&p, &nav, &navSize))
-          res.meshes.emplace_back(nav, navSize);
-        else
-          res.failed = true;
-      } else if (!built) {
-        res.failed = true;
-      }
-      dtFreeTileCachePolyMesh(alloc_.get(), pmesh);
-      dtFreeTileCacheContourSet(alloc_.get(), cset);
-      dtFreeTileCacheLayer(alloc_.get(), tl);
-    }
-    res.failed |= !ok;
-    rcFreeHeightField(hf);
-    rcFreeCompactHeightfield(chf);
-    rcFreeHeightfieldLayerSet(lset);
-  });
-
-  int layersMade = 0;
-  for (size_t i = 0; i < out.size(); ++i) {
-    TileOut& res = out[i];
-    if (res.failed)
-      log::Warning("navigation bake: tile {},{} failed", static_cast<int>(i) % tilesX, static_cast<int>(i) / tilesX);
-    for (auto& [data, size] : res.layers) {
-      if (dtStatusFailed(surf->tileCache->addTile(data, size, DT_COMPRESSEDTILE_FREE_DATA, nullptr)))
-        dtFree(data);
-      else
-        ++layersMade;
-    }
-    for (auto& [data, size] : res.meshes)
-      if (dtStatusFailed(surf->navMesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) dtFree(data);
+  const float tileWorld = static_cast<float>(b.settings.tileSize) * b.settings.cellSize;
+  const float border = static_cast<float>(cfg.borderSize) * cfg.cs;
+  const int tx = index % b.tilesX, tz = index / b.tilesX;
+  TileOut& res = b.out[static_cast<size_t>(index)];
+  float tmin[3] = {b.bmin[0] + static_cast<float>(tx) * tileWorld - border, b.bmin[1] - 1,
+                   b.bmin[2] + static_cast<float>(tz) * tileWorld - border};
+  float tmax[3] = {b.bmin[0] + static_cast<float>(tx + 1) * tileWorld + border, b.bmax[1] + 1,
+                   b.bmin[2] + static_cast<float>(tz + 1) * tileWorld + border};
+  std::vector<int> ttris;
+  std::vector<unsigned char> tareas;
+  ttris.reserve(bucket.size() * 3);
+  tareas.reserve(bucket.size());
+  for (int t : bucket) {
+    ttris.insert(ttris.end(), {b.tris[static_cast<size_t>(t) * 3], b.tris[static_cast<size_t>(t) * 3 + 1],
+                               b.tris[static_cast<size_t>(t) * 3 + 2]});
+    tareas.push_back(b.areas[static_cast<size_t>(t)]);
   }
-  if (layersMade == 0) {
-    log::Warning("navigation bake: nothing walkable in the geometry");
+  rcContext ctx(false);
+  rcHeightfield* hf = rcAllocHeightfield();
+  rcCompactHeightfield* chf = rcAllocCompactHeightfield();
+  rcHeightfieldLayerSet* lset = rcAllocHeightfieldLayerSet();
+  bool ok = hf && chf && lset && rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, tmin, tmax, cfg.cs, cfg.ch);
+  ok = ok && rcRasterizeTriangles(&ctx, b.verts.data(), static_cast<int>(b.verts.size() / 3), ttris.data(),
+                                  tareas.data(), static_cast<int>(tareas.size()), *hf, cfg.walkableClimb);
+  if (ok) {
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
+    ok = rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf) &&
+         rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) &&
+         rcBuildHeightfieldLayers(&ctx, *chf, cfg.borderSize, cfg.walkableHeight, *lset);
+  }
+  for (int i = 0; ok && i < std::min(lset->nlayers, LayersPerTile); ++i) {
+    const rcHeightfieldLayer& layer = lset->layers[i];
+    dtTileCacheLayerHeader header{};
+    header.magic = DT_TILECACHE_MAGIC;
+    header.version = DT_TILECACHE_VERSION;
+    header.tx = tx;
+    header.ty = tz;
+    header.tlayer = i;
+    dtVcopy(header.bmin, layer.bmin);
+    dtVcopy(header.bmax, layer.bmax);
+    header.width = static_cast<unsigned char>(layer.width);
+    header.height = static_cast<unsigned char>(layer.height);
+    header.minx = static_cast<unsigned char>(layer.minx);
+    header.maxx = static_cast<unsigned char>(layer.maxx);
+    header.miny = static_cast<unsigned char>(layer.miny);
+    header.maxy = static_cast<unsigned char>(layer.maxy);
+    header.hmin = static_cast<unsigned short>(layer.hmin);
+    header.hmax = static_cast<unsigned short>(layer.hmax);
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (dtStatusFailed(
+            dtBuildTileCacheLayer(&TileStore(), &header, layer.heights, layer.areas, layer.cons, &data, &size)))
+      continue;
+    res.layers.emplace_back(data, size);
+    // The same steps the obstacle cache takes when it rebuilds a tile, so a
+    // baked tile and a re-carved one agree.
+    dtTileCacheLayer* tl = nullptr;
+    dtTileCacheContourSet* cset = nullptr;
+    dtTileCachePolyMesh* pmesh = nullptr;
+    bool built = !dtStatusFailed(dtDecompressTileCacheLayer(&BakeAlloc(), &TileStore(), data, size, &tl)) &&
+                 !dtStatusFailed(dtBuildTileCacheRegions(&BakeAlloc(), *tl, walkableClimbVx));
+    built = built && (cset = dtAllocTileCacheContourSet(&BakeAlloc())) != nullptr &&
+            !dtStatusFailed(
+                dtBuildTileCacheContours(&BakeAlloc(), *tl, walkableClimbVx, tp.maxSimplificationError, *cset)) &&
+            (pmesh = dtAllocTileCachePolyMesh(&BakeAlloc())) != nullptr &&
+            !dtStatusFailed(dtBuildTileCachePolyMesh(&BakeAlloc(), *cset, *pmesh));
+    if (built && pmesh->npolys > 0) {
+      dtNavMeshCreateParams p{};
+      p.verts = pmesh->verts;
+      p.vertCount = pmesh->nverts;
+      p.polys = pmesh->polys;
+      p.polyAreas = pmesh->areas;
+      p.polyFlags = pmesh->flags;
+      p.polyCount = pmesh->npolys;
+      p.nvp = DT_VERTS_PER_POLYGON;
+      p.walkableHeight = tp.walkableHeight;
+      p.walkableRadius = tp.walkableRadius;
+      p.walkableClimb = tp.walkableClimb;
+      p.tileX = tx;
+      p.tileY = tz;
+      p.tileLayer = i;
+      p.cs = tp.cs;
+      p.ch = tp.ch;
+      p.buildBvTree = false;
+      dtVcopy(p.bmin, header.bmin);
+      dtVcopy(p.bmax, header.bmax);
+      AreaFlagger().process(&p, pmesh->areas, pmesh->flags);
+      unsigned char* nav = nullptr;
+      int navSize = 0;
+      if (dtCreateNavMeshData(&p, &nav, &navSize))
+        res.meshes.emplace_back(nav, navSize);
+      else
+        res.failed = true;
+    } else if (!built) {
+      res.failed = true;
+    }
+    dtFreeTileCachePolyMesh(&BakeAlloc(), pmesh);
+    dtFreeTileCacheContourSet(&BakeAlloc(), cset);
+    dtFreeTileCacheLayer(&BakeAlloc(), tl);
+  }
+  res.failed |= !ok;
+  rcFreeHeightField(hf);
+  rcFreeCompactHeightfield(chf);
+  rcFreeHeightfieldLayerSet(lset);
+}
+
+bool NavWorld::FinishBake(BakePlan& b) {
+  const int type = b.settings.agentTypeID;
+  if (!b.fromCache) {
+    int layersMade = 0;
+    for (size_t i = 0; i < b.out.size(); ++i) {
+      TileOut& res = b.out[i];
+      if (res.failed)
+        log::Warning("navigation bake: tile {},{} failed", static_cast<int>(i) % b.tilesX,
+                     static_cast<int>(i) / b.tilesX);
+      for (auto& [data, size] : res.layers) {
+        if (dtStatusFailed(b.surface->tileCache->addTile(data, size, DT_COMPRESSEDTILE_FREE_DATA, nullptr)))
+          dtFree(data);
+        else
+          ++layersMade;
+      }
+      for (auto& [data, size] : res.meshes)
+        if (dtStatusFailed(b.surface->navMesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) dtFree(data);
+      res.layers.clear();
+      res.meshes.clear();
+    }
+    if (layersMade == 0) {
+      log::Warning("navigation bake: nothing walkable in the geometry");
+      Clear(type);
+      fromCache = false;
+      return false;
+    }
+    if (!b.cacheFile.empty()) SaveCache(*b.surface, b.cacheFile, b.key);
+  }
+  Clear(type);
+  fromCache = b.fromCache;
+  if (!InitCrowd(*b.surface)) log::Error("navigation: the crowd of agent type {} could not be set up", type);
+  surfaces_[static_cast<size_t>(type)] = std::move(b.surface);
+  for (auto* o : obstacles_) o->placed = false;
+  return true;
+}
+
+bool NavWorld::Build(const std::vector<NavMeshBuildSource>& sources, const NavMeshBuildSettings& s,
+                     const std::string& cache) {
+  std::unique_ptr<BakePlan> plan = PlanBake(sources, s, cache);
+  if (!plan) {
+    Clear(s.agentTypeID);
+    fromCache = false;
     return false;
   }
-  if (!cacheFile.empty()) SaveCache(*surf, cacheFile);
-  return finish();
+  const int tiles = plan->tileCount();
+  ParallelFor(tiles, WorkerCount(s.bakeThreads, tiles), [&](int index, int) { BakeTile(*plan, index); });
+  return FinishBake(*plan);
+}
+
+bool NavWorld::PlanAll(const std::vector<SceneObject*>* waking, const std::string& cache,
+                       std::vector<std::unique_ptr<BakePlan>>& plans) {
+  plans.clear();
+  std::vector<NavMeshBuildSource> sources;
+  bool ok = true;
+  for (size_t i = 0; i < agentTypes.size(); ++i) {
+    NavMeshBuildSettings s = agentTypes[i];
+    s.agentTypeID = static_cast<int>(i);
+    if (i == 0 || s.layerMask != agentTypes[i - 1].layerMask) {
+      if (waking)
+        NavMesh::CollectSources(s.layerMask, sources, *waking);
+      else
+        NavMesh::CollectSources(s.layerMask, sources);
+    }
+    std::unique_ptr<BakePlan> plan = PlanBake(sources, s, cache);
+    if (plan) {
+      plans.push_back(std::move(plan));
+    } else {
+      Clear(s.agentTypeID);
+      ok = false;
+    }
+  }
+  return ok;
 }
 
 // Cache file: magic, version, the payload's size and checksum; the payload holds
-// the settings, the mesh's and the obstacle cache's parameters, then the obstacle
-// cache's layers and the finished mesh tiles, each as size + bytes. Nothing of a
-// file is used before its checksum and every tile's header agree with it.
-void NavWorld::SaveCache(const Surface& s, const std::string& file) const {
+// the key of the geometry and settings it was baked from, the settings, the
+// mesh's and the obstacle cache's parameters, then the obstacle cache's layers
+// and the finished mesh tiles, each as size + bytes. Nothing of a file is used
+// before its checksum, its key and every tile's header agree with it.
+void NavWorld::SaveCache(const Surface& s, const std::string& file, std::uint64_t key) const {
   std::vector<unsigned char> payload;
   const auto put = [&](const void* p, size_t n) {
     const auto* b = static_cast<const unsigned char*>(p);
     payload.insert(payload.end(), b, b + n);
   };
+  put(&key, sizeof key);
   const NavMeshBuildSettings keyed = KeyOf(s.settings);
   put(&keyed, sizeof keyed);
   put(s.navMesh->getParams(), sizeof(dtNavMeshParams));
@@ -499,23 +556,29 @@ void NavWorld::SaveCache(const Surface& s, const std::string& file) const {
   if (ec) log::Warning("navigation cache {} could not be written: {}", file, ec.message());
 }
 
-bool NavWorld::LoadCache(Surface& surf, const std::string& file) {
+bool NavWorld::LoadCache(Surface& surf, const std::string& file, std::uint64_t key) {
   std::error_code ec;
   const auto fileSize = std::filesystem::file_size(file, ec);
   if (ec || fileSize < CacheHeaderSize || fileSize > (std::uint64_t(1) << 32)) return false;
   std::ifstream in(file, std::ios::binary);
-  std::vector<unsigned char> bytes(static_cast<size_t>(fileSize));
-  if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return false;
+  // Read where the loaded tiles will stay.
+  surf.cacheBytes.reset(new unsigned char[static_cast<size_t>(fileSize)]);  // no need to clear what is read over
+  const unsigned char* const data = surf.cacheBytes.get();
+  if (!in || !in.read(reinterpret_cast<char*>(surf.cacheBytes.get()), static_cast<std::streamsize>(fileSize)))
+    return false;
   int version = 0;
   std::uint64_t size = 0, sum = 0;
-  std::memcpy(&version, bytes.data() + 4, sizeof version);
-  std::memcpy(&size, bytes.data() + 4 + sizeof version, sizeof size);
-  std::memcpy(&sum, bytes.data() + 4 + sizeof version + sizeof size, sizeof sum);
-  if (std::memcmp(bytes.data(), CacheMagic, 4) != 0 || version != CacheVersion || size != fileSize - CacheHeaderSize ||
-      Hash(HashSeed, bytes.data() + CacheHeaderSize, size) != sum)
+  std::memcpy(&version, data + 4, sizeof version);
+  std::memcpy(&size, data + 4 + sizeof version, sizeof size);
+  std::memcpy(&sum, data + 4 + sizeof version + sizeof size, sizeof sum);
+  if (std::memcmp(data, CacheMagic, 4) != 0 || version != CacheVersion || size != fileSize - CacheHeaderSize ||
+      Hash(HashSeed, data + CacheHeaderSize, size) != sum)
     return false;
 
-  Reader r{bytes.data() + CacheHeaderSize, static_cast<size_t>(size)};
+  Reader r{data + CacheHeaderSize, static_cast<size_t>(size)};
+  // A file of another scene's under this one's name (copied, or renamed by hand) is not this mesh.
+  std::uint64_t bakedFrom = 0;
+  if (!r.Get(&bakedFrom, sizeof bakedFrom) || bakedFrom != key) return false;
   NavMeshBuildSettings s;
   dtNavMeshParams mp;
   dtTileCacheParams tp;
@@ -532,7 +595,7 @@ bool NavWorld::LoadCache(Surface& surf, const std::string& file) {
   surf.tileCache.reset(dtAllocTileCache());
   surf.query.reset(dtAllocNavMeshQuery());
   if (!surf.navMesh || dtStatusFailed(surf.navMesh->init(&mp)) || !surf.tileCache ||
-      dtStatusFailed(surf.tileCache->init(&tp, carveAlloc_.get(), compressor_.get(), process_.get())) || !surf.query ||
+      dtStatusFailed(surf.tileCache->init(&tp, carveAlloc_.get(), &TileStore(), &AreaFlagger())) || !surf.query ||
       dtStatusFailed(surf.query->init(surf.navMesh.get(), 8192)))
     return false;
   for (int pass = 0; pass < 2; ++pass) {
@@ -543,15 +606,22 @@ bool NavWorld::LoadCache(Surface& surf, const std::string& file) {
       if (!r.Get(&tileSize, sizeof tileSize) || tileSize <= 0 || static_cast<size_t>(tileSize) > r.left) return false;
       const bool matches = pass == 0 ? LayerMatchesHeader(r.p, tileSize, tp) : MeshTileMatchesHeader(r.p, tileSize, mp);
       if (!matches) return false;
-      auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<size_t>(tileSize), DT_ALLOC_PERM));
-      if (!data || !r.Get(data, static_cast<size_t>(tileSize))) {
-        dtFree(data);
-        return false;
+      // The tiles stay where the file was read to, which the surface keeps;
+      // only one placed where Detour cannot read its structs gets a copy.
+      unsigned char* data = const_cast<unsigned char*>(r.p);
+      const bool own = reinterpret_cast<std::uintptr_t>(data) % TileAlign != 0;
+      if (own) {
+        data = static_cast<unsigned char*>(dtAlloc(static_cast<size_t>(tileSize), DT_ALLOC_PERM));
+        if (!data) return false;
+        std::memcpy(data, r.p, static_cast<size_t>(tileSize));
       }
-      const dtStatus st = pass == 0 ? surf.tileCache->addTile(data, tileSize, DT_COMPRESSEDTILE_FREE_DATA, nullptr)
-                                    : surf.navMesh->addTile(data, tileSize, DT_TILE_FREE_DATA, 0, nullptr);
+      r.p += tileSize;
+      r.left -= static_cast<size_t>(tileSize);
+      const int flags = !own ? 0 : pass == 0 ? static_cast<int>(DT_COMPRESSEDTILE_FREE_DATA) : static_cast<int>(DT_TILE_FREE_DATA);
+      const dtStatus st = pass == 0 ? surf.tileCache->addTile(data, tileSize, static_cast<unsigned char>(flags), nullptr)
+                                    : surf.navMesh->addTile(data, tileSize, flags, 0, nullptr);
       if (dtStatusFailed(st)) {
-        dtFree(data);
+        if (own) dtFree(data);
         return false;
       }
     }

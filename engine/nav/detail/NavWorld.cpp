@@ -17,6 +17,7 @@
 #include "engine/reflect/DataFile.h"
 #include "engine/reflect/Numbers.h"
 #include "engine/reflect/Json.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 
 namespace engine::nav::detail {
@@ -81,6 +82,25 @@ struct AreaFlags : dtTileCacheMeshProcess {
     }
   }
 };
+
+}  // namespace
+
+dtTileCacheCompressor& TileStore() {
+  static PlainCompressor store;
+  return store;
+}
+
+dtTileCacheMeshProcess& AreaFlagger() {
+  static AreaFlags flags;
+  return flags;
+}
+
+dtTileCacheAlloc& BakeAlloc() {
+  static dtTileCacheAlloc heap;
+  return heap;
+}
+
+namespace {
 
 // A key the reader does not know is a mistake in the file (a typo would
 // otherwise quietly leave the default in place).
@@ -228,10 +248,7 @@ Surface::~Surface() = default;
 NavWorld* NavWorld::Current() { return current; }
 
 NavWorld::NavWorld() {
-  alloc_ = std::make_unique<dtTileCacheAlloc>();
   carveAlloc_ = std::make_unique<ReusedScratch>();
-  compressor_ = std::make_unique<PlainCompressor>();
-  process_ = std::make_unique<AreaFlags>();
   polys_.resize(MaxPathPolys);
   straight_.resize(MaxCorners * 3);
   straightFlags_.resize(MaxCorners);
@@ -239,9 +256,15 @@ NavWorld::NavWorld() {
   walk_.reserve(MaxCorners);
   LoadData(*this);
   current = this;
+  unloadHook_ = SceneManager::AddSceneUnloaded([this](const std::string& scene) {
+    if (bakedFor.empty() || scene != bakedFor) return;
+    Clear();
+    bakedFor.clear();
+  });
 }
 
 NavWorld::~NavWorld() {
+  SceneManager::RemoveSceneUnloaded(unloadHook_);
   for (auto* a : agents_) {
     a->state().placed = false;
     a->state().crowdIndex = -1;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/nav/detail/NavWorld.h"
 #include "tests/engine/nav/NavFixture.h"
 #include "tests/testing/Testing.h"
 
@@ -18,11 +19,13 @@ namespace nav_test {
 
 using Bytes = std::vector<unsigned char>;
 
-// Where things sit in a cache file (see the bake's cache writer).
+// Where things sit in a cache file (see the bake's cache writer): a header of
+// 24 bytes, the key of 8, the settings, ...
 struct Layout {
+  static constexpr size_t Key = 24, Settings = Key + sizeof(std::uint64_t);
   size_t layerCount = 0, firstLayer = 0, meshCount = 0, firstMesh = 0;
   explicit Layout(const Bytes& b) {
-    layerCount = 24 + sizeof(NavMeshBuildSettings) + sizeof(dtNavMeshParams) + sizeof(dtTileCacheParams);
+    layerCount = Settings + sizeof(NavMeshBuildSettings) + sizeof(dtNavMeshParams) + sizeof(dtTileCacheParams);
     firstLayer = layerCount + 2 * sizeof(int);
     size_t at = layerCount;
     int n = Int(b, at);
@@ -41,8 +44,7 @@ struct Layout {
 
 // Damage made to look whole: the checksum fits the damaged bytes.
 void Resign(Bytes& b) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (size_t i = 24; i < b.size(); ++i) h = (h ^ b[i]) * 1099511628211ull;
+  const std::uint64_t h = nav::detail::CacheHash(nav::detail::CacheHashSeed, b.data() + 24, b.size() - 24);
   std::memcpy(&b[16], &h, sizeof h);
 }
 
@@ -56,7 +58,13 @@ const Damage damages[] = {
     {"FlippedMeshTileCount", [](Bytes& b, const Layout& l) { b[l.meshCount] ^= 0xFF; }},
     {"FlippedPayloadSize", [](Bytes& b, const Layout&) { b[8] ^= 1; }},
     {"FlippedVersion", [](Bytes& b, const Layout&) { b[4] ^= 1; }},
-    {"FlippedSettingsByte", [](Bytes& b, const Layout&) { b[24 + 5] ^= 0x10; }},
+    {"FlippedKeyByte", [](Bytes& b, const Layout&) { b[Layout::Key + 3] ^= 0x10; }},
+    {"FlippedSettingsByte", [](Bytes& b, const Layout&) { b[Layout::Settings + 5] ^= 0x10; }},
+    {"ForgedKey",
+     [](Bytes& b, const Layout&) {
+       b[Layout::Key] ^= 0x01;
+       Resign(b);
+     }},
     {"FlippedLayerByte", [](Bytes& b, const Layout& l) { b[l.firstLayer + 40] ^= 0x5A; }},
     {"FlippedMeshTileByte", [](Bytes& b, const Layout& l) { b[l.firstMesh + 100] ^= 0x5A; }},
     {"FlippedLastByte", [](Bytes& b, const Layout&) { b.back() ^= 0x01; }},
@@ -99,9 +107,9 @@ const Damage damages[] = {
     {"ForgedSettings",
      [](Bytes& b, const Layout&) {
        float r;
-       std::memcpy(&r, &b[24 + offsetof(NavMeshBuildSettings, agentRadius)], sizeof r);
+       std::memcpy(&r, &b[Layout::Settings + offsetof(NavMeshBuildSettings, agentRadius)], sizeof r);
        r *= 2;
-       std::memcpy(&b[24 + offsetof(NavMeshBuildSettings, agentRadius)], &r, sizeof r);
+       std::memcpy(&b[Layout::Settings + offsetof(NavMeshBuildSettings, agentRadius)], &r, sizeof r);
        Resign(b);
      }},
 };

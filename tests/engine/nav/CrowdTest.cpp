@@ -71,6 +71,31 @@ TEST_F(NavTest, EachWalkerKeepsItsOwnSpeedAndAPlannerIsLeftOutOfTheCrowd) {
   EXPECT_EQ(planner->state().crowdIndex, -1);
 }
 
+// Velocity planning is for walkers on a collision course: two abreast going
+// the same way never plan round each other, two meeting head-on do.
+TEST_F(NavTest, OnlyWalkersOnACollisionCoursePlanAroundEachOther) {
+  Yard(false);
+  ASSERT_TRUE(NavMesh::BuildFromScene(settings));
+  NavMeshAgent* left = Agent("Left", Vector3(-15, 0, -1.5f));
+  NavMeshAgent* right = Agent("Right", Vector3(-15, 0, 1.5f));
+  NavMeshAgent* east = Agent("East", Vector3(-15, 0, 12));
+  NavMeshAgent* west = Agent("West", Vector3(15, 0, 12));
+  ASSERT_TRUE(left->SetDestination(Vector3(15, 0, -1.5f)));
+  ASSERT_TRUE(right->SetDestination(Vector3(15, 0, 1.5f)));
+  ASSERT_TRUE(east->SetDestination(Vector3(15, 0, 12)));
+  ASSERT_TRUE(west->SetDestination(Vector3(-15, 0, 12)));
+  bool abreastPlanned = false, headOnPlanned = false;
+  for (int i = 0; i < 60 * 12; ++i) {
+    rt.Step();
+    abreastPlanned |= left->state().plansAround || right->state().plansAround;
+    headOnPlanned |= east->state().plansAround && west->state().plansAround;
+  }
+  EXPECT_FALSE(abreastPlanned);
+  EXPECT_TRUE(headOnPlanned);
+  EXPECT_LT(glm::length(Flat(east->transform()->position()) - Vector3(15, 0, 12)), 0.6f);
+  EXPECT_LT(glm::length(Flat(west->transform()->position()) - Vector3(-15, 0, 12)), 0.6f);
+}
+
 // Two walkers in separate rows of tiles; a carving box lands on one's route.
 TEST_F(NavTest, AMovingObstacleReplansOnlyTheAgentsWhoseRouteItCrosses) {
   Box("Ground", Vector3(0, -0.5f, 0), Vector3(80, 1, 80));

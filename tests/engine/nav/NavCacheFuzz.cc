@@ -60,10 +60,9 @@ const Baked& Original() {
   return b;
 }
 
-// The cache's own checksum (FNV-1a over the payload) and size, for the edited payload.
+// The cache's own checksum and size, for the edited payload.
 void Sign(std::vector<unsigned char>& b) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (size_t i = kHeader; i < b.size(); ++i) h = (h ^ b[i]) * 1099511628211ull;
+  const std::uint64_t h = nav::detail::CacheHash(nav::detail::CacheHashSeed, b.data() + kHeader, b.size() - kHeader);
   const std::uint64_t size = b.size() - kHeader;
   std::memcpy(&b[8], &size, sizeof size);
   std::memcpy(&b[16], &h, sizeof h);
