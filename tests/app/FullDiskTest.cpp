@@ -188,6 +188,9 @@ TEST_F(FullDisk, TheGamePlaysOnAndTheNextGoodSaveHoldsTheMoney) {
   std::this_thread::sleep_for(std::chrono::seconds(3));
   disk_.Free();
   ASSERT_TRUE(game.WaitFor("is saved again", 120)) << game.output();
+  // A loaded machine may still be loading the scene when the disk fills: the run
+  // ends once a click's money has reached the store, not after a fixed time.
+  ASSERT_TRUE(game.WaitUntil([&] { return StoredMoney(store_) > 0; }, 180)) << game.output();
   EXPECT_EQ(game.Stop(), 0) << game.output();
 
   std::smatch failed;
