@@ -63,13 +63,26 @@ void BM_HudLayoutAndHitTesting(benchmark::State& state) {
 }
 BENCHMARK(BM_HudLayoutAndHitTesting)->Unit(benchmark::kMicrosecond);
 
+// Arg 0: nothing changed (the canvas keeps its batch); 1: one label counts up
+// every frame (that label is laid out and populated again, the batch refilled).
 void BM_HudBatchFill(benchmark::State& state) {
   Hud& hud = TheHud();
   Canvas::ForceUpdateCanvases();
-  for (auto _ : state) Canvas::BuildBatches();
+  Text* counter = nullptr;
+  for (Graphic* g : hud.canvas->graphics())
+    if ((counter = dynamic_cast<Text*>(g))) break;
+  const bool counting = state.range(0) != 0 && counter;
+  int value = 100;
+  for (auto _ : state) {
+    if (counting) {
+      counter->text.assign("Ammo ");
+      counter->text += std::to_string(value++ % 1000);
+    }
+    Canvas::BuildBatches();
+  }
   state.counters["drawCalls"] = hud.canvas->batch().drawCallCount();
   state.counters["quads"] = hud.canvas->batch().quadCount();
 }
-BENCHMARK(BM_HudBatchFill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HudBatchFill)->Arg(0)->Arg(1)->ArgName("textChanging")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -126,6 +126,7 @@ Canvas* Canvas::batchCanvas() const {
 
 void Canvas::OnEnable() {
   if (std::find(Live().begin(), Live().end(), this) == Live().end()) Live().push_back(this);
+  filled_ = ordered_ = false;
 }
 
 void Canvas::OnDisable() {
@@ -133,6 +134,7 @@ void Canvas::OnDisable() {
   std::erase(sorted, this);
   graphics_.clear();
   batch_.Clear();
+  filled_ = ordered_ = false;
 }
 
 void Canvas::SetScreenSizeOverride(int w, int h) {
@@ -197,13 +199,27 @@ void Canvas::BuildBatches() {
 }
 
 void Canvas::FillBatch() {
+  Font& font = Font::Default();
+  // Only a canvas whose graphics changed is filled again; a graphic that did
+  // not change keeps its quads of the last fill.
+  bool changed = !filled_ || filledGraphics_ != graphics_;
+  const std::uint64_t atlases = Font::AtlasGeneration();
+  for (Graphic* g : graphics_) {
+    // A graphic the last fill passed over (hidden, faded out) and that did not
+    // change is passed over again; one never populated is populated when reached.
+    const bool graphicChanged = g->Changed(g->materialForDraw(), atlases);
+    g->repopulate_ = graphicChanged || !g->meshFilled_;
+    if (graphicChanged) changed = true;
+  }
+  if (!changed) return;
+  filled_ = true;
+  filledGraphics_.assign(graphics_.begin(), graphics_.end());
   batch_.Clear();
   // Buffers kept from frame to frame: a steady HUD refills without allocating.
   items_.clear();
   clips_.clear();
   order_.clear();
   pops_.clear();
-  Font& font = Font::Default();
   auto popUntil = [this](int index) {
     while (!pops_.empty() && pops_.back().end <= index) {
       BatchItem pop = pops_.back().item;
@@ -222,30 +238,17 @@ void Canvas::FillBatch() {
     // A hidden mask graphic still cuts its shape, whatever its alpha.
     if (alpha <= 0 && !(push && !p.stencil.colorWrite)) continue;
     GraphicMesh& mesh = g->mesh_;
-    mesh.quads.clear();
-    mesh.texture.reset();
-    g->Populate(mesh);
-    if (mesh.quads.empty()) continue;
-    BatchItem it{&mesh, g->materialForDraw(), {}, 0, static_cast<int>(items_.size()), 0, p.stencil};
-    const Color tint = g->tint();
-    if (!mesh.texture) {
-      // Plain colour quads use the white texels of the text atlas, so text and
-      // boxes share one texture and batch together.
-      mesh.texture = font.atlas();
-      const Vector2 w = font.whiteUV();
-      for (auto& q : mesh.quads)
-        for (auto& uv : q.uv) uv = w;
+    BatchItem it{&mesh, g->drawn_.material, {}, 0, static_cast<int>(items_.size()), 0, p.stencil};
+    if (!g->repopulate_) {
+      it.bounds = g->bounds_;
+    } else {
+      mesh.quads.clear();
+      mesh.texture.reset();
+      g->Populate(mesh);
+      it.bounds = g->bounds_ = Fill(mesh, *g, font, alpha, push && !p.stencil.colorWrite);
+      g->meshFilled_ = true;
     }
-    Vector2 lo(1e30f), hi(-1e30f);
-    const float shapeAlpha = push && !p.stencil.colorWrite ? 1.f : alpha;
-    for (auto& q : mesh.quads)
-      for (int k = 0; k < 4; ++k) {
-        Color& c = q.color[k];
-        c = {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a * shapeAlpha};
-        lo = glm::min(lo, q.position[k]);
-        hi = glm::max(hi, q.position[k]);
-      }
-    it.bounds = RectFromMinMax(lo, hi);
+    if (mesh.quads.empty()) continue;
     if (p.clipped) {
       if (!p.clip.Overlaps(it.bounds)) continue;
       auto found = std::find(clips_.begin(), clips_.end(), p.clip);
@@ -260,28 +263,87 @@ void Canvas::FillBatch() {
     }
   }
   popUntil(static_cast<int>(graphics_.size()) + 1);
-  // An element goes one layer above everything earlier that it overlaps and
-  // cannot share a draw call with; elements of one layer can be reordered, so
-  // a layer's elements group by texture.
-  auto sameCall = [](const BatchItem& a, const BatchItem& b) {
-    return a.mesh->texture == b.mesh->texture && a.material == b.material && a.clipIndex == b.clipIndex &&
-           a.stencil == b.stencil;
-  };
-  for (size_t i = 0; i < items_.size(); ++i)
-    for (size_t j = 0; j < i; ++j)
-      if (items_[i].bounds.Overlaps(items_[j].bounds))
-        items_[i].depth = std::max(items_[i].depth, items_[j].depth + (sameCall(items_[i], items_[j]) ? 0 : 1));
-  for (auto& it : items_) order_.push_back(&it);
-  // The order index makes this a total order, so a plain sort keeps equals in
-  // tree order without the buffer a stable sort takes.
-  std::sort(order_.begin(), order_.end(), [](const BatchItem* a, const BatchItem* b) {
-    if (a->depth != b->depth) return a->depth < b->depth;
-    if (a->mesh->texture != b->mesh->texture) return a->mesh->texture.get() < b->mesh->texture.get();
-    if (a->material != b->material) return a->material < b->material;
-    if (a->clipIndex != b->clipIndex) return a->clipIndex < b->clipIndex;
-    if (a->stencil.level != b->stencil.level) return a->stencil.level < b->stencil.level;
-    return a->order < b->order;
-  });
+  Order();
+}
+
+// The quads of a graphic as drawn, from what it populated: tinted, faded and
+// on the atlas's white texels when untextured. Returns their bounds.
+Rect Canvas::Fill(GraphicMesh& mesh, const Graphic& g, Font& font, float alpha, bool shapeOnly) {
+  const Color tint = g.tint();
+  if (!mesh.texture) {
+    // Plain colour quads use the white texels of the text atlas, so text and
+    // boxes share one texture and batch together.
+    mesh.texture = font.atlas();
+    const Vector2 w = font.whiteUV();
+    for (auto& q : mesh.quads)
+      for (auto& uv : q.uv) uv = w;
+  }
+  Vector2 lo(1e30f), hi(-1e30f);
+  const float shapeAlpha = shapeOnly ? 1.f : alpha;
+  for (auto& q : mesh.quads)
+    for (int k = 0; k < 4; ++k) {
+      Color& c = q.color[k];
+      c = {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a * shapeAlpha};
+      lo = glm::min(lo, q.position[k]);
+      hi = glm::max(hi, q.position[k]);
+    }
+  return RectFromMinMax(lo, hi);
+}
+
+bool Canvas::OrderStands() const {
+  // The layers and the order follow from each item's draw call and from which
+  // items overlap which: while those stay, the last order holds, however far
+  // an item moved or whatever it shows now.
+  if (!ordered_ || lastItems_.size() != items_.size()) return false;
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const BatchItem& it = items_[i];
+    const LastItem& was = lastItems_[i];
+    if (it.mesh != was.mesh || it.mesh->texture.get() != was.texture || it.material != was.material ||
+        it.clipIndex != was.clipIndex || !(it.stencil == was.stencil))
+      return false;
+  }
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i].bounds == lastItems_[i].bounds) continue;
+    for (size_t j = 0; j < items_.size(); ++j)
+      if (j != i && items_[i].bounds.Overlaps(items_[j].bounds) != lastItems_[i].bounds.Overlaps(lastItems_[j].bounds))
+        return false;
+  }
+  return true;
+}
+
+void Canvas::Order() {
+  if (OrderStands()) {
+    for (int i : lastOrder_) order_.push_back(&items_[static_cast<size_t>(i)]);
+  } else {
+    // An element goes one layer above everything earlier that it overlaps and
+    // cannot share a draw call with; elements of one layer can be reordered, so
+    // a layer's elements group by texture.
+    auto sameCall = [](const BatchItem& a, const BatchItem& b) {
+      return a.mesh->texture == b.mesh->texture && a.material == b.material && a.clipIndex == b.clipIndex &&
+             a.stencil == b.stencil;
+    };
+    for (size_t i = 0; i < items_.size(); ++i)
+      for (size_t j = 0; j < i; ++j)
+        if (items_[i].bounds.Overlaps(items_[j].bounds))
+          items_[i].depth = std::max(items_[i].depth, items_[j].depth + (sameCall(items_[i], items_[j]) ? 0 : 1));
+    for (auto& it : items_) order_.push_back(&it);
+    // The order index makes this a total order, so a plain sort keeps equals in
+    // tree order without the buffer a stable sort takes.
+    std::sort(order_.begin(), order_.end(), [](const BatchItem* a, const BatchItem* b) {
+      if (a->depth != b->depth) return a->depth < b->depth;
+      if (a->mesh->texture != b->mesh->texture) return a->mesh->texture.get() < b->mesh->texture.get();
+      if (a->material != b->material) return a->material < b->material;
+      if (a->clipIndex != b->clipIndex) return a->clipIndex < b->clipIndex;
+      if (a->stencil.level != b->stencil.level) return a->stencil.level < b->stencil.level;
+      return a->order < b->order;
+    });
+    lastOrder_.clear();
+    for (const BatchItem* it : order_) lastOrder_.push_back(static_cast<int>(it - items_.data()));
+    ordered_ = true;
+  }
+  lastItems_.clear();
+  for (const BatchItem& it : items_)
+    lastItems_.push_back({it.mesh, it.mesh->texture.get(), it.material, it.bounds, it.clipIndex, it.stencil});
   int currentClip = 0;
   for (BatchItem* it : order_) {
     if (it->clipIndex != currentClip) {

@@ -14,6 +14,7 @@
 
 namespace engine::ui {
 
+class Font;
 class Graphic;
 struct GraphicMesh;
 
@@ -38,13 +39,16 @@ class Canvas : public Behaviour {
   void OnEnable() override;
   void OnDisable() override;
 
-  // Lays out every canvas now (the UI service does this before input and before drawing).
+  // Lays out every canvas now (the UI service does this before drawing, the
+  // event system before its first raycast of a frame).
   static void ForceUpdateCanvases();
-  // Fills every canvas's batch from the current layout (the draw step).
+  // Fills the batch of every canvas whose graphics changed since its last
+  // fill, from the current layout.
   static void BuildBatches();
   // Canvases that draw, sorted by sort order (lower first), as of the last layout pass.
   static const std::vector<Canvas*>& SortedBatchCanvases();
-  // Something changed; kept for callers that expect to flag it (every frame re-lays out).
+  // Something changed; kept for callers that expect to flag it (every draw
+  // lays out, and each canvas compares its graphics before filling).
   static void MarkDirty() {}
   // Screen size used by layout; the application's screen unless set (tests).
   static void SetScreenSizeOverride(int width, int height);
@@ -52,6 +56,9 @@ class Canvas : public Behaviour {
  private:
   void LayoutRoot(float width, float height, float dpi);
   void FillBatch();
+  // Orders the items by layer and draw call and fills the batch from them.
+  void Order();
+  static Rect Fill(GraphicMesh& mesh, const Graphic& g, Font& font, float alpha, bool shapeOnly);
   float scale_ = 1;
   Canvas* root_ = nullptr;
   std::vector<Graphic*> graphics_;
@@ -68,9 +75,26 @@ class Canvas : public Behaviour {
     int end;
     BatchItem item;
   };
+  // The graphics of the last fill: the batch is kept while they and their state stay.
+  std::vector<Graphic*> filledGraphics_;
+  bool filled_ = false;
   std::vector<BatchItem> items_;
   std::vector<PendingPop> pops_;
   std::vector<BatchItem*> order_;
+  // The items of the last fill and their order (indices into items_), kept
+  // while no item's draw call or overlaps change.
+  struct LastItem {
+    const GraphicMesh* mesh;
+    const render::Texture* texture;
+    const render::Material* material;
+    Rect bounds;
+    int clipIndex;
+    render::StencilState stencil;
+  };
+  bool OrderStands() const;
+  std::vector<LastItem> lastItems_;
+  std::vector<int> lastOrder_;
+  bool ordered_ = false;
   std::vector<Rect> clips_;
   friend struct LayoutWalker;
 };

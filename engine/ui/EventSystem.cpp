@@ -215,14 +215,22 @@ void EventSystem::ProcessPointer(int id, Vector2 position, bool pressed, bool re
 }
 
 void EventSystem::Process() {
-  Canvas::ForceUpdateCanvases();
+  // Laid out before the first pointer meets the UI, and only then: a frame
+  // with no pointer to process (a locked cursor, no fingers) leaves the layout
+  // to the draw.
+  bool laidOut = false;
+  auto pointer = [&](int id, Vector2 position, bool pressed, bool released, bool hovers) {
+    if (!laidOut) Canvas::ForceUpdateCanvases();
+    laidOut = true;
+    ProcessPointer(id, position, pressed, released, hovers);
+  };
   bool anyReal = false;
   for (const Touch& t : Input::touches()) {
     if (t.fromMouse) continue;
     anyReal = true;
     const bool pressed = t.phase == TouchPhase::Began;
     const bool released = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-    ProcessPointer(t.fingerId, t.position, pressed, released, false);
+    pointer(t.fingerId, t.position, pressed, released, false);
   }
   if (anyReal) return;
   // A locked cursor belongs to the camera: it hovers and presses nothing, and
@@ -231,11 +239,11 @@ void EventSystem::Process() {
     PointerEventData* d = GetPointerData(-1);
     if (d && (d->pointerPress || d->pointerDrag || d->pointerEnter)) {
       d->eligibleForClick = false;
-      ProcessPointer(-1, d->position, false, true, false);
+      pointer(-1, d->position, false, true, false);
     }
     return;
   }
-  ProcessPointer(-1, Input::mousePosition(), Input::GetMouseButtonDown(0), Input::GetMouseButtonUp(0), true);
+  pointer(-1, Input::mousePosition(), Input::GetMouseButtonDown(0), Input::GetMouseButtonUp(0), true);
 }
 
 }  // namespace engine::ui

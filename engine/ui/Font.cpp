@@ -26,6 +26,7 @@ namespace {
 
 constexpr int AtlasSize = 1024;
 constexpr int WhiteBlock = 4;
+std::uint64_t atlasGeneration = 0;
 
 std::string FontconfigLookup(const std::string& family) {
   std::string found;
@@ -127,6 +128,7 @@ struct Font::Impl {
   std::unordered_map<char32_t, int> indices;
 
   void MakeAtlas() {
+    ++atlasGeneration;
     atlas = render::Texture::Create(AtlasSize, AtlasSize, nullptr, render::FilterMode::Bilinear, "ui:font-atlas");
     std::vector<std::uint8_t> white(WhiteBlock * WhiteBlock * 4, 255);
     atlas->SetPixels(0, 0, WhiteBlock, WhiteBlock, white.data());
@@ -444,6 +446,8 @@ Font::Glyph Font::GetGlyph(char32_t c, float size, int rasterSize) {
 }
 
 const render::TexturePtr& Font::atlas() { return impl_->atlas; }
+
+std::uint64_t Font::AtlasGeneration() { return atlasGeneration; }
 
 Vector2 Font::whiteUV() { return {(WhiteBlock * 0.5f) / AtlasSize, (WhiteBlock * 0.5f) / AtlasSize}; }
 

@@ -11,6 +11,7 @@
 // "gui" gives the immediate-mode GUI its font and size. Glyphs are rasterised
 // on first use into the font's atlas texture; the default font's atlas also
 // holds a block of white texels for untextured quads.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -72,6 +73,9 @@ class Font {
   float Kerning(char32_t a, char32_t b, float size) const;
 
   const render::TexturePtr& atlas();
+  // Counts the atlases made by every font: a glyph's place in an atlas holds
+  // while the count stands.
+  static std::uint64_t AtlasGeneration();
   Vector2 whiteUV();
 
  private:

@@ -39,10 +39,40 @@ void Graphic::Update() {
   if (t >= 1) fading_ = false;
 }
 
-void Graphic::OnEnable() { Canvas::MarkDirty(); }
+void Graphic::OnEnable() {
+  haveDrawn_ = meshFilled_ = false;
+  Canvas::MarkDirty();
+}
 void Graphic::OnDisable() {
   canvas_ = nullptr;
+  haveDrawn_ = meshFilled_ = false;
   Canvas::MarkDirty();
+}
+
+bool Graphic::Changed(const render::Material* material, std::uint64_t atlases) {
+  const RectTransform* rt = rectTransform();
+  DrawnState now;
+  if (rt) {
+    now.toScreen = rt->localToScreen();
+    now.rect = rt->cachedRect();
+  }
+  now.color = color;
+  now.tint = tint_;
+  now.alpha = placement_.groupAlpha * fadeAlpha_;
+  now.scale = canvas_ ? canvas_->scaleFactor() : 1.f;
+  now.visible = placement_.visible;
+  now.clipped = placement_.clipped;
+  if (now.clipped) now.clip = placement_.clip;
+  now.stencil = placement_.stencil;
+  now.maskEnd = placement_.maskEnd;
+  now.material = material;
+  now.atlases = atlases;
+  // Always asked, so the graphic's own reference follows every fill.
+  const bool content = ContentChanged();
+  const bool changed = content || !haveDrawn_ || !(now == drawn_);
+  drawn_ = now;
+  haveDrawn_ = true;
+  return changed;
 }
 
 bool Graphic::ShapeContains(Vector2 screen) const {

@@ -2,6 +2,7 @@
 // The base of everything a canvas draws: colour, raycast target, an optional
 // material (a shader by name, "UI/Shine"), and an alpha cross-fade that runs on
 // top of the colour's alpha.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +94,13 @@ class Graphic : public Behaviour {
   const render::Material* materialForDraw();
 
  protected:
+  // Whether what Populate reads beyond the rect, colour and placement (which
+  // the canvas compares itself) changed since the last call; each call takes
+  // the current values as the new reference. A canvas keeps a graphic's quads,
+  // and its whole batch, while nothing changed. A graphic that cannot tell
+  // answers true and is filled every frame.
+  virtual bool ContentChanged() { return true; }
+
   // Helpers for Populate: a rect-local rectangle with a UV rectangle.
   void AddLocalRect(GraphicMesh& mesh, const Rect& local, Vector4 uv, const Color& c) const;
   void AddLocalQuad(GraphicMesh& mesh, const Vector2 local[4], const Vector2 uv[4], const Color& c) const;
@@ -100,7 +108,28 @@ class Graphic : public Behaviour {
  private:
   friend class Canvas;
   friend struct LayoutWalker;
-  GraphicMesh mesh_;  // refilled every frame; kept for its capacity
+  // What the canvas compares before reusing the quads of the last fill.
+  struct DrawnState {
+    glm::mat3 toScreen{1.f};
+    Rect rect;
+    Color color, tint;
+    float alpha = 1, scale = 1;
+    bool visible = true, clipped = false;
+    Rect clip;
+    render::StencilState stencil;
+    int maskEnd = -1;
+    const render::Material* material = nullptr;
+    std::uint64_t atlases = 0;
+    bool operator==(const DrawnState&) const = default;
+  };
+  // True when the graphic must be populated again (its state is kept as the new reference).
+  bool Changed(const render::Material* material, std::uint64_t atlases);
+  GraphicMesh mesh_;  // the quads of the last fill, as drawn (tinted, faded)
+  DrawnState drawn_;
+  bool haveDrawn_ = false;  // drawn_ holds the state of the last fill
+  bool meshFilled_ = false;  // mesh_ and bounds_ hold what drawn_ gives
+  bool repopulate_ = true;   // this fill populates again
+  Rect bounds_;
   Placement placement_;
   Canvas* canvas_ = nullptr;
   Color tint_ = Color::White();

@@ -25,6 +25,13 @@ float Angle(Vector2 from, Vector2 to) { return std::atan2(to.y - from.y, to.x - 
 
 }  // namespace
 
+bool Image::ContentChanged() {
+  const Content now{sprite, type, preserveAspect, fillCenter, fillClockwise, fillMethod, fillOrigin, fillAmount};
+  if (now == drawnContent_) return false;
+  drawnContent_ = now;
+  return true;
+}
+
 void Image::SetFillAmount(float amount) { fillAmount = std::clamp(amount, 0.f, 1.f); }
 
 void Image::SetNativeSize() {
@@ -195,6 +202,13 @@ void Image::PopulateFilled(GraphicMesh& mesh, const Rect& r, Vector4 uv) {
 
 Vector2 RawImage::preferredSize() const {
   return texture ? Vector2(texture->width() * uvRect.z, texture->height() * uvRect.w) : Vector2(0, 0);
+}
+
+bool RawImage::ContentChanged() {
+  if (drawnTexture_ == texture && drawnUv_ == uvRect) return false;
+  drawnTexture_ = texture;
+  drawnUv_ = uvRect;
+  return true;
 }
 
 void RawImage::Populate(GraphicMesh& mesh) {

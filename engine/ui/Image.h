@@ -33,7 +33,20 @@ class Image : public Graphic {
   bool ShapeContains(Vector2 screen) const override;
   void Populate(GraphicMesh& mesh) override;
 
+ protected:
+  bool ContentChanged() override;
+
  private:
+  struct Content {
+    SpritePtr sprite;  // held, so a new sprite cannot take the old one's address
+    ImageType type = ImageType::Simple;
+    bool preserveAspect = false, fillCenter = true, fillClockwise = true;
+    FillMethod fillMethod = FillMethod::Radial360;
+    int fillOrigin = 0;
+    float fillAmount = 1;
+    bool operator==(const Content&) const = default;
+  };
+  Content drawnContent_;
   void PopulateSimple(GraphicMesh& mesh, const Rect& r, Vector4 uv);
   void PopulateSliced(GraphicMesh& mesh, const Rect& r, Vector4 uv);
   void PopulateFilled(GraphicMesh& mesh, const Rect& r, Vector4 uv);
@@ -47,6 +60,13 @@ class RawImage : public Graphic {
 
   Vector2 preferredSize() const override;
   void Populate(GraphicMesh& mesh) override;
+
+ protected:
+  bool ContentChanged() override;
+
+ private:
+  render::TexturePtr drawnTexture_;
+  Vector4 drawnUv_{0, 0, 1, 1};
 };
 
 }  // namespace engine::ui

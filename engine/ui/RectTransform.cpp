@@ -121,9 +121,19 @@ const glm::mat3& RectTransform::UpdatePlacement(const Rect* parent, const glm::m
     rect_ = {-pivot.x * sizeDelta.x, -pivot.y * sizeDelta.y, sizeDelta.x, sizeDelta.y};
     pos = Vector2(t->localPosition());
   }
+  // The matrix follows from the place, the rotation, the scale and the
+  // parent's matrix alone: an element none of them moved keeps its own.
+  const Quaternion rot = t->localRotation();
+  const Vector3 sc = t->localScale();
+  if (placed_ && pos == placedAt_ && rot == placedRotation_ && sc == placedScale_ && parentToScreen == placedIn_)
+    return toScreen_;
+  placed_ = true;
+  placedAt_ = pos;
+  placedRotation_ = rot;
+  placedScale_ = sc;
+  placedIn_ = parentToScreen;
   const float angle = ScreenAngle(t);
   const float c = std::cos(angle), s = std::sin(angle);
-  const Vector3 sc = t->localScale();
   // Columns: x axis, y axis, translation.
   const glm::mat3 local(Vector3(c * sc.x, s * sc.x, 0), Vector3(-s * sc.y, c * sc.y, 0), Vector3(pos.x, pos.y, 1));
   toScreen_ = parentToScreen * local;
@@ -164,6 +174,7 @@ const UiParts& RectTransform::parts() {
 
 void RectTransform::PlaceAsRoot(const glm::mat3& m) {
   rect_ = {-pivot.x * sizeDelta.x, -pivot.y * sizeDelta.y, sizeDelta.x, sizeDelta.y};
+  placed_ = false;
   toScreen_ = m;
   const float det = glm::determinant(m);
   fromScreen_ = std::fabs(det) > 1e-12f ? glm::inverse(m) : glm::mat3(0.f);

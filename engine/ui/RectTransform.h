@@ -96,6 +96,12 @@ class RectTransform : public Component {
   glm::mat3 toScreen_{1.f}, fromScreen_{1.f};
   Vector2 written_{0, 0};
   bool synced_ = false;
+  // What the screen matrix was last made from.
+  bool placed_ = false;
+  Vector2 placedAt_{0, 0};
+  Quaternion placedRotation_{1, 0, 0, 0};
+  Vector3 placedScale_{1, 1, 1};
+  glm::mat3 placedIn_{1.f};
   UiParts parts_;
   std::vector<const Component*> partsOf_;
 };

@@ -358,6 +358,18 @@ void Text::Populate(GraphicMesh& mesh) {
   mesh.texture = glyphs.atlas();
 }
 
+bool Text::ContentChanged() {
+  const Style now{fontSize,     static_cast<int>(alignment), static_cast<int>(horizontalOverflow),
+                  static_cast<int>(verticalOverflow), richText, lineSpacing, outlineWidth, outlineColor,
+                  shadowColor,  shadowOffset};
+  if (now == filledStyle_ && filledText_ == text && filledFont_ == font) return false;
+  filledStyle_ = now;
+  // Assigned into kept strings: a counter's text reuses their capacity.
+  filledText_ = text;
+  filledFont_ = font;
+  return true;
+}
+
 Font& Text::GetFont() {
   // Looked up again only when the name changes, so a steady frame costs a compare.
   if (!font_ || fontName_ != font) {

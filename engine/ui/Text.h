@@ -59,6 +59,9 @@ class Text : public Graphic {
   Vector2 preferredSize() const override;
   void Populate(GraphicMesh& mesh) override;
 
+ protected:
+  bool ContentChanged() override;
+
  private:
   struct LineSpan {
     size_t begin, end;  // in Scratch::chars
@@ -104,6 +107,17 @@ class Text : public Graphic {
   std::string fontName_;
   std::vector<Placed> drawn_;
   bool haveDrawn_ = false;
+  // What the canvas's last fill drew from (compared in place, copied only on a change).
+  struct Style {
+    int fontSize = 0, alignment = 0, hwrap = 0, vwrap = 0;
+    bool rich = false;
+    float lineSpacing = 0, outlineWidth = 0;
+    Color outlineColor, shadowColor;
+    Vector2 shadowOffset{0, 0};
+    bool operator==(const Style&) const = default;
+  };
+  Style filledStyle_;
+  std::string filledText_, filledFont_;
 };
 
 std::u32string DecodeUtf8(const std::string& s);

@@ -24,6 +24,7 @@
 #include <new>
 #include <string>
 
+#include "core/ChannelTool.h"
 #include "engine/input/Input.h"
 #include "engine/object/World.h"
 #include "engine/render/Camera.h"
@@ -218,6 +219,21 @@ Counted Count(F&& f) {
   return {newCount.load(), mallocCount.load()};
 }
 
+// Frames with the money going up and down by one before each, so that its
+// text alternates between two lengths and the HUD lays it out and draws it
+// anew every frame. Only the frames are counted: the change itself is the
+// player store's (it saves the running total), not the frame's.
+Counted FramesWithMoneyChanging(engine::Runtime& rt, int frames) {
+  Counted sum;
+  for (int i = 0; i < frames; ++i) {
+    ChannelTool::AddMoney(i % 2 ? -1 : 1);
+    const Counted c = Count([&] { rt.Step(); });
+    sum.news += c.news;
+    sum.mallocs += c.mallocs;
+  }
+  return sum;
+}
+
 class SteadyFrame : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -267,6 +283,12 @@ TEST_F(SteadyFrame, AFrameOfTheCityAllocatesNothing) {
   const Counted many = Count([&] { rt.StepFrames(60); });
   EXPECT_EQ(many.news, 0) << "operator new calls in a second of frames";
   EXPECT_EQ(many.mallocs, 0) << "mallocs in a second of frames";
+  // The money changing every frame (a busy fight): the HUD's text is set,
+  // laid out and drawn again each time, still without the heap.
+  FramesWithMoneyChanging(rt, 10);
+  const Counted money = FramesWithMoneyChanging(rt, 60);
+  EXPECT_EQ(money.news, 0) << "operator new calls in a second of frames with the money changing";
+  EXPECT_EQ(money.mallocs, 0) << "mallocs in a second of frames with the money changing";
 }
 
 constexpr const char* UnderDisplay = "BAYSIDE_ALLOC_UNDER_DISPLAY";
@@ -294,9 +316,11 @@ TEST_F(SteadyFrame, WindowedNoneOfAFramesAllocationsComeFromEngineOrGameCode) {
     Dl_info self;
     if (::dladdr(reinterpret_cast<void*>(&Attribute), &self)) selfBase = self.dli_fbase;
   }
+  FramesWithMoneyChanging(rt, 10);
   ours = theirs = unknown = 0;
   attribute = true;
-  const Counted c = Count([&] { rt.StepFrames(60); });
+  // The HUD's money changes every frame, so its text is laid out and drawn anew each time.
+  const Counted c = FramesWithMoneyChanging(rt, 60);
   attribute = false;
   std::printf(
       "a second of windowed frames: %ld allocations (%ld new), %ld by the window system and driver, %ld "

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 
 #include "UiTestSupport.h"
 #include "engine/render/Material.h"
@@ -213,6 +214,144 @@ TEST_F(UiFixture, OverlappingElementsKeepTheirDrawingOrder) {
   ASSERT_EQ(cmds.size(), 3u) << "the white box over the icon cannot join the box under it";
   EXPECT_EQ(canvas->batch().vertices()[0].color, engine::render::PackColor(Color::Red()));
   EXPECT_EQ(canvas->batch().vertices()[8].color, engine::render::PackColor(Color::Blue()));
+}
+
+// A canvas does its drawing work only when something it draws changed: each
+// graphic is populated again only after a change of its own, and the order of
+// the last fill stands while no element's draw call or overlaps change.
+struct CountingImage : Image {
+  int populated = 0;
+  void Populate(GraphicMesh& mesh) override {
+    ++populated;
+    Image::Populate(mesh);
+  }
+};
+
+class CanvasRefill : public UiFixture {
+ protected:
+  CountingImage* changed = nullptr;
+  CountingImage* steady = nullptr;
+  void SetUp() override {
+    UiFixture::SetUp();
+    changed = Make("Changed", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {-200, 0}, {40, 40})
+                  ->gameObject()
+                  ->AddComponent<CountingImage>();
+    steady = Make("Steady", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 0}, {40, 40})
+                 ->gameObject()
+                 ->AddComponent<CountingImage>();
+    Frame();
+  }
+  void Frame() {
+    Layout();
+    Canvas::BuildBatches();
+  }
+};
+
+TEST_F(CanvasRefill, OnlyAGraphicThatChangedIsPopulatedAgainAndTheBatchShowsTheChange) {
+  struct Case {
+    const char* what;
+    std::function<void(CountingImage&)> change;
+    int populated;  // of the changed graphic; the steady one stays
+  };
+  const Case cases[] = {
+      {"nothing", [](CountingImage&) {}, 0},
+      {"its colour", [](CountingImage& g) { g.color = Color::Red(); }, 1},
+      {"its place", [](CountingImage& g) { g.rectTransform()->anchoredPosition.y += 30; }, 1},
+      {"its size", [](CountingImage& g) { g.rectTransform()->sizeDelta.x += 10; }, 1},
+      {"its sprite", [](CountingImage& g) { g.sprite = Sprites::Find("Knob"); }, 1},
+      {"its fill", [](CountingImage& g) {
+         g.type = ImageType::Filled;
+         g.fillAmount = 0.5f;
+       }, 1},
+      {"its tint", [](CountingImage& g) { g.SetTint({0.5f, 0.5f, 0.5f, 1}); }, 1},
+      {"its group's alpha", [](CountingImage& g) { g.gameObject()->AddComponent<CanvasGroup>()->alpha = 0.5f; }, 1},
+      {"its parent's scale", [](CountingImage& g) { g.transform()->SetLocalScale({2, 2, 1}); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = changed->populated, steadyBefore = steady->populated;
+    c.change(*changed);
+    Frame();
+    EXPECT_EQ(changed->populated - before, c.populated);
+    EXPECT_EQ(steady->populated, steadyBefore) << "the graphic that did not change keeps its quads";
+    // The batch is what a fill from scratch gives.
+    const std::vector<render::Vertex2D> kept = canvas->batch().vertices();
+    const size_t calls = canvas->batch().commands().size();
+    canvas->gameObject()->SetActive(false);
+    canvas->gameObject()->SetActive(true);
+    Frame();
+    ASSERT_EQ(canvas->batch().vertices().size(), kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+      EXPECT_EQ(canvas->batch().vertices()[i].position, kept[i].position) << i;
+      EXPECT_EQ(canvas->batch().vertices()[i].color, kept[i].color) << i;
+      EXPECT_EQ(canvas->batch().vertices()[i].uv, kept[i].uv) << i;
+    }
+    EXPECT_EQ(canvas->batch().commands().size(), calls);
+  }
+  // Hidden and shown again, it is drawn again.
+  changed->gameObject()->SetActive(false);
+  Frame();
+  const int quads = canvas->batch().quadCount();
+  changed->gameObject()->SetActive(true);
+  Frame();
+  EXPECT_GT(canvas->batch().quadCount(), quads);
+}
+
+TEST_F(CanvasRefill, ATextWhoseStringChangesIsDrawnWithItsNewGlyphs) {
+  auto* label = Make("Label", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 200}, {300, 40})->gameObject()->AddComponent<Text>();
+  label->text = "1";
+  Frame();
+  const int one = canvas->batch().quadCount();
+  label->text = "1000";
+  Frame();
+  EXPECT_EQ(canvas->batch().quadCount(), one + 3);
+  const int steadyBefore = steady->populated;
+  label->text = "10";
+  Frame();
+  EXPECT_EQ(canvas->batch().quadCount(), one + 1);
+  EXPECT_EQ(steady->populated, steadyBefore);
+}
+
+TEST_F(CanvasRefill, AnElementMovedOverAnotherOfOtherTextureDrawsAfterIt) {
+  // Two rows in tree order A, B, C; apart, A and C share a call. One row has
+  // knobs for A and C and a plain B, the other the reverse, so that whichever
+  // texture sorts first, one row would show a stale order.
+  const SpritePtr knob = Sprites::Find("Knob");
+  struct Row {
+    float y;
+    SpritePtr ac, b;
+    Color bColor, cColor;
+    RectTransform* bRect = nullptr;
+  } rows[] = {{-200, knob, nullptr, Color::Blue(), {1, 1, 0, 1}}, {200, nullptr, knob, Color::Red(), Color::Green()}};
+  for (Row& r : rows) {
+    auto* a = Box("A", nullptr, {-300, r.y}, {40, 40})->GetComponent<Image>();
+    r.bRect = Box("B", nullptr, {300, r.y}, {40, 40});
+    auto* b = r.bRect->GetComponent<Image>();
+    auto* c = Box("C", nullptr, {0, r.y}, {40, 40})->GetComponent<Image>();
+    a->sprite = c->sprite = r.ac;
+    b->sprite = r.b;
+    b->color = r.bColor;
+    c->color = r.cColor;
+  }
+  Frame();
+  const int apart = canvas->batch().drawCallCount();
+  // B over C: C is later in the tree, so it must come after B.
+  for (Row& r : rows) r.bRect->anchoredPosition = {0, r.y};
+  Frame();
+  const auto& v = canvas->batch().vertices();
+  for (const Row& r : rows) {
+    int bAt = -1, cAt = -1;
+    for (size_t i = 0; i < v.size(); i += 4) {
+      if (v[i].color == render::PackColor(r.bColor)) bAt = static_cast<int>(i);
+      if (v[i].color == render::PackColor(r.cColor)) cAt = static_cast<int>(i);
+    }
+    ASSERT_GE(bAt, 0);
+    EXPECT_GT(cAt, bAt) << "in the row at " << r.y << ", C over B is drawn after it";
+  }
+  // And apart again, the calls join again.
+  for (Row& r : rows) r.bRect->anchoredPosition = {300, r.y};
+  Frame();
+  EXPECT_EQ(canvas->batch().drawCallCount(), apart);
 }
 
 TEST_F(UiFixture, GroupAlphaAndHiddenObjectsReachTheBatch) {
