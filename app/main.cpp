@@ -258,6 +258,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<engine::Runtime> runtime;
     try {
       runtime = std::make_unique<engine::Runtime>(ro);
+      // Headless and scripted runs count frames: a scene's navigation bake holds its frame.
+      engine::SceneManager::SetFinishStartWorkInFrame(opt.headless || !opt.replayFile.empty());
       engine::SceneManager::LoadNow(scene);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "bayside: %s\n", e.what());

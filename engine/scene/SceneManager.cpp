@@ -57,6 +57,7 @@ struct State {
   int nextId = 1;
   double budget = SceneManager::kDefaultLoadBudget;
   SceneManager::StartWorkMaker navigationBake;
+  bool finishStartWorkInFrame = false;
 };
 State& S() {
   static State s;
@@ -265,7 +266,9 @@ StepResult Step(Pending& p, const LoadBudget& budget) {
             log::Warning("scene \"{}\" asks for its navigation bake, but this program has no navigation", p.name);
           }
         }
-        if (p.bakeWork.step && !p.bakeWork.step(budget)) {
+        const LoadBudget unlimited = LoadBudget::Unlimited();
+        const LoadBudget& bakeBudget = S().finishStartWorkInFrame ? unlimited : budget;
+        if (p.bakeWork.step && !p.bakeWork.step(bakeBudget)) {
           p.bakeShare = p.bakeWork.progress ? std::clamp(p.bakeWork.progress(), 0.0f, 1.0f) : 0.0f;
           UpdateProgress(p);
           // Baking elsewhere: this frame goes on without the load.
@@ -416,6 +419,7 @@ void SceneManager::RegisterScene(const std::string& name, const Json& data) {
 void SceneManager::SetNavigationBake(StartWorkMaker maker) { S().navigationBake = std::move(maker); }
 
 void SceneManager::SetLoadBudget(double seconds) { S().budget = std::max(0.0, seconds); }
+void SceneManager::SetFinishStartWorkInFrame(bool finish) { S().finishStartWorkInFrame = finish; }
 double SceneManager::loadBudget() { return S().budget; }
 
 void SceneManager::ProcessPending() {

@@ -116,6 +116,11 @@ class SceneManager {
 
   static void SetLoadBudget(double seconds);
   static double loadBudget();
+  // When set, a background load's start work (the navigation bake) finishes in
+  // the frame it starts instead of going on beside the frames: scripted runs
+  // count frames, and a bake on other threads would take a machine-dependent
+  // number of them.
+  static void SetFinishStartWorkInFrame(bool finish);
 
   // The runtime's side: pending loads advance at the end of each frame.
   static void ProcessPending();

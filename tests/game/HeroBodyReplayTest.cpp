@@ -128,10 +128,10 @@ TEST_F(HeroBodyReplay, ASuperLandingsBlastHurtsTheDummiesAroundAndNotHim) {
   EXPECT_FLOAT_EQ(Health(d, "Dummies/Punching Bag", "HitEntity"), 100) << "out of its reach";
 }
 
-TEST_F(HeroBodyReplay, OffTheBlocksEdgeTheDeadPlaneKillsHimAndResetBringsHimBackOnTheBlock) {
-  // The block ends at x = 60; under the sea beyond it lies the damaging plane.
+TEST_F(HeroBodyReplay, OffTheCitysEdgeTheDeadPlaneKillsHimAndResetBringsHimBackOnTheBlock) {
+  // Past the city's east wall (x = 750) nothing stands over the damaging plane.
   EditHero([](Json& hero) {
-    hero["position"] = Json::array({57, 0, 0});
+    hero["position"] = Json::array({757, 0, -250});
     hero["rotation"] = Json::array({0, 90, 0});
   });
   const std::string walkOff =
@@ -139,7 +139,7 @@ TEST_F(HeroBodyReplay, OffTheBlocksEdgeTheDeadPlaneKillsHimAndResetBringsHimBack
   const Json dead = Play(300, walkOff);
   EXPECT_TRUE((*Fields(dead, "Player", "Player"))["Dead"].get<bool>());
   EXPECT_FALSE((*Object(dead, "Player"))["active"].get<bool>());
-  EXPECT_LT((*Object(dead, "Player"))["position"][1].get<float>(), -5) << "down on the plane under the sea";
+  EXPECT_LT((*Object(dead, "Player"))["position"][1].get<float>(), -5) << "down on the plane under the city";
 
   const Json back = Play(360, walkOff + R"(, { "frame": 300, "key": "Backspace", "down": true },
                                               { "frame": 304, "key": "Backspace", "down": false })");

@@ -273,7 +273,7 @@ TEST_F(MenuScript, NewGameLoadsTheGameBehindTheLoadingScreenAndTheNextStartConti
 
   // Continue: straight into "Game", the stored progress kept.
   BaseProfile::StoreValue(true, "SkipTraining");
-  Result cont = Play(150, {{10, ContinueX, ContinueY}});
+  Result cont = Play(300, {{10, ContinueX, ContinueY}});
   ASSERT_EQ(cont.rc, 0);
   EXPECT_TRUE(HasScene(cont.dump, "Game")) << cont.dump["scenes"].dump();
   EXPECT_TRUE(BaseProfile::HasKey("SkipTraining")) << "continuing keeps the progress";
@@ -387,7 +387,7 @@ TEST_F(MenuScript, AStoreOfTheOlderFormatIsConvertedOnceAtTheFirstStart) {
   EXPECT_EQ(BaseProfile::ResolveValue<int>("QualityLevel", -1), 7) << "the settings stay";
 
   // The next start is of the current format: Continue, and the city shows the converted money.
-  Result next = Play(150, {{10, ContinueX, ContinueY}});
+  Result next = Play(300, {{10, ContinueX, ContinueY}});
   ASSERT_EQ(next.rc, 0);
   ASSERT_TRUE(HasScene(next.dump, "Game")) << next.dump["scenes"].dump();
   const engine::Json* money = Fields(next.dump, "UI/Canvas/Game/GamePanel/Money", "Text");

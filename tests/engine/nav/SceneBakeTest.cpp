@@ -192,6 +192,27 @@ TEST_F(SceneBakeTest, ABackgroundLoadBakesWhileTheFramesGoOnAndItsProgressCounts
   EXPECT_GT(Waker::detour, 21);
 }
 
+// Scripted runs count frames: with the bake held in its frame, no frame passes
+// while the mesh is made elsewhere, whatever the machine's speed.
+TEST_F(SceneBakeTest, ABackgroundLoadThatFinishesItsBakeInTheFrameNeverShowsAFrameWithoutTheMesh) {
+  SceneManager::LoadNow("Empty");
+  SceneManager::SetFinishStartWorkInFrame(true);
+  auto op = SceneManager::LoadSceneAsync("Yard");
+  int framesBaking = 0, frames = 0;
+  while (!op->isDone && frames < 2000) {
+    rt.Step();
+    ++frames;
+    if (op->progress > 0.9f && !op->isDone && !NavMesh::HasData()) ++framesBaking;
+  }
+  SceneManager::SetFinishStartWorkInFrame(false);
+  ASSERT_TRUE(op->isDone && !op->failed) << op->error;
+  // At most the frame that ends with the builders: the next one bakes and wakes
+  // (without the hold, a couple of hundred frames go by here).
+  EXPECT_LE(framesBaking, 1);
+  EXPECT_TRUE(NavMesh::HasData());
+  EXPECT_TRUE(Waker::sawHumanoid && Waker::sawCar);
+}
+
 TEST_F(SceneBakeTest, TheMeshGoesWithItsSceneAndAnotherSceneAsksForNone) {
   ASSERT_NE(SceneManager::LoadNow("Yard"), nullptr);
   ASSERT_TRUE(NavMesh::HasData());
