@@ -20,6 +20,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/reflect/Registry.h"
+#include "engine/reflect/Keys.h"
 #include "engine/time/Time.h"
 #include "hero/WaterSensor.h"
 #include "quests/GameEventManager.h"
@@ -55,7 +56,7 @@ struct Codec<VehiclePointsContainer> {
       else if (it.key() == "JumpOutPosition")
         Codec<Ref<SceneObject>>::Read(*it, v.JumpOutPosition, c);
       else
-        c.Fail("unknown vehicle point");
+        engine::reflect::FailUnknownKey(c, it.key(), {}, "vehicle point");
     }
     c.field = field;
   }

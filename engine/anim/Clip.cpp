@@ -6,6 +6,7 @@
 #include "engine/anim/Assets.h"
 #include "engine/anim/Controller.h"
 #include "engine/reflect/MathCodecs.h"
+#include "engine/reflect/Keys.h"
 #include "engine/reflect/Numbers.h"
 
 namespace engine {
@@ -161,7 +162,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std:
           else if (tk == "scale")
             ReadVector(tv, track.scale, c);
           else
-            c.Fail("unknown track channel (position, rotation or scale)");
+            reflect::FailUnknownKey(c, tk, reflect::Keys({"position", "rotation", "scale"}), "track");
         }
         clip->tracks.push_back(std::move(track));
       }
@@ -174,7 +175,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std:
         else if (rk == "rotation")
           ReadRotation(rv, clip->rootRotation, c);
         else
-          c.Fail("unknown root-motion channel (position or rotation)");
+          reflect::FailUnknownKey(c, rk, reflect::Keys({"position", "rotation"}), "root-motion");
       }
     } else if (key == "events") {
       if (!v.is_array()) c.Fail("expected a list of events");
@@ -202,7 +203,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std:
           const bool text = ck == "parameter" || ck == "type" || ck == "field" || ck == "path";
           if (!text && ck != "curve") {
             c.field += "/" + ck;
-            c.Fail("unknown curve key (parameter, or path, type and field; and curve)");
+            reflect::FailUnknownKey(c, ck, reflect::Keys({"parameter", "path", "type", "field", "curve"}), "curve");
           }
           if (text && !cv.is_string()) {
             c.field += "/" + ck;
@@ -237,7 +238,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std:
         clip->fieldCurves.push_back(std::move(fc));
       }
     } else {
-      c.Fail("unknown clip key");
+      reflect::FailUnknownKey(c, key, {}, "clip");
     }
   }
   if (clip->name.empty()) {

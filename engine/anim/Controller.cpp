@@ -6,6 +6,7 @@
 #include "engine/anim/StateMachineBehaviour.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/Registry.h"
+#include "engine/reflect/Keys.h"
 #include "engine/reflect/Numbers.h"
 
 namespace engine {
@@ -60,14 +61,8 @@ bool Flag(const Json& j, const char* key, bool fallback, ReadContext& c) {
 
 // A mistyped key would silently read as its default, so every key is checked.
 void OnlyKeys(const Json& j, std::initializer_list<const char*> known, const char* what, ReadContext& c) {
-  for (auto& [k, v] : j.items()) {
-    bool ok = false;
-    for (const char* n : known) ok = ok || k == n;
-    if (ok) continue;
-    std::string list;
-    for (const char* n : known) list += (list.empty() ? "" : ", ") + std::string(n);
-    c.Fail(std::string("unknown ") + what + " key \"" + k + "\" (" + list + ")");
-  }
+  if (const std::string* k = reflect::FindUnknownKey(j, reflect::Keys(known)))
+    reflect::FailUnknownKey(c, *k, reflect::Keys(known), what);
 }
 
 bool IsStateBehaviourType(const reflect::TypeInfo* info) {
@@ -174,7 +169,7 @@ struct Reader {
       } else if (k == "canTransitionToSelf") {
         tr.canTransitionToSelf = Flag(t, "canTransitionToSelf", true, c);
       } else {
-        c.Fail("unknown transition key \"" + k + "\"");
+        reflect::FailUnknownKey(c, k, {}, "transition");
       }
     }
     if (!tr.hasExitTime && tr.conditions.empty()) c.Fail("a transition without exit time needs at least one condition");
@@ -232,7 +227,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
   ReadContext& c = r.c;
   if (!j.is_object()) c.Fail("a controller is a JSON object");
   for (auto& [k, v] : j.items())
-    if (k != "parameters" && k != "layers") c.Fail("unknown controller key \"" + k + "\"");
+    if (k != "parameters" && k != "layers") reflect::FailUnknownKey(c, k, {}, "controller");
 
   if (j.contains("parameters")) {
     c.field = "parameters";
@@ -318,7 +313,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
       for (auto& [k, v] : sj.items())
         if (k != "name" && k != "tag" && k != "speed" && k != "speedParameter" && k != "clip" && k != "blendTree" &&
             k != "behaviours" && k != "transitions")
-          c.Fail("unknown state key \"" + k + "\"");
+          reflect::FailUnknownKey(c, k, {}, "state");
       c.field.clear();
       layer.states.push_back(std::move(s));
     }
@@ -346,7 +341,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
     for (auto& [k, v] : lj.items())
       if (k != "name" && k != "weight" && k != "ikPass" && k != "defaultState" && k != "states" && k != "anyState" &&
           k != "behaviours")
-        c.Fail("unknown layer key \"" + k + "\"");
+        reflect::FailUnknownKey(c, k, {}, "layer");
     c.field.clear();
     ctl->layers.push_back(std::move(layer));
   }
@@ -403,7 +398,7 @@ std::shared_ptr<const RuntimeAnimatorController> RuntimeAnimatorController::Load
             }
           }
           for (auto& [k, v] : j.items())
-            if (k != "controller" && k != "overrides") c.Fail("unknown override key \"" + k + "\"");
+            if (k != "controller" && k != "overrides") reflect::FailUnknownKey(c, k, {}, "override");
           return ov;
         }
         return std::make_shared<PlainController>(AnimatorController::FromJson(j, file));

@@ -5,6 +5,7 @@
 #include "engine/anim/Assets.h"
 #include "engine/object/World.h"
 #include "engine/reflect/Codec.h"
+#include "engine/reflect/Keys.h"
 
 namespace engine {
 
@@ -30,7 +31,7 @@ void CheckBone(const Json& b, reflect::ReadContext& c) {
     else if (k == "children") {
       if (!v.is_array()) c.Fail("expected a list of bones");
     } else if (k != "humanoid")
-      c.Fail("unknown bone key");
+      reflect::FailUnknownKey(c, k, {}, "bone");
   }
   c.field.clear();
   if (b.contains("children"))

@@ -7,6 +7,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/reflect/DataFile.h"
+#include "engine/reflect/Keys.h"
 #include "engine/reflect/Numbers.h"
 
 namespace engine::audio {
@@ -161,7 +162,7 @@ SynthRecipe SynthRecipe::FromJson(const Json& j, reflect::ReadContext& c) {
       r.rate = v.get<int>();
     } else if (k != "frequency" && k != "frequencyTo" && k != "sweepPeriod" && k != "noteLength" && k != "length" &&
                k != "attack" && k != "decay" && k != "lowpass" && k != "volume") {
-      c.Fail("unknown recipe key \"" + k + "\"");
+      reflect::FailUnknownKey(c, k, {}, "recipe");
     }
   }
   r.frequency = Num(j, "frequency", r.frequency, c);

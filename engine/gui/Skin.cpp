@@ -5,6 +5,7 @@
 #include "engine/app/Application.h"
 #include "engine/gui/Gui.h"
 #include "engine/reflect/Codec.h"
+#include "engine/reflect/Keys.h"
 #include "engine/reflect/DataFile.h"
 #include "engine/reflect/Numbers.h"
 
@@ -66,12 +67,12 @@ Skin Skin::Load(const std::string& name) {
           else if (lk == "color")
             reflect::Codec<Color>::Read(lv, style.color, c);
           else
-            c.Fail("unknown label style key (name, fontSize or color)");
+            reflect::FailUnknownKey(c, lk, reflect::Keys({"name", "fontSize", "color"}), "label style");
         }
         s.labels.push_back(std::move(style));
       }
     } else {
-      c.Fail("unknown skin key");
+      reflect::FailUnknownKey(c, key, {}, "skin");
     }
   }
   return s;

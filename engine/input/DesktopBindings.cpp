@@ -9,6 +9,7 @@
 #include "engine/log/Log.h"
 #include "engine/object/SceneObject.h"
 #include "engine/reflect/Codec.h"
+#include "engine/reflect/Keys.h"
 #include "engine/reflect/DataFile.h"
 #include "engine/reflect/Numbers.h"
 
@@ -52,14 +53,8 @@ std::string ReadName(const Json& j, const std::string& file, const std::string& 
 // A mistyped key would silently bind nothing, so every key is checked.
 void OnlyKeys(const Json& j, std::initializer_list<const char*> known, const std::string& file,
               const std::string& where) {
-  for (auto& [k, v] : j.items()) {
-    bool ok = false;
-    for (const char* n : known) ok = ok || k == n;
-    if (ok) continue;
-    std::string list;
-    for (const char* n : known) list += (list.empty() ? "" : ", ") + std::string(n);
-    Fail(file, where, "unknown key \"" + k + "\" (" + list + ")");
-  }
+  if (const std::string* k = reflect::FindUnknownKey(j, reflect::Keys(known)))
+    Fail(file, where, reflect::UnknownKeyMessage(*k, reflect::Keys(known)));
 }
 
 bool AnyHeld(const std::vector<KeyCode>& keys) {

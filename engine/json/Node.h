@@ -2,6 +2,8 @@
 // A JSON value as the object-graph serializer reads and writes it. Unlike a plain
 // JSON library it remembers whether a number is a single- or double-precision
 // float, because the two are written differently, and keeps members in order.
+// A tree of any depth is copied, compared and destroyed without recursion (an
+// object graph's text nests a few levels for every record of a chain).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +18,13 @@ class Node {
   using Member = std::pair<std::string, Node>;
 
   Node() = default;
+  Node(const Node& o);
+  Node(Node&&) noexcept = default;
+  Node& operator=(const Node& o);
+  Node& operator=(Node&&) noexcept = default;
+  ~Node() {
+    if (!items_.empty() || !members_.empty()) ReleaseChildren();
+  }
   static Node Bool(bool v) { Node n(Kind::Bool); n.integer_ = v; return n; }
   static Node Integer(std::int64_t v) { Node n(Kind::Integer); n.integer_ = v; return n; }
   static Node Float(float v) { Node n(Kind::Float); n.number_ = v; return n; }
@@ -68,6 +77,11 @@ class Node {
 
  private:
   explicit Node(Kind k) : kind_(k) {}
+  // This node without its items or members.
+  Node Shallow() const;
+  bool HasChildren() const { return !items_.empty() || !members_.empty(); }
+  // Takes the subtrees apart level by level, so that no destructor recurses.
+  void ReleaseChildren() noexcept;
   Kind kind_ = Kind::Null;
   std::int64_t integer_ = 0;
   double number_ = 0;

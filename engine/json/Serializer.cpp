@@ -87,22 +87,155 @@ int Writer::Seen(const void* p, bool& first) {
   return it->second;
 }
 
+namespace {
+void StepRecord(Writer::Frame& f, Writer& w) {
+  const auto& info = *static_cast<const RecordInfo*>(f.info);
+  if (f.next == info.members.size()) {
+    w.Pop();
+    return;
+  }
+  const MemberInfo& m = info.members[f.next++];
+  m.write(f.value, w, f.into->Add(m.name, Node()));
+}
+}  // namespace
+
+void PushRecordBody(const RecordInfo& info, const void* self, Writer& w, Node& into) {
+  into.members().reserve(into.members().size() + info.members.size());
+  if (!info.members.empty()) w.Push({&StepRecord, self, &info, &into});
+}
+
 Node WriteRecordBody(const RecordInfo& info, const void* self, Writer& w) {
   Node n = Node::Object();
-  for (const MemberInfo& m : info.members) n.Add(m.name, m.write(self, w));
+  const std::size_t base = w.depth();
+  PushRecordBody(info, self, w, n);
+  w.Run(base);
   return n;
 }
 
-void ReadRecordBody(const RecordInfo& info, void* self, const Node& n, Reader& r) {
+void ReadRecordBody(const RecordInfo& info, void* self, const Node& n, Reader& r) { r.ReadRecord(info, self, n, false); }
+
+void RefToValue(const std::string& typeName) {
+  throw ConversionError("a \"$ref\" where a " + typeName +
+                        " is held by value: only a shared record can be referred to (or be part of a cycle)");
+}
+
+void Reader::Register(const std::string& id, std::shared_ptr<void> p, std::type_index type) {
+  if (!shared_.try_emplace(id, std::move(p), type).second)
+    throw ConversionError("\"$id\": \"" + id + "\" is given to two records");
+}
+
+void Reader::ReadRecord(const RecordInfo& info, void* self, const Node& n, bool shared) {
+  if (!running_) {
+    Run([&] { Body(info, self, n); });
+    return;
+  }
+  places_.push_back({current_, record_, member_});
+  const int place = static_cast<int>(places_.size()) - 1;
+  if (!shared && inline_ < kInlineDepth) {
+    const int outer = current_;
+    const RecordInfo* record = record_;
+    const std::string* member = member_;
+    current_ = place;
+    ++inline_;
+    Body(info, self, n);  // an error passes up through the member reading it
+    --inline_;
+    current_ = outer;
+    record_ = record;
+    member_ = member;
+    return;
+  }
+  tasks_.push_back({&info, self, &n, place});
+  if (tasks_.size() > peak_) peak_ = tasks_.size();
+}
+
+void Reader::Body(const RecordInfo& info, void* self, const Node& n) {
+  record_ = &info;
   for (const MemberInfo& m : info.members) {
     const Node* v = n.Find(m.name);
     if (!v) continue;  // a member the text does not hold keeps its default
+    member_ = &m.name;
     try {
-      m.read(self, *v, r);
+      m.read(self, *v, *this);
     } catch (const ConversionError& e) {
       throw ConversionError(info.fullName + "." + m.name + ": " + e.what());
     }
   }
+}
+
+std::string Reader::Path(int place) const {
+  std::vector<int> chain;
+  for (int p = place; p >= 0; p = places_[static_cast<size_t>(p)].parent) chain.push_back(p);
+  // Outermost first; a long chain shows its two ends.
+  constexpr size_t kEnds = 4;
+  std::string out;
+  for (size_t i = chain.size(); i-- > 0;) {
+    const size_t fromTop = chain.size() - 1 - i;
+    if (chain.size() > 2 * kEnds && fromTop == kEnds) {
+      out += '(';
+      out += std::to_string(chain.size() - 2 * kEnds);
+      out += " records further in): ";
+      i -= chain.size() - 2 * kEnds - 1;
+      continue;
+    }
+    const Place& pl = places_[static_cast<size_t>(chain[i])];
+    if (pl.record && pl.member) out += pl.record->fullName + "." + *pl.member + ": ";
+  }
+  return out;
+}
+
+void Reader::Finish() {
+  while (!tasks_.empty()) {
+    const Task t = tasks_.back();
+    tasks_.pop_back();
+    current_ = t.place;
+    try {
+      Body(*t.info, t.self, *t.node);
+    } catch (const ConversionError& e) {
+      throw ConversionError(Path(t.place) + e.what());
+    }
+  }
+  for (const Later& l : later_) {
+    auto it = shared_.find(l.id);
+    if (it == shared_.end()) {
+      if (auto v = byValue_.find(l.id); v != byValue_.end())
+        throw ConversionError(Path(l.place) + "\"$ref\": \"" + l.id + "\" names a " + v->second +
+                              " held by value: only a shared record can be referred to (or be part of a cycle)");
+      throw ConversionError(Path(l.place) + "\"$ref\": \"" + l.id + "\" names no record (no \"$id\": \"" + l.id +
+                            "\" in the text)");
+    }
+    if (it->second.second != l.type)
+      throw ConversionError(Path(l.place) + "\"$ref\": \"" + l.id + "\" names a record of another type");
+    l.assign(l.slot, it->second.first);
+  }
+  later_.clear();
+  places_.clear();
+  made_.clear();
+  running_ = false;
+  current_ = -1;
+  inline_ = 0;
+  record_ = nullptr;
+  member_ = nullptr;
+}
+
+void Reader::Abandon() noexcept {
+  tasks_.clear();
+  later_.clear();
+  places_.clear();
+  // Every record made is still held here: emptying each one's members frees
+  // nothing but leaves, so a long chain never unwinds recursively.
+  for (auto& [p, info] : made_)
+    for (const MemberInfo& m : info->members) {
+      try {
+        m.reset(p.get());
+      } catch (...) {
+      }
+    }
+  made_.clear();
+  running_ = false;
+  current_ = -1;
+  inline_ = 0;
+  record_ = nullptr;
+  member_ = nullptr;
 }
 
 std::string GenericName(const std::string& name, std::initializer_list<std::string> qualifiedArgs) {

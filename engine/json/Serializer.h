@@ -25,12 +25,22 @@
 // {"$content": {entries}, "$type": ...}, and every key of a wrapped map's
 // content is an entry.
 //
-// Reading accepts the members in any order, skips unknown ones, and reads JSON
-// without type tags into the declared types, or as a plain Node tree.
+// Reading accepts the members in any order ("$id" too), skips unknown ones, and
+// reads JSON without type tags into the declared types, or as a plain Node tree.
+// A "$ref" may come before the record it names ("$id" later in the text). Bad
+// graphs are ConversionErrors: a "$ref" naming no record, or standing where a
+// record is held by value (so no sharing or cycle can be formed there), "$id"
+// given twice. Reading and writing work on explicit stacks, so a graph of any
+// depth reads and writes (a long chain of records nests three or four levels
+// for each); a failed read takes what it built apart without recursion. (A
+// graph read successfully belongs to the caller, and std::shared_ptr frees a
+// chain recursively: the owner of a long chain unlinks it, as a road map's
+// owner does through its list of all points.)
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
@@ -286,8 +296,11 @@ concept Described = requires(Record<T>& r) {
 
 struct MemberInfo {
   std::string name;
-  std::function<Node(const void* self, Writer&)> write;
+  // Writes the member into its place, or leaves frames on the writer's stack that will.
+  std::function<void(const void* self, Writer&, Node& into)> write;
   std::function<void(void* self, const Node&, Reader&)> read;
+  // Puts the member back to its default value.
+  std::function<void(void* self)> reset;
 };
 
 struct RecordInfo {
@@ -296,6 +309,10 @@ struct RecordInfo {
   bool valueType = false;  // a structure: never numbered or shared
   std::vector<MemberInfo> members;
 };
+
+// Writes v into `into`: at once, or through frames left on the writer's stack.
+template <class T>
+void WriteInto(const T& v, Writer& w, Node& into);
 
 template <class T>
 class Record {
@@ -315,8 +332,11 @@ class Record {
   Record& Member(std::string name, M T::*member) {
     info_.members.push_back(MemberInfo{
         std::move(name),
-        [member](const void* self, Writer& w) { return Traits<M>::Write(static_cast<const T*>(self)->*member, w); },
-        [member](void* self, const Node& n, Reader& r) { Traits<M>::Read(n, static_cast<T*>(self)->*member, r); }});
+        [member](const void* self, Writer& w, Node& into) {
+          WriteInto<M>(static_cast<const T*>(self)->*member, w, into);
+        },
+        [member](void* self, const Node& n, Reader& r) { Traits<M>::Read(n, static_cast<T*>(self)->*member, r); },
+        [member](void* self) { static_cast<T*>(self)->*member = M{}; }});
     return *this;
   }
   // The base's members follow the derived type's own.
@@ -326,10 +346,11 @@ class Record {
     for (const MemberInfo& m : Traits<B>::Info().members) {
       info_.members.push_back(MemberInfo{
           m.name,
-          [w = m.write](const void* self, Writer& wr) {
-            return w(static_cast<const B*>(static_cast<const T*>(self)), wr);
+          [w = m.write](const void* self, Writer& wr, Node& into) {
+            w(static_cast<const B*>(static_cast<const T*>(self)), wr, into);
           },
-          [r = m.read](void* self, const Node& n, Reader& rd) { r(static_cast<B*>(static_cast<T*>(self)), n, rd); }});
+          [r = m.read](void* self, const Node& n, Reader& rd) { r(static_cast<B*>(static_cast<T*>(self)), n, rd); },
+          [z = m.reset](void* self) { z(static_cast<B*>(static_cast<T*>(self))); }});
     }
     return *this;
   }
@@ -338,12 +359,19 @@ class Record {
   RecordInfo& info_;
 };
 
+// Writing works on an explicit stack of frames, one for every record, list and
+// map being written, so that a graph of any depth is written without recursion
+// and in the same depth-first order (hence the same numbering) as a recursive
+// writer: the frame on top adds one element per step, and an element that is a
+// record or a container pushes its own frame, which runs to its end first.
 class Writer {
  public:
   Writer() = default;
   // A second pass over the same value: "$id" is placed only on the records
   // that the first pass found referred back to.
   explicit Writer(const std::unordered_set<int>& keepIds) : keep_(&keepIds) {}
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
   // Shared records: the number of a record met before, or -1 (and it is numbered now).
   int Seen(const void* p, bool& first);
   int Next() { return next_++; }
@@ -351,18 +379,55 @@ class Writer {
   const std::unordered_set<int>& referenced() const { return referenced_; }
   bool PlacesId(int id) const { return keep_ && keep_->count(id) != 0; }
 
+  struct Frame {
+    // Adds the next element to `into`, or pops the frame when there is none.
+    void (*step)(Frame& self, Writer& w);
+    const void* value;  // the record, list or map being written
+    const void* info;   // a record's description
+    Node* into;         // its node, which stays in place while the frame is on the stack
+    std::size_t next = 0;
+    alignas(void*) unsigned char cursor[2 * sizeof(void*)] = {};  // a map's position
+  };
+  void Push(const Frame& f) {
+    frames_.push_back(f);
+    if (frames_.size() > peak_) peak_ = frames_.size();
+  }
+  void Pop() { frames_.pop_back(); }
+  // Runs the frames above `base` to their end. A step may push frames (which
+  // can move the stack), so it never touches its own frame after pushing.
+  void Run(std::size_t base) {
+    while (frames_.size() > base) {
+      Frame& f = frames_.back();
+      f.step(f, *this);
+    }
+  }
+  std::size_t depth() const { return frames_.size(); }
+  // The most frames the stack held at once.
+  std::size_t peakDepth() const { return peak_; }
+
  private:
   std::unordered_map<const void*, int> ids_;
   std::unordered_set<int> referenced_;
   const std::unordered_set<int>* keep_ = nullptr;
   int next_ = 0;
+  std::vector<Frame> frames_;
+  std::size_t peak_ = 0;
 };
 
+// Reading works on an explicit stack too: a record met inside another one is
+// made at once (so that references to it can be given out) and its members are
+// read when the record holding it is done, never by recursion. A "$ref" to a
+// record whose "$id" comes later in the text is filled in at the end of the read.
 class Reader {
  public:
-  void Register(const std::string& id, std::shared_ptr<void> p, std::type_index type) {
-    shared_.insert_or_assign(id, std::make_pair(std::move(p), type));
-  }
+  Reader() = default;
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+
+  // A shared record by its "$id"; a number given to two records is an error.
+  void Register(const std::string& id, std::shared_ptr<void> p, std::type_index type);
+  // The "$id" of a record held by value, which nothing can refer to.
+  void NoteValueId(const std::string& id, const std::string& typeName) { byValue_.try_emplace(id, typeName); }
   template <class T>
   std::shared_ptr<T> Lookup(const std::string& id) const {
     auto it = shared_.find(id);
@@ -371,13 +436,124 @@ class Reader {
       throw ConversionError("\"$ref\": \"" + id + "\" names a record of another type");
     return std::static_pointer_cast<T>(it->second.first);
   }
+  // A "$ref" into `slot`: now when the record is known, else at the end of the read.
+  template <class T>
+  void Refer(const std::string& id, std::shared_ptr<T>& slot) {
+    if (auto it = shared_.find(id); it != shared_.end()) {
+      if (it->second.second != std::type_index(typeid(T)))
+        throw ConversionError("\"$ref\": \"" + id + "\" names a record of another type");
+      slot = std::static_pointer_cast<T>(it->second.first);
+      return;
+    }
+    places_.push_back({current_, record_, member_});
+    later_.push_back({id, &slot, typeid(T), &Assign<T>, static_cast<int>(places_.size()) - 1});
+  }
+  // A record made by this read, kept until the read ends: a read that fails
+  // takes the graph apart member by member, never by recursion.
+  void Made(std::shared_ptr<void> p, const RecordInfo& info) { made_.emplace_back(std::move(p), &info); }
+  // A record's members. A shared record's are read once the record holding it
+  // is done (so a chain of them never recurses); a record held by value is read
+  // in place at once, as its nesting is bounded by its type, unless records by
+  // value nest deeper than kInlineDepth (a type that holds itself in a list).
+  // `self` and `n` stay in place until the read ends.
+  void ReadRecord(const RecordInfo& info, void* self, const Node& n, bool shared);
+  static constexpr int kInlineDepth = 32;
+
+  // Runs f as one read: then the records it left and the forward references.
+  // Inside a read it only runs f.
+  template <class F>
+  void Run(F&& f) {
+    if (running_) {
+      f();
+      return;
+    }
+    running_ = true;
+    try {
+      f();
+      Finish();
+    } catch (...) {
+      Abandon();
+      throw;
+    }
+  }
+  // The most records waiting at once.
+  std::size_t peakDepth() const { return peak_; }
 
  private:
+  // Where a record or reference stands: in which member of which record, and
+  // where that record stands (-1: the value read).
+  struct Place {
+    int parent;
+    const RecordInfo* record;
+    const std::string* member;
+  };
+  struct Task {
+    const RecordInfo* info;
+    void* self;
+    const Node* node;
+    int place;
+  };
+  struct Later {
+    std::string id;
+    void* slot;
+    std::type_index type;
+    void (*assign)(void* slot, const std::shared_ptr<void>& p);
+    int place;
+  };
+  template <class T>
+  static void Assign(void* slot, const std::shared_ptr<void>& p) {
+    *static_cast<std::shared_ptr<T>*>(slot) = std::static_pointer_cast<T>(p);
+  }
+  void Body(const RecordInfo& info, void* self, const Node& n);
+  void Finish();
+  void Abandon() noexcept;
+  // "Game.A.Links: Game.B.Target: " for a place.
+  std::string Path(int place) const;
+
   std::unordered_map<std::string, std::pair<std::shared_ptr<void>, std::type_index>> shared_;
+  std::unordered_map<std::string, std::string> byValue_;
+  std::vector<Task> tasks_;
+  std::vector<Place> places_;
+  std::vector<Later> later_;
+  std::vector<std::pair<std::shared_ptr<void>, const RecordInfo*>> made_;
+  bool running_ = false;
+  int current_ = -1;
+  int inline_ = 0;
+  const RecordInfo* record_ = nullptr;
+  const std::string* member_ = nullptr;
+  std::size_t peak_ = 0;
 };
 
+// A record's members into an object (written completely before it returns).
 Node WriteRecordBody(const RecordInfo& info, const void* self, Writer& w);
+// Leaves a frame that writes a record's members into `into`, an object.
+void PushRecordBody(const RecordInfo& info, const void* self, Writer& w, Node& into);
+// A record's members from an object; see Reader::ReadRecord.
 void ReadRecordBody(const RecordInfo& info, void* self, const Node& n, Reader& r);
+// The error for a "$ref" where the type holds a record by value.
+[[noreturn]] void RefToValue(const std::string& typeName);
+
+template <class T, class = void>
+struct HasEmit : std::false_type {};
+template <class T>
+struct HasEmit<T, std::void_t<decltype(&Traits<T>::Emit)>> : std::true_type {};
+
+template <class T>
+void WriteInto(const T& v, Writer& w, Node& into) {
+  if constexpr (HasEmit<T>::value)
+    Traits<T>::Emit(v, w, into);
+  else
+    into = Traits<T>::Write(v, w);
+}
+// Writes v completely, running the frames it leaves.
+template <class T>
+Node WriteNow(const T& v, Writer& w) {
+  Node out;
+  const std::size_t base = w.depth();
+  Traits<T>::Emit(v, w, out);
+  w.Run(base);
+  return out;
+}
 
 template <Described T>
 struct Traits<T> {
@@ -394,16 +570,20 @@ struct Traits<T> {
   static std::string Name() { return Info().fullName; }
   static std::string Assembly() { return Info().assembly; }
   static constexpr TypeRegistry::Category category = TypeRegistry::Category::Record;
-  static Node Write(const T& v, Writer& w) {
+  static void Emit(const T& v, Writer& w, Node& into) {
     // Every class instance counts in the numbering, shared or not, before its members.
     if (!Info().valueType) w.Next();
-    return WriteRecordBody(Info(), &v, w);
+    into = Node::Object();
+    PushRecordBody(Info(), &v, w, into);
   }
+  static Node Write(const T& v, Writer& w) { return WriteNow(v, w); }
   static void Read(const Node& n, T& v, Reader& r) {
     if (!n.isObject()) Mismatch(Name(), n);
+    if (n.Find("$ref")) RefToValue(Name());
     if (auto tag = TypeTag(n); !tag.empty() && tag != Name())
       throw ConversionError("a " + std::string(tag) + " where a " + Name() + " was expected");
-    ReadRecordBody(Info(), &v, n, r);
+    if (const Node* id = n.Find("$id"); id && id->isString()) r.NoteValueId(id->asString(), Name());
+    r.ReadRecord(Info(), &v, n, false);
   }
 };
 
@@ -412,41 +592,49 @@ struct Traits<std::shared_ptr<T>> {
   static std::string Name() { return Traits<T>::Name(); }
   static std::string Assembly() { return Traits<T>::Assembly(); }
   static constexpr TypeRegistry::Category category = TypeRegistry::Category::Record;
-  static Node Write(const std::shared_ptr<T>& v, Writer& w) {
-    if (!v) return Node();
+  static void Emit(const std::shared_ptr<T>& v, Writer& w, Node& into) {
+    if (!v) {
+      into = Node();
+      return;
+    }
     bool first = false;
     const int id = w.Seen(v.get(), first);
+    into = Node::Object();
     if (!first) {
       w.Referenced(id);
-      Node ref = Node::Object();
-      ref.Add("$ref", Node::String(std::to_string(id)));
-      return ref;
+      into.Add("$ref", Node::String(std::to_string(id)));
+      return;
     }
-    Node body = WriteRecordBody(Traits<T>::Info(), v.get(), w);
-    if (!w.PlacesId(id)) return body;
-    Node n = Node::Object();
-    n.Add("$id", Node::String(std::to_string(id)));
-    for (auto& m : body.members()) n.Add(std::move(m.first), std::move(m.second));
-    return n;
+    if (w.PlacesId(id)) into.Add("$id", Node::String(std::to_string(id)));
+    PushRecordBody(Traits<T>::Info(), v.get(), w, into);
   }
+  static Node Write(const std::shared_ptr<T>& v, Writer& w) { return WriteNow(v, w); }
   static void Read(const Node& n, std::shared_ptr<T>& v, Reader& r) {
     if (n.isNull()) {
       v.reset();
       return;
     }
     if (!n.isObject()) Mismatch(Name(), n);
-    if (const Node* ref = n.Find("$ref")) {
-      if (!ref->isString()) throw ConversionError("\"$ref\" must be a text");
-      v = r.Lookup<T>(ref->asString());
-      return;
-    }
-    if (auto tag = TypeTag(n); !tag.empty() && tag != Name())
-      throw ConversionError("a " + std::string(tag) + " where a " + Name() + " was expected");
-    auto made = std::make_shared<T>();
-    // Registered before its members are read: a member may refer back to it.
-    if (const Node* id = n.Find("$id"); id && id->isString()) r.Register(id->asString(), made, typeid(T));
-    ReadRecordBody(Traits<T>::Info(), made.get(), n, r);
-    v = std::move(made);
+    r.Run([&] {
+      if (const Node* ref = n.Find("$ref")) {
+        if (!ref->isString()) throw ConversionError("\"$ref\" must be a text");
+        if (n.members().size() != 1)
+          throw ConversionError("a \"$ref\" has nothing beside it (\"$ref\": \"" + ref->asString() + "\")");
+        r.Refer<T>(ref->asString(), v);
+        return;
+      }
+      if (auto tag = TypeTag(n); !tag.empty() && tag != Name())
+        throw ConversionError("a " + std::string(tag) + " where a " + Name() + " was expected");
+      auto made = std::make_shared<T>();
+      // Registered before its members are read: a member may refer back to it.
+      if (const Node* id = n.Find("$id")) {
+        if (!id->isString()) throw ConversionError("\"$id\" must be a text");
+        r.Register(id->asString(), made, typeid(T));
+      }
+      r.Made(made, Traits<T>::Info());
+      v = made;
+      r.ReadRecord(Traits<T>::Info(), made.get(), n, true);
+    });
   }
 };
 
@@ -462,26 +650,47 @@ struct Traits<std::vector<T>> {
   static std::string Name() { return Traits<T>::Name() + "[]"; }
   static std::string Assembly() { return Traits<T>::Assembly(); }
   static constexpr TypeRegistry::Category category = TypeRegistry::Category::Collection;
-  static Node Write(const std::vector<T>& v, Writer& w) {
-    Node a = Node::Array();
-    for (const auto& x : v) {
-      if constexpr (std::is_same_v<T, bool>)
-        a.Push(Node::Bool(x));
-      else
-        a.Push(Traits<T>::Write(x, w));
+  static void Emit(const std::vector<T>& v, Writer& w, Node& into) {
+    into = Node::Array();
+    into.items().reserve(v.size());
+    if constexpr (!HasEmit<T>::value) {
+      for (const auto& x : v) {
+        if constexpr (std::is_same_v<T, bool>)
+          into.Push(Node::Bool(x));
+        else
+          into.Push(Traits<T>::Write(x, w));
+      }
+    } else if (!v.empty()) {
+      w.Push({&Step, &v, nullptr, &into});
     }
-    return a;
   }
+  static void Step(Writer::Frame& f, Writer& w) {
+    const auto& v = *static_cast<const std::vector<T>*>(f.value);
+    if (f.next == v.size()) {
+      w.Pop();
+      return;
+    }
+    const T& x = v[f.next++];
+    Traits<T>::Emit(x, w, f.into->Push(Node()));
+  }
+  static Node Write(const std::vector<T>& v, Writer& w) { return WriteNow(v, w); }
   static void Read(const Node& raw, std::vector<T>& v, Reader& r) {
     const Node& n = Content(raw);
     if (!n.isArray()) Mismatch(Name(), n);
-    v.clear();
-    v.reserve(n.items().size());
-    for (const Node& item : n.items()) {
-      T x{};
-      Traits<T>::Read(item, x, r);
-      v.push_back(std::move(x));
-    }
+    r.Run([&] {
+      // Read in place: a record or reference read later fills its element there.
+      v.clear();
+      v.resize(n.items().size());
+      for (size_t i = 0; i < v.size(); ++i) {
+        if constexpr (std::is_same_v<T, bool>) {
+          bool x = false;
+          Traits<bool>::Read(n.items()[i], x, r);
+          v[i] = x;
+        } else {
+          Traits<T>::Read(n.items()[i], v[i], r);
+        }
+      }
+    });
   }
 };
 
@@ -492,7 +701,8 @@ struct Traits<List<T>> {
   }
   static std::string Assembly() { return kCoreAssembly; }
   static constexpr TypeRegistry::Category category = TypeRegistry::Category::Collection;
-  static Node Write(const List<T>& v, Writer& w) { return Traits<std::vector<T>>::Write(v, w); }
+  static void Emit(const List<T>& v, Writer& w, Node& into) { Traits<std::vector<T>>::Emit(v, w, into); }
+  static Node Write(const List<T>& v, Writer& w) { return WriteNow(v, w); }
   static void Read(const Node& n, List<T>& v, Reader& r) { Traits<std::vector<T>>::Read(n, v, r); }
 };
 
@@ -532,22 +742,44 @@ struct Traits<std::map<K, V>> {
   }
   // A text-keyed map is an object keyed by its own keys, like a record.
   static constexpr bool objectForm = std::is_same_v<K, std::string>;
-  static Node Write(const std::map<K, V>& m, Writer& w) {
-    Node o = Node::Object();
+  using Iterator = typename std::map<K, V>::const_iterator;
+  static_assert(std::is_trivially_copyable_v<Iterator> && sizeof(Iterator) <= sizeof(Writer::Frame::cursor));
+  static void Emit(const std::map<K, V>& m, Writer& w, Node& into) {
+    into = Node::Object();
+    Node* entries = &into;
     bool tagLike = false;
-    for (const auto& [k, v] : m) {
-      std::string key = KeyText(k);
-      tagLike = tagLike || IsTagName(key);
-      o.Add(std::move(key), Traits<V>::Write(v, w));
+    for (const auto& e : m) tagLike = tagLike || IsTagName(KeyText(e.first));
+    if (tagLike) {
+      // A key that reads like one of the serializer's own tags would be taken for
+      // it: such a map goes into the wrapped form, whose content is all entries.
+      into.Add("$content", Node::Object());
+      into.Add("$type", Node::String(Name()));
+      entries = &into.members().front().second;
     }
-    if (!tagLike) return o;
-    // A key that reads like one of the serializer's own tags would be taken for
-    // it: such a map goes into the wrapped form, whose content is all entries.
-    Node wrapped = Node::Object();
-    wrapped.Add("$content", std::move(o));
-    wrapped.Add("$type", Node::String(Name()));
-    return wrapped;
+    entries->members().reserve(m.size());
+    if constexpr (!HasEmit<V>::value) {
+      for (const auto& [k, v] : m) entries->Add(KeyText(k), Traits<V>::Write(v, w));
+    } else if (!m.empty()) {
+      Writer::Frame f{&Step, &m, nullptr, entries};
+      const Iterator it = m.begin();
+      std::memcpy(f.cursor, &it, sizeof it);
+      w.Push(f);
+    }
   }
+  static void Step(Writer::Frame& f, Writer& w) {
+    const auto& m = *static_cast<const std::map<K, V>*>(f.value);
+    Iterator it;
+    std::memcpy(&it, f.cursor, sizeof it);
+    if (it == m.end()) {
+      w.Pop();
+      return;
+    }
+    const auto& [k, v] = *it;
+    ++it;
+    std::memcpy(f.cursor, &it, sizeof it);
+    Traits<V>::Emit(v, w, f.into->Add(KeyText(k), Node()));
+  }
+  static Node Write(const std::map<K, V>& m, Writer& w) { return WriteNow(m, w); }
   static void Read(const Node& n, std::map<K, V>& m, Reader& r) {
     if (!n.isObject()) Mismatch(Name(), n);
     if (const Node* c = n.Find("$content")) {
@@ -561,13 +793,15 @@ struct Traits<std::map<K, V>> {
   // ("$type", and the "$id" other writers give every object) are passed over.
   static void ReadEntries(const Node& n, std::map<K, V>& m, Reader& r, bool allKeys) {
     if (!n.isObject()) Mismatch(Name(), n);
-    m.clear();
-    for (const auto& [k, v] : n.members()) {
-      if (!allKeys && (k == "$type" || k == "$id")) continue;
-      V x{};
-      Traits<V>::Read(v, x, r);
-      m.emplace(KeyOf(k), std::move(x));
-    }
+    r.Run([&] {
+      m.clear();
+      for (const auto& [k, v] : n.members()) {
+        if (!allKeys && (k == "$type" || k == "$id")) continue;
+        // Read in place, like a list's elements; the first of two equal keys counts.
+        auto [it, added] = m.try_emplace(KeyOf(k));
+        if (added) Traits<V>::Read(v, it->second, r);
+      }
+    });
   }
 };
 

@@ -5,22 +5,107 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace engine::json {
 
-bool Node::operator==(const Node& o) const {
-  if (kind_ != o.kind_) return false;
-  switch (kind_) {
-    case Kind::Null: return true;
-    case Kind::Bool:
-    case Kind::Integer: return integer_ == o.integer_;
-    case Kind::Float:
-    case Kind::Double: return number_ == o.number_ || (std::isnan(number_) && std::isnan(o.number_));
-    case Kind::String: return text_ == o.text_;
-    case Kind::Array: return items_ == o.items_;
-    case Kind::Object: return members_ == o.members_;
+Node Node::Shallow() const {
+  Node n(kind_);
+  n.integer_ = integer_;
+  n.number_ = number_;
+  n.text_ = text_;
+  return n;
+}
+
+Node::Node(const Node& o) : kind_(o.kind_), integer_(o.integer_), number_(o.number_), text_(o.text_) {
+  if (!o.HasChildren()) return;
+  // Copied level by level: each copy's containers are reserved in full before
+  // their elements are made, so the pointers kept here stay valid.
+  std::vector<std::pair<const Node*, Node*>> open{{&o, this}};
+  while (!open.empty()) {
+    auto [from, to] = open.back();
+    open.pop_back();
+    to->items_.reserve(from->items_.size());
+    for (const Node& item : from->items_) {
+      to->items_.push_back(item.Shallow());
+      if (item.HasChildren()) open.emplace_back(&item, &to->items_.back());
+    }
+    to->members_.reserve(from->members_.size());
+    for (const auto& [k, v] : from->members_) {
+      to->members_.emplace_back(k, v.Shallow());
+      if (v.HasChildren()) open.emplace_back(&v, &to->members_.back().second);
+    }
+  }
+}
+
+Node& Node::operator=(const Node& o) {
+  if (this != &o) *this = Node(o);
+  return *this;
+}
+
+void Node::ReleaseChildren() noexcept {
+  // The first levels go as usual (it is quicker); below them every subtree that
+  // has subtrees of its own is moved here before its parent dies, so that a
+  // destructor only ever frees leaves and emptied nodes however deep the tree.
+  constexpr int kRecursiveLevels = 64;
+  thread_local int level = 0;
+  if (level < kRecursiveLevels) {
+    ++level;
+    items_.clear();
+    members_.clear();
+    --level;
+    return;
+  }
+  std::vector<Node> pending;
+  auto take = [&pending](Node& n) {
+    for (Node& item : n.items_)
+      if (item.HasChildren()) pending.push_back(std::move(item));
+    for (auto& m : n.members_)
+      if (m.second.HasChildren()) pending.push_back(std::move(m.second));
+  };
+  take(*this);
+  while (!pending.empty()) {
+    Node n = std::move(pending.back());
+    pending.pop_back();
+    take(n);
+  }
+}
+
+static bool SameScalar(Node::Kind kind, std::int64_t ia, double na, const std::string& ta, std::int64_t ib, double nb,
+                       const std::string& tb) {
+  switch (kind) {
+    case Node::Kind::Null:
+    case Node::Kind::Array:
+    case Node::Kind::Object: return true;
+    case Node::Kind::Bool:
+    case Node::Kind::Integer: return ia == ib;
+    case Node::Kind::Float:
+    case Node::Kind::Double: return na == nb || (std::isnan(na) && std::isnan(nb));
+    case Node::Kind::String: return ta == tb;
   }
   return false;
+}
+
+bool Node::operator==(const Node& o) const {
+  std::vector<std::pair<const Node*, const Node*>> open{{this, &o}};
+  while (!open.empty()) {
+    auto [a, b] = open.back();
+    open.pop_back();
+    if (a->kind_ != b->kind_ ||
+        !SameScalar(a->kind_, a->integer_, a->number_, a->text_, b->integer_, b->number_, b->text_))
+      return false;
+    if (a->kind_ == Kind::Array) {
+      if (a->items_.size() != b->items_.size()) return false;
+      for (size_t i = 0; i < a->items_.size(); ++i) open.emplace_back(&a->items_[i], &b->items_[i]);
+    } else if (a->kind_ == Kind::Object) {
+      if (a->members_.size() != b->members_.size()) return false;
+      for (size_t i = 0; i < a->members_.size(); ++i) {
+        if (a->members_[i].first != b->members_[i].first) return false;
+        open.emplace_back(&a->members_[i].second, &b->members_[i].second);
+      }
+    }
+  }
+  return true;
 }
 
 namespace {
@@ -138,7 +223,8 @@ void WriteString(std::string& out, std::string_view s) {
   out += '"';
 }
 
-void WriteTo(std::string& out, const Node& n) {
+namespace {
+void WriteScalar(std::string& out, const Node& n) {
   switch (n.kind()) {
     case Node::Kind::Null: out += "null"; break;
     case Node::Kind::Bool: out += n.asBool() ? "true" : "false"; break;
@@ -146,30 +232,49 @@ void WriteTo(std::string& out, const Node& n) {
     case Node::Kind::Float: out += FormatFloat(static_cast<float>(n.asDouble())); break;
     case Node::Kind::Double: out += FormatDouble(n.asDouble()); break;
     case Node::Kind::String: WriteString(out, n.asString()); break;
-    case Node::Kind::Array: {
-      out += '[';
-      bool first = true;
-      for (auto& item : n.items()) {
-        if (!first) out += ',';
-        first = false;
-        WriteTo(out, item);
-      }
-      out += ']';
-      break;
+    case Node::Kind::Array:
+    case Node::Kind::Object: break;
+  }
+}
+}  // namespace
+
+void WriteTo(std::string& out, const Node& root) {
+  // The containers being written, each with the position of its next element.
+  struct Open {
+    const Node* node;
+    size_t next;
+  };
+  std::vector<Open> open;
+  const Node* n = &root;
+  for (;;) {
+    if (n->isArray() || n->isObject()) {
+      out += n->isArray() ? '[' : '{';
+      open.push_back({n, 0});
+    } else {
+      WriteScalar(out, *n);
     }
-    case Node::Kind::Object: {
-      out += '{';
-      bool first = true;
-      for (auto& [k, v] : n.members()) {
-        if (!first) out += ',';
-        first = false;
-        WriteString(out, k);
+    // The next value to write, closing every container that is done.
+    n = nullptr;
+    while (!open.empty() && !n) {
+      Open& top = open.back();
+      const size_t count = top.node->isArray() ? top.node->items().size() : top.node->members().size();
+      if (top.next == count) {
+        out += top.node->isArray() ? ']' : '}';
+        open.pop_back();
+        continue;
+      }
+      if (top.next > 0) out += ',';
+      if (top.node->isArray()) {
+        n = &top.node->items()[top.next];
+      } else {
+        const Node::Member& m = top.node->members()[top.next];
+        WriteString(out, m.first);
         out += ':';
-        WriteTo(out, v);
+        n = &m.second;
       }
-      out += '}';
-      break;
+      ++top.next;
     }
+    if (!n) return;
   }
 }
 
@@ -181,9 +286,8 @@ std::string Write(const Node& node) {
 
 namespace {
 
-// Nesting deeper than this is refused rather than risking the stack.
-constexpr int kMaxDepth = 256;
-
+// Reads with an explicit stack of the open containers, so that any depth reads
+// (the object graph of a long chain of records nests a few levels per record).
 class Parser {
  public:
   explicit Parser(std::string_view t) : t_(t) {}
@@ -191,10 +295,54 @@ class Parser {
   Node Document() {
     SkipBlanks();
     if (pos_ >= t_.size()) throw ParseError("No input");
-    Node n = Value(0);
+    Node root;
+    // Open containers: each is the last element of the one below it, and gains
+    // no sibling until it is closed, so the pointers stay valid.
+    std::vector<Node*> open;
+    std::string key;  // the next member's name, in an object
+    // Moves a value into its place: the root, or the innermost open container.
+    auto place = [&](Node&& v) -> Node& {
+      if (open.empty()) return root = std::move(v);
+      Node& into = *open.back();
+      if (into.isArray()) return into.items().emplace_back(std::move(v));
+      return into.members().emplace_back(std::move(key), std::move(v)).second;
+    };
+    for (;;) {
+      SkipBlanks();
+      const char c = Peek();
+      if (c == '{' || c == '[') {
+        ++pos_;
+        Node& made = place(c == '{' ? Node::Object() : Node::Array());
+        SkipBlanks();
+        if (Peek() != (c == '{' ? '}' : ']')) {
+          open.push_back(&made);
+          if (c == '{') key = MemberName();
+          continue;
+        }
+        ++pos_;
+      } else {
+        place(Scalar(c));
+      }
+      // The value is complete: close what ends here and find the next place.
+      bool more = false;
+      while (!open.empty()) {
+        Node& top = *open.back();
+        SkipBlanks();
+        const char d = Peek();
+        ++pos_;
+        if (d == ',') {
+          if (top.isObject()) key = MemberName();
+          more = true;
+          break;
+        }
+        if (d != (top.isArray() ? ']' : '}')) Fail(top.isArray() ? "Expected ',' or ']'" : "Expected ',' or '}'");
+        open.pop_back();
+      }
+      if (!more) break;
+    }
     SkipBlanks();
     if (pos_ < t_.size()) Fail("Unexpected text after the value");
-    return n;
+    return root;
   }
 
  private:
@@ -214,12 +362,18 @@ class Parser {
     return true;
   }
 
-  Node Value(int depth) {
-    if (depth > kMaxDepth) Fail("Nesting too deep");
+  // A member's name and the ':' after it.
+  std::string MemberName() {
     SkipBlanks();
-    const char c = Peek();
-    if (c == '{') return ObjectValue(depth);
-    if (c == '[') return ArrayValue(depth);
+    if (Peek() != '"') Fail("Expected a member name");
+    std::string name = StringValue();
+    SkipBlanks();
+    if (Peek() != ':') Fail("Expected ':'");
+    ++pos_;
+    return name;
+  }
+
+  Node Scalar(char c) {
     if (c == '"') return Node::String(StringValue());
     if (Word("true")) return Node::Bool(true);
     if (Word("false")) return Node::Bool(false);
@@ -229,48 +383,6 @@ class Parser {
     if (Word("-Infinity")) return Node::Double(-HUGE_VAL);
     if (c == '-' || (c >= '0' && c <= '9')) return Number();
     Fail("Unexpected character");
-  }
-
-  Node ObjectValue(int depth) {
-    ++pos_;
-    Node n = Node::Object();
-    SkipBlanks();
-    if (Peek() == '}') {
-      ++pos_;
-      return n;
-    }
-    for (;;) {
-      SkipBlanks();
-      if (Peek() != '"') Fail("Expected a member name");
-      std::string key = StringValue();
-      SkipBlanks();
-      if (Peek() != ':') Fail("Expected ':'");
-      ++pos_;
-      n.Add(std::move(key), Value(depth + 1));
-      SkipBlanks();
-      const char c = Peek();
-      ++pos_;
-      if (c == '}') return n;
-      if (c != ',') Fail("Expected ',' or '}'");
-    }
-  }
-
-  Node ArrayValue(int depth) {
-    ++pos_;
-    Node n = Node::Array();
-    SkipBlanks();
-    if (Peek() == ']') {
-      ++pos_;
-      return n;
-    }
-    for (;;) {
-      n.Push(Value(depth + 1));
-      SkipBlanks();
-      const char c = Peek();
-      ++pos_;
-      if (c == ']') return n;
-      if (c != ',') Fail("Expected ',' or ']'");
-    }
   }
 
   unsigned Hex4() {

@@ -10,7 +10,10 @@
 // \uXXXX in lower-case hex (surrogate pairs above U+FFFF).
 //
 // Reader: standard JSON plus the writer's \a and \0 escapes and raw control
-// characters inside strings; unpaired surrogates become U+FFFD.
+// characters inside strings; unpaired surrogates become U+FFFD. Both work on
+// explicit stacks and take any depth: the object graph of a chain of records
+// nests a few levels for each record. (The data files under data/ have their
+// own reader, engine/reflect/DataFile.h, with its depth limit.)
 #include "engine/json/Node.h"
 
 #include <stdexcept>

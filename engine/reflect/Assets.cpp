@@ -1,4 +1,5 @@
 #include "engine/reflect/Assets.h"
+#include "engine/reflect/Keys.h"
 
 #include <map>
 #include <unordered_map>
@@ -33,7 +34,7 @@ void ReadAssetFields(const AssetTypeInfo& info, DataAsset* a, const Json& j, Rea
     if (key == "type") continue;
     c.field = outer.empty() ? key : outer + "." + key;
     const FieldInfo* f = info.FindField(key);
-    if (!f) c.Fail("no such field on " + info.name);
+    if (!f) FailUnknownKey(c, key, {}, info.name);
     f->read(a, value, c);
   }
   c.field = outer;

@@ -1,4 +1,5 @@
 #include "engine/reflect/Codec.h"
+#include "engine/reflect/Keys.h"
 
 #include <cmath>
 #include <cstdio>
@@ -71,7 +72,7 @@ Json ComponentTarget(const Json& j, const ReadContext& c, std::string* typeName)
   if (!cj.is_object() || !cj.contains("object")) c.Fail("\"$component\" needs an \"object\"");
   for (auto it = cj.begin(); it != cj.end(); ++it)
     if (it.key() != "object" && it.key() != "type")
-      c.Fail("unknown member \"" + it.key() + "\" of \"$component\" (expected \"object\" and \"type\")");
+      FailUnknownKey(c, it.key(), Keys({"object", "type"}), "\"$component\"");
   if (auto t = cj.find("type"); t != cj.end()) {
     if (!t->is_string()) c.Fail("\"$component\" needs a component type name");
     *typeName = t->get<std::string>();
@@ -187,7 +188,7 @@ void Codec<Color>::Read(const Json& j, Color& v, ReadContext& c) {
     float f[4] = {0, 0, 0, 1};
     for (auto it = j.begin(); it != j.end(); ++it)
       if (it.key() != "r" && it.key() != "g" && it.key() != "b" && it.key() != "a")
-        c.Fail("unknown member \"" + it.key() + "\" of a colour (expected \"r\", \"g\", \"b\", \"a\")");
+        FailUnknownKey(c, it.key(), Keys({"r", "g", "b", "a"}), "colour");
     for (int i = 0; i < 4; ++i) {
       auto it = j.find(keys[i]);
       if (it == j.end()) {

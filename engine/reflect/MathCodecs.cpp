@@ -1,4 +1,5 @@
 #include "engine/reflect/MathCodecs.h"
+#include "engine/reflect/Keys.h"
 
 #include <fmt/format.h>
 
@@ -41,15 +42,7 @@ float Number(const Json& j, ReadContext& c, const char* what) {
 
 // Unknown members are errors: a misspelt "postwrap" must not silently read as Clamp.
 void OnlyMembers(const Json& j, std::initializer_list<const char*> allowed, ReadContext& c) {
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    bool known = false;
-    for (const char* a : allowed) known = known || it.key() == a;
-    if (!known) {
-      std::string list;
-      for (const char* a : allowed) list += (list.empty() ? "\"" : ", \"") + std::string(a) + "\"";
-      c.Fail("unknown member \"" + it.key() + "\" (expected " + list + ")");
-    }
-  }
+  CheckKeys(j, Keys(allowed), c);
 }
 
 float Tangent(const Json& j, ReadContext& c) {

@@ -1,4 +1,5 @@
 #include "engine/reflect/Registry.h"
+#include "engine/reflect/Keys.h"
 
 #include <map>
 #include <unordered_map>
@@ -112,7 +113,7 @@ void ReadStruct(const std::vector<FieldInfo>& fields, void* self, const Json& j,
     for (auto& x : fields)
       if (x.name == key) f = &x;
     c.field = outer.empty() ? key : outer + "." + key;
-    if (!f) c.Fail("no such field");
+    if (!f) FailUnknownKey(c, key);
     f->read(self, value, c);
   }
   c.field = outer;
@@ -132,7 +133,7 @@ void Registry::ReadFields(Component* c, const Json& j, ReadContext& ctx) {
     if (key == "type" || key == "enabled") continue;
     const FieldInfo* f = info->FindField(key);
     ctx.field = info->name + "." + key;
-    if (!f) ctx.Fail("no such field on " + info->name);
+    if (!f) FailUnknownKey(ctx, key, {}, info->name);
     f->read(c, value, ctx);
   }
   ctx.field.clear();

@@ -3,6 +3,7 @@
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/Codec.h"
+#include "engine/reflect/Keys.h"
 #include "engine/reflect/DataFile.h"
 #include "engine/reflect/Numbers.h"
 #include "engine/reflect/Json.h"
@@ -204,7 +205,7 @@ MaterialPtr Material::FromJson(const std::string& text, const std::string& file)
         m->SetVector(n, {num(c[0], n), num(c[1], n), num(c[2], n), num(c[3], n)});
       }
     } else {
-      fail("unknown material key '" + key + "'");
+      fail(reflect::UnknownKeyMessage(key, {}, "material"));
     }
   }
   return m;

@@ -3,6 +3,7 @@
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/DataFile.h"
+#include "engine/reflect/Keys.h"
 #include "engine/reflect/Numbers.h"
 #include "engine/reflect/Json.h"
 #include "engine/reflect/Registry.h"
@@ -85,12 +86,8 @@ bool QualitySettings::Load(const std::string& text, const std::string& file) {
       static const char* known[] = {
           "name",           "pixelLightCount", "vSyncCount",   "particleDensity", "shadowResolution",
           "shadowDistance", "softShadows",     "textureLimit", "imageEffects"};
-      for (auto it = e.begin(); it != e.end(); ++it) {
-        const std::string& key = it.key();
-        if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return key == k; }) ==
-            std::end(known))
-          error = "level \"" + q.name + "\" has an unknown key \"" + key + "\"";
-      }
+      if (const std::string* key = reflect::FindUnknownKey(e, known))
+        error = "level \"" + q.name + "\": " + reflect::UnknownKeyMessage(*key, known);
       if (!error.empty()) break;
       try {
         // Each value of its field's type, and a number that fits it (a shadow

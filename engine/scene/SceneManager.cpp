@@ -7,6 +7,7 @@
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/Assets.h"
+#include "engine/reflect/Keys.h"
 #include "engine/reflect/Codec.h"
 #include "engine/reflect/DataFile.h"
 #include "engine/scene/Templates.h"
@@ -70,11 +71,9 @@ void CheckSceneData(Pending& p) {
   reflect::ReadContext ctx;
   ctx.file = FileOf(p.name);
   if (!p.data.is_object()) ctx.Fail("a scene is an object with \"objects\"");
-  for (auto& [key, v] : p.data.items()) {
-    bool known = false;
-    for (const char* k : kSceneKeys) known = known || key == k;
-    ctx.field = key;
-    if (!known) ctx.Fail("unknown key");
+  if (const std::string* key = reflect::FindUnknownKey(p.data, kSceneKeys)) {
+    ctx.field = *key;
+    reflect::FailUnknownKey(ctx, *key, kSceneKeys);
   }
   if (auto it = p.data.find("name"); it != p.data.end() && !it->is_string()) {
     ctx.field = "name";

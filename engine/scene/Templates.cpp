@@ -7,6 +7,7 @@
 #include "engine/log/Log.h"
 #include "engine/object/Layers.h"
 #include "engine/reflect/DataFile.h"
+#include "engine/reflect/Keys.h"
 
 namespace engine {
 namespace {
@@ -161,16 +162,15 @@ namespace scene {
 SceneObject* BuildNode(const Json& n, Scene* scene, Transform* parent, reflect::ReadContext& ctx, bool& activeOut) {
   if (!n.is_object()) ctx.Fail("expected an object node");
   const std::string outerPath = ctx.objectPath;
-  for (auto& [key, v] : n.items()) {
-    bool known = false;
-    for (const char* k : kKnownKeys) known = known || key == k;
-    if (!known) {
+  if (const std::string* unknown = reflect::FindUnknownKey(n, kKnownKeys)) {
+    const std::string& key = *unknown;
+    {
       // Named after the object the key sits on, as far as the node names it.
       const auto name = n.find("name");
       const std::string own = name != n.end() && name->is_string() ? name->get<std::string>() : "";
       if (!own.empty()) ctx.objectPath = outerPath.empty() ? own : outerPath + "/" + own;
       ctx.field = key;
-      ctx.Fail("unknown key");
+      reflect::FailUnknownKey(ctx, key, kKnownKeys);
     }
   }
   SceneObject* o = nullptr;

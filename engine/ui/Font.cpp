@@ -4,6 +4,7 @@
 #include "engine/log/Log.h"
 #include "engine/object/SceneObject.h"
 #include "engine/reflect/Codec.h"
+#include "engine/reflect/Keys.h"
 #include "engine/reflect/DataFile.h"
 #include "engine/reflect/Numbers.h"
 #include "engine/reflect/Json.h"
@@ -229,7 +230,7 @@ FontEntry ReadEntry(const Json& j, const std::string& where) {
     } else if (k == "family" || k == "index" || k == "paths")
       throw reflect::DataError(file + ": " + where + ": field \"" + k + "\" has the wrong type");
     else
-      throw reflect::DataError(file + ": " + where + ": unknown key \"" + k + "\" (family, paths or index)");
+      reflect::FailUnknownKey(file, where, k, reflect::Keys({"family", "paths", "index"}));
   }
   if (e.family.empty() && e.paths.empty())
     throw reflect::DataError(file + ": " + where + ": needs a \"family\" or \"paths\"");
@@ -266,12 +267,14 @@ void ReadSettings() {
             c.field = gk;
             s.gui.size = reflect::NumberAbove<float>(gv, 0, c);
           }
+          else if (gk != "font" && gk != "size")
+            reflect::FailUnknownKey("fonts/fonts.json", "\"gui\"", gk, reflect::Keys({"font", "size"}));
           else
-            throw reflect::DataError("fonts/fonts.json: \"gui\": unknown or malformed key \"" + gk +
+            throw reflect::DataError("fonts/fonts.json: \"gui\": malformed key \"" + gk +
                                      "\" (font: a name, size: pixels)");
         }
       } else {
-        throw reflect::DataError("fonts/fonts.json: unknown key \"" + k + "\" (default, fonts or gui)");
+        reflect::FailUnknownKey("fonts/fonts.json", "", k, reflect::Keys({"default", "fonts", "gui"}));
       }
     }
     if (!s.gui.font.empty() && s.gui.font != "default" && !s.fonts.count(s.gui.font))

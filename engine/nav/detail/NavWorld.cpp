@@ -13,6 +13,7 @@
 #include "engine/log/Log.h"
 #include "engine/object/SceneObject.h"
 #include "engine/reflect/Codec.h"
+#include "engine/reflect/Keys.h"
 #include "engine/reflect/DataFile.h"
 #include "engine/reflect/Numbers.h"
 #include "engine/reflect/Json.h"
@@ -85,9 +86,8 @@ struct AreaFlags : dtTileCacheMeshProcess {
 // otherwise quietly leave the default in place).
 void OnlyKeys(const Json& obj, std::initializer_list<const char*> known, const std::string& where) {
   if (!obj.is_object()) throw std::runtime_error(where + " is not an object");
-  for (auto it = obj.begin(); it != obj.end(); ++it)
-    if (std::none_of(known.begin(), known.end(), [&](const char* k) { return it.key() == k; }))
-      throw std::runtime_error("unknown key \"" + it.key() + "\" in " + where);
+  if (const std::string* k = reflect::FindUnknownKey(obj, reflect::Keys(known)))
+    throw std::runtime_error(where + ": " + reflect::UnknownKeyMessage(*k, reflect::Keys(known)));
 }
 
 // A value of the field's type that fits it (1e39 is no float), when the key is there.

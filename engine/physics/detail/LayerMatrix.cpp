@@ -5,6 +5,7 @@
 #include "engine/log/Log.h"
 #include "engine/object/Layers.h"
 #include "engine/reflect/Codec.h"
+#include "engine/reflect/Keys.h"
 #include "engine/reflect/DataFile.h"
 #include "engine/reflect/Json.h"
 
@@ -74,9 +75,7 @@ void ResetLayerMatrix() { Matrix().fill(0xFFFFFFFFu); }
 void LoadLayerSettings(const std::string& text, const std::string& file) {
   const Json j = reflect::ParseDataText(text, file);
   if (!j.is_object()) Fail(file, "the top level is not an object");
-  for (auto& [k, v] : j.items())
-    if (k != "layers" && k != "ignoreCollisions" && k != "allowCollisions")
-      Fail(file, "unknown key \"" + k + "\" (the keys are \"layers\", \"ignoreCollisions\" and \"allowCollisions\")");
+  reflect::CheckKeys(j, reflect::Keys({"layers", "ignoreCollisions", "allowCollisions"}), file, "");
   // Everything is checked before anything is applied, so a broken file leaves
   // the previous table in place.
   std::array<std::string, Layers::Count> names;

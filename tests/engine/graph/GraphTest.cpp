@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "a link names \"from\", \"output\", \"to\" and \"input\""},
         BadGraph{"UnknownLinkKey",
                  R"({ "type": "GraphTest.Machine", )" NODES R"(, "links": [ { "from": "A", "port": "out" } ] })",
-                 "links[0].port\": no such field"},
+                 "links[0].port\": unknown key \"port\""},
         BadGraph{"BadPortDirection",
                  R"({ "type": "GraphTest.Machine", "nodes": [ { "type": "GraphTest.State", "name": "A",
                       "ports": [ { "name": "x", "type": "GraphTest.State", "direction": "sideways" } ] } ] })",

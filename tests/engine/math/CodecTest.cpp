@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"curve", R"({"keys": [[0, 1, 2]]})", "keys[0]\": expected a key [time, value]"},
         ErrorCase{"curve", R"({"keys": [[0, "a"]]})", "keys[0]\": expected a number for the value"},
         ErrorCase{"curve", R"([[0, 1, 0, "steep"]])", "HealthCurve[0]\": expected a number, \"Infinity\""},
-        ErrorCase{"curve", R"({"keys": [[0, 1]], "postwrap": "Loop"})", "unknown member \"postwrap\""},
+        ErrorCase{"curve", R"({"keys": [[0, 1]], "postwrap": "Loop"})", "unknown key \"postwrap\""},
         ErrorCase{"curve", R"({"keys": [[0, 1]], "postWrap": "Bounce"})",
                   "HealthCurve.postWrap\": unknown wrap mode \"Bounce\""},
         ErrorCase{"curve", R"({"keys": 3})", "HealthCurve.keys\": expected a list of keys"},

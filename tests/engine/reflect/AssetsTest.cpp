@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadAsset{"Missing", nullptr, R"("Mode": { "$asset": "modes/Bad.json" })", "missing asset \"modes/Bad.json\""},
         BadAsset{"UnknownField", R"({ "type": "AssetsTest.Timer", "Secs": 1 })",
                  R"("Extra": { "$asset": "modes/Bad.json" })",
-                 "modes/Bad.json: field \"Secs\": no such field on AssetsTest.Timer"},
+                 "modes/Bad.json: field \"Secs\": unknown AssetsTest.Timer key \"Secs\""},
         BadAsset{"WrongType", R"({ "type": "AssetsTest.Timer", "Seconds": "long" })",
                  R"("Extra": { "$asset": "modes/Bad.json" })", "modes/Bad.json: field \"Seconds\": expected a number"},
         BadAsset{"KindThatDoesNotFit", R"({ "type": "AssetsTest.Timer" })", R"("Mode": { "$asset": "modes/Bad.json" })",

@@ -57,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Deep enough to overflow the stack if anything recursed over it.
         BadText{"AHundredThousandLists", Lists(100000), {"nested more than 256 levels deep"}},
         BadText{"AHundredThousandUnclosedLists", std::string(100000, '['), {"nested more than 256 levels deep"}},
+        BadText{"AMillionObjects", Objects(1000000), {"nested more than 256 levels deep"}},
         BadText{"NumberBeyondADouble", R"({ "x": 1e999 })", {"not valid JSON", "number overflow"}},
         BadText{"Empty", "", {"not valid JSON"}},
         BadText{"TextAfterTheValue", R"({ "a": 1 } { "b": 2 })", {"not valid JSON"}},

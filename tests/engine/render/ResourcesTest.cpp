@@ -161,7 +161,7 @@ TEST(QualitySettings, LevelsCarryShadowTextureAndEffectDetailAndUnknownKeysAreNa
   EXPECT_FALSE(
       QualitySettings::Load(R"({"levels": [{"name": "Fast", "drawDistanceScale": 0.7}]})", "render/Quality.json"));
   EXPECT_TRUE(log.Contains(engine::log::Level::Error, "render/Quality.json"));
-  EXPECT_TRUE(log.Contains(engine::log::Level::Error, "\"Fast\" has an unknown key \"drawDistanceScale\""));
+  EXPECT_TRUE(log.Contains(engine::log::Level::Error, "level \"Fast\": unknown key \"drawDistanceScale\""));
   EXPECT_FALSE(QualitySettings::Load(R"({"levels": [{"name": "Fast", "softShadows": 3}]})", "q.json"));
   EXPECT_TRUE(log.Contains(engine::log::Level::Error, "softShadows"));
   EXPECT_EQ(QualitySettings::levels()[3].shadowDistance, 35);  // the working table stays

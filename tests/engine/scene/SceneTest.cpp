@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SceneDataErrors,
     ::testing::Values(
         BadCase{"UnknownField", R"({"objects":[{"name":"X","components":[{"type":"SceneTestWidget","colour":1}]}]})",
-                "object \"X\": field \"SceneTestWidget.colour\": no such field"},
+                "object \"X\": field \"SceneTestWidget.colour\": unknown SceneTestWidget key \"colour\""},
         BadCase{"WrongType", R"({"objects":[{"name":"X","components":[{"type":"SceneTestWidget","size":"big"}]}]})",
                 "field \"SceneTestWidget.size\": expected a number"},
         BadCase{"NotWhole", R"({"objects":[{"name":"X","components":[{"type":"SceneTestWidget","size":1.5}]}]})",

@@ -1,0 +1,684 @@
+#pragma once
+// The object-graph serializer as it was before it worked on explicit stacks
+// (recursive, 256 levels at most), kept only to measure against.
+// The JSON object-graph serializer with type tags.
+//
+// A value is written against a declared type. When the value's type differs
+// from the declared one (always at the top level, whose declared type is a plain
+// object) it carries its full type name: a record ends with "$type", any other
+// value is wrapped as {"$content": ..., "$type": ...}. Records shared through
+// std::shared_ptr are numbered in the order they are first met, depth first;
+// later occurrences are written {"$ref": "n"} and the first one carries
+// "$id": "n" when something refers back to it (cycles are allowed).
+//
+// Types:
+//   int32_t System.Int32, int64_t System.Int64, float System.Single,
+//   double System.Double, bool System.Boolean, std::string System.String;
+//   enums declared with DeclareEnum or ENGINE_JSON_ENUM (written by member name);
+//   std::vector<T> as the array type "T[]", List<T> as a generic list,
+//   std::map<K, V> with text or integer keys as a generic dictionary;
+//   records: a static Describe(engine::json::Record<T>&) naming the type and
+//   its members in declaration order (a derived type's own members first, then
+//   its Base<B>()'s); std::shared_ptr<Record> for shared records.
+//
+// A text-keyed map is an object like a record: at the top level its "$type"
+// follows the entries. A map holding a key the serializer gives meaning to
+// ("$type", "$content", "$id", "$ref") is written wrapped instead,
+// {"$content": {entries}, "$type": ...}, and every key of a wrapped map's
+// content is an entry.
+//
+// Reading accepts the members in any order, skips unknown ones, and reads JSON
+// without type tags into the declared types, or as a plain Node tree.
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "bench/json/old/Node.h"
+#include "bench/json/old/Text.h"
+
+namespace old_json {
+
+// The data does not fit the type asked for.
+class ConversionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Full type names that dynamic reads recognise. Built-in types, declared enums
+// and records registered with ENGINE_JSON_TYPE (or written or asked for once)
+// are known.
+class TypeRegistry {
+ public:
+  enum class Category { Primitive, Enum, Record, Collection };
+  // Kept in the header so that a subsystem can declare its types beside their
+  // definitions without linking the serializer.
+  static void Add(const std::string& fullName, Category category) {
+    if (fullName.empty()) return;
+    Table& t = Get();
+    std::lock_guard lock(t.mutex);
+    t.types.try_emplace(fullName, category);
+  }
+  static bool Knows(std::string_view fullName);
+  static std::optional<Category> CategoryOf(std::string_view fullName);
+
+ private:
+  struct Table {
+    Table() {
+      for (const char* n : {"System.Int32", "System.Int64", "System.Single", "System.Double", "System.Boolean",
+                            "System.String", "System.Int16", "System.Byte", "System.UInt32", "System.UInt64"})
+        types.emplace(n, Category::Primitive);
+    }
+    std::mutex mutex;
+    std::map<std::string, Category, std::less<>> types;
+  };
+  static Table& Get() {
+    static Table t;
+    return t;
+  }
+  static std::optional<Category> CategoryOf(std::string_view fullName, int depth);
+  static std::optional<Category> Lookup(std::string_view fullName) {
+    Table& t = Get();
+    std::lock_guard lock(t.mutex);
+    if (auto it = t.types.find(fullName); it != t.types.end()) return it->second;
+    return std::nullopt;
+  }
+};
+
+// The assembly part of an assembly-qualified name, as the runtime writes it.
+inline constexpr const char* kCoreAssembly =
+    "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
+inline constexpr const char* kGameAssembly = "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+
+class Writer;
+class Reader;
+
+template <class T, class = void>
+struct Traits;
+
+// A generic list (List`1), as opposed to an array (std::vector, "T[]").
+template <class T>
+class List : public std::vector<T> {
+ public:
+  using std::vector<T>::vector;
+};
+
+// Strips a {"$content": x, "$type": ...} wrapper.
+const Node& Content(const Node& n);
+// The "$type" of a node, or empty.
+std::string_view TypeTag(const Node& n);
+[[noreturn]] void Mismatch(const std::string& expected, const Node& got);
+
+// ---- primitives ----
+template <class T>
+struct NumberTraits {
+  static Node Write(const T& v, Writer&) {
+    if constexpr (std::is_same_v<T, float>)
+      return Node::Float(v);
+    else if constexpr (std::is_same_v<T, double>)
+      return Node::Double(v);
+    else
+      return Node::Integer(static_cast<std::int64_t>(v));
+  }
+  static void Read(const Node& raw, T& v, Reader&) {
+    const Node& n = Content(raw);
+    if (!n.isNumber()) Mismatch(Traits<T>::Name(), n);
+    if constexpr (std::is_floating_point_v<T>) {
+      v = static_cast<T>(n.asDouble());
+    } else {
+      if (!n.isInteger()) Mismatch(Traits<T>::Name(), n);
+      const std::int64_t x = n.asInteger();
+      if (x < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+          x > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
+        throw ConversionError("the number " + std::to_string(x) + " does not fit " + Traits<T>::Name());
+      v = static_cast<T>(x);
+    }
+  }
+  static constexpr TypeRegistry::Category category = TypeRegistry::Category::Primitive;
+  static std::string Assembly() { return kCoreAssembly; }
+};
+template <>
+struct Traits<std::int32_t> : NumberTraits<std::int32_t> {
+  static std::string Name() { return "System.Int32"; }
+};
+template <>
+struct Traits<std::int64_t> : NumberTraits<std::int64_t> {
+  static std::string Name() { return "System.Int64"; }
+};
+template <>
+struct Traits<float> : NumberTraits<float> {
+  static std::string Name() { return "System.Single"; }
+};
+template <>
+struct Traits<double> : NumberTraits<double> {
+  static std::string Name() { return "System.Double"; }
+};
+
+template <>
+struct Traits<bool> {
+  static std::string Name() { return "System.Boolean"; }
+  static std::string Assembly() { return kCoreAssembly; }
+  static constexpr TypeRegistry::Category category = TypeRegistry::Category::Primitive;
+  static Node Write(const bool& v, Writer&) { return Node::Bool(v); }
+  static void Read(const Node& raw, bool& v, Reader&) {
+    const Node& n = Content(raw);
+    if (!n.isBool()) Mismatch(Name(), n);
+    v = n.asBool();
+  }
+};
+
+template <>
+struct Traits<std::string> {
+  static std::string Name() { return "System.String"; }
+  static std::string Assembly() { return kCoreAssembly; }
+  static constexpr TypeRegistry::Category category = TypeRegistry::Category::Primitive;
+  static Node Write(const std::string& v, Writer&) { return Node::String(v); }
+  static void Read(const Node& raw, std::string& v, Reader&) {
+    const Node& n = Content(raw);
+    if (!n.isString()) Mismatch(Name(), n);
+    v = n.asString();
+  }
+};
+
+// ---- enums ----
+template <class E>
+struct EnumInfo {
+  using Members = std::vector<std::pair<std::string, E>>;
+  std::string fullName;
+  std::string assembly = kGameAssembly;
+  Members members;
+  // Another declaration's list (the data registry's names), read when used, so
+  // the two never disagree and static initialisation order does not matter.
+  const Members* shared = nullptr;
+  const Members& Names() const { return shared ? *shared : members; }
+  // A function-local static: declarations run from other files' static initialisers.
+  static EnumInfo& Get() {
+    static EnumInfo info;
+    return info;
+  }
+};
+// Declares an enum's full type name and its members: written by member name.
+template <class E>
+bool DeclareEnum(std::string fullName, std::initializer_list<std::pair<const char*, E>> members) {
+  auto& info = EnumInfo<E>::Get();
+  info.fullName = fullName;
+  info.members.clear();
+  info.shared = nullptr;
+  for (auto& [n, v] : members) info.members.emplace_back(n, v);
+  TypeRegistry::Add(fullName, TypeRegistry::Category::Enum);
+  return true;
+}
+// Declares an enum whose member names are kept in a list elsewhere (which must
+// outlive every use): see ENGINE_JSON_ENUM.
+template <class E>
+bool DeclareEnumNames(std::string fullName, const typename EnumInfo<E>::Members& members) {
+  auto& info = EnumInfo<E>::Get();
+  info.fullName = fullName;
+  info.shared = &members;
+  TypeRegistry::Add(fullName, TypeRegistry::Category::Enum);
+  return true;
+}
+template <class E>
+const std::string* EnumMemberName(E v) {
+  for (auto& [n, x] : EnumInfo<E>::Get().Names())
+    if (x == v) return &n;
+  return nullptr;
+}
+template <class E>
+bool EnumFromName(std::string_view name, E& v) {
+  for (auto& [n, x] : EnumInfo<E>::Get().Names())
+    if (n == name) {
+      v = x;
+      return true;
+    }
+  return false;
+}
+
+template <class E>
+struct Traits<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static std::string Name() { return EnumInfo<E>::Get().fullName; }
+  static std::string Assembly() { return EnumInfo<E>::Get().assembly; }
+  static constexpr TypeRegistry::Category category = TypeRegistry::Category::Enum;
+  static Node Write(const E& v, Writer&) {
+    if (const std::string* n = EnumMemberName(v)) return Node::String(*n);
+    // A value outside the members is written as its number, as the runtime does.
+    return Node::String(std::to_string(static_cast<long long>(v)));
+  }
+  static void Read(const Node& raw, E& v, Reader&) {
+    const Node& n = Content(raw);
+    if (n.isString()) {
+      if (EnumFromName(n.asString(), v)) return;
+      char* end = nullptr;
+      const long long x = std::strtoll(n.asString().c_str(), &end, 10);
+      if (!n.asString().empty() && end && *end == '\0') {
+        v = static_cast<E>(x);
+        return;
+      }
+      throw ConversionError("\"" + n.asString() + "\" is no member of " + Name());
+    }
+    if (n.isInteger()) {
+      v = static_cast<E>(n.asInteger());
+      return;
+    }
+    Mismatch(Name(), n);
+  }
+};
+
+// ---- records ----
+template <class T>
+class Record;
+template <class T>
+concept Described = requires(Record<T>& r) {
+  T::Describe(r);
+};
+
+struct MemberInfo {
+  std::string name;
+  std::function<Node(const void* self, Writer&)> write;
+  std::function<void(void* self, const Node&, Reader&)> read;
+};
+
+struct RecordInfo {
+  std::string fullName;
+  std::string assembly = kGameAssembly;
+  bool valueType = false;  // a structure: never numbered or shared
+  std::vector<MemberInfo> members;
+};
+
+template <class T>
+class Record {
+ public:
+  explicit Record(RecordInfo& info) : info_(info) {}
+  // The full type name ("Game.Shop.Loadout"; a nested type joins with '+').
+  Record& Name(std::string fullName) {
+    info_.fullName = std::move(fullName);
+    return *this;
+  }
+  // A structure: written inline, never given a number.
+  Record& ValueType() {
+    info_.valueType = true;
+    return *this;
+  }
+  template <class M>
+  Record& Member(std::string name, M T::*member) {
+    info_.members.push_back(MemberInfo{
+        std::move(name),
+        [member](const void* self, Writer& w) { return Traits<M>::Write(static_cast<const T*>(self)->*member, w); },
+        [member](void* self, const Node& n, Reader& r) { Traits<M>::Read(n, static_cast<T*>(self)->*member, r); }});
+    return *this;
+  }
+  // The base's members follow the derived type's own.
+  template <class B>
+  Record& Base() {
+    static_assert(std::is_base_of_v<B, T>);
+    for (const MemberInfo& m : Traits<B>::Info().members) {
+      info_.members.push_back(MemberInfo{
+          m.name,
+          [w = m.write](const void* self, Writer& wr) {
+            return w(static_cast<const B*>(static_cast<const T*>(self)), wr);
+          },
+          [r = m.read](void* self, const Node& n, Reader& rd) { r(static_cast<B*>(static_cast<T*>(self)), n, rd); }});
+    }
+    return *this;
+  }
+
+ private:
+  RecordInfo& info_;
+};
+
+class Writer {
+ public:
+  Writer() = default;
+  // A second pass over the same value: "$id" is placed only on the records
+  // that the first pass found referred back to.
+  explicit Writer(const std::unordered_set<int>& keepIds) : keep_(&keepIds) {}
+  // Shared records: the number of a record met before, or -1 (and it is numbered now).
+  int Seen(const void* p, bool& first);
+  int Next() { return next_++; }
+  void Referenced(int id) { referenced_.insert(id); }
+  const std::unordered_set<int>& referenced() const { return referenced_; }
+  bool PlacesId(int id) const { return keep_ && keep_->count(id) != 0; }
+
+ private:
+  std::unordered_map<const void*, int> ids_;
+  std::unordered_set<int> referenced_;
+  const std::unordered_set<int>* keep_ = nullptr;
+  int next_ = 0;
+};
+
+class Reader {
+ public:
+  void Register(const std::string& id, std::shared_ptr<void> p, std::type_index type) {
+    shared_.insert_or_assign(id, std::make_pair(std::move(p), type));
+  }
+  template <class T>
+  std::shared_ptr<T> Lookup(const std::string& id) const {
+    auto it = shared_.find(id);
+    if (it == shared_.end()) throw ConversionError("\"$ref\": \"" + id + "\" names no record read before");
+    if (it->second.second != std::type_index(typeid(T)))
+      throw ConversionError("\"$ref\": \"" + id + "\" names a record of another type");
+    return std::static_pointer_cast<T>(it->second.first);
+  }
+
+ private:
+  std::unordered_map<std::string, std::pair<std::shared_ptr<void>, std::type_index>> shared_;
+};
+
+Node WriteRecordBody(const RecordInfo& info, const void* self, Writer& w);
+void ReadRecordBody(const RecordInfo& info, void* self, const Node& n, Reader& r);
+
+template <Described T>
+struct Traits<T> {
+  static const RecordInfo& Info() {
+    static const RecordInfo info = [] {
+      RecordInfo i;
+      Record<T> r(i);
+      T::Describe(r);
+      TypeRegistry::Add(i.fullName, TypeRegistry::Category::Record);
+      return i;
+    }();
+    return info;
+  }
+  static std::string Name() { return Info().fullName; }
+  static std::string Assembly() { return Info().assembly; }
+  static constexpr TypeRegistry::Category category = TypeRegistry::Category::Record;
+  static Node Write(const T& v, Writer& w) {
+    // Every class instance counts in the numbering, shared or not, before its members.
+    if (!Info().valueType) w.Next();
+    return WriteRecordBody(Info(), &v, w);
+  }
+  static void Read(const Node& n, T& v, Reader& r) {
+    if (!n.isObject()) Mismatch(Name(), n);
+    if (auto tag = TypeTag(n); !tag.empty() && tag != Name())
+      throw ConversionError("a " + std::string(tag) + " where a " + Name() + " was expected");
+    ReadRecordBody(Info(), &v, n, r);
+  }
+};
+
+template <Described T>
+struct Traits<std::shared_ptr<T>> {
+  static std::string Name() { return Traits<T>::Name(); }
+  static std::string Assembly() { return Traits<T>::Assembly(); }
+  static constexpr TypeRegistry::Category category = TypeRegistry::Category::Record;
+  static Node Write(const std::shared_ptr<T>& v, Writer& w) {
+    if (!v) return Node();
+    bool first = false;
+    const int id = w.Seen(v.get(), first);
+    if (!first) {
+      w.Referenced(id);
+      Node ref = Node::Object();
+      ref.Add("$ref", Node::String(std::to_string(id)));
+      return ref;
+    }
+    Node body = WriteRecordBody(Traits<T>::Info(), v.get(), w);
+    if (!w.PlacesId(id)) return body;
+    Node n = Node::Object();
+    n.Add("$id", Node::String(std::to_string(id)));
+    for (auto& m : body.members()) n.Add(std::move(m.first), std::move(m.second));
+    return n;
+  }
+  static void Read(const Node& n, std::shared_ptr<T>& v, Reader& r) {
+    if (n.isNull()) {
+      v.reset();
+      return;
+    }
+    if (!n.isObject()) Mismatch(Name(), n);
+    if (const Node* ref = n.Find("$ref")) {
+      if (!ref->isString()) throw ConversionError("\"$ref\" must be a text");
+      v = r.Lookup<T>(ref->asString());
+      return;
+    }
+    if (auto tag = TypeTag(n); !tag.empty() && tag != Name())
+      throw ConversionError("a " + std::string(tag) + " where a " + Name() + " was expected");
+    auto made = std::make_shared<T>();
+    // Registered before its members are read: a member may refer back to it.
+    if (const Node* id = n.Find("$id"); id && id->isString()) r.Register(id->asString(), made, typeid(T));
+    ReadRecordBody(Traits<T>::Info(), made.get(), n, r);
+    v = std::move(made);
+  }
+};
+
+// ---- collections ----
+// The member names the serializer gives meaning to.
+inline bool IsTagName(std::string_view key) {
+  return key == "$type" || key == "$content" || key == "$id" || key == "$ref";
+}
+std::string GenericName(const std::string& name, std::initializer_list<std::string> qualifiedArgs);
+
+template <class T>
+struct Traits<std::vector<T>> {
+  static std::string Name() { return Traits<T>::Name() + "[]"; }
+  static std::string Assembly() { return Traits<T>::Assembly(); }
+  static constexpr TypeRegistry::Category category = TypeRegistry::Category::Collection;
+  static Node Write(const std::vector<T>& v, Writer& w) {
+    Node a = Node::Array();
+    for (const auto& x : v) {
+      if constexpr (std::is_same_v<T, bool>)
+        a.Push(Node::Bool(x));
+      else
+        a.Push(Traits<T>::Write(x, w));
+    }
+    return a;
+  }
+  static void Read(const Node& raw, std::vector<T>& v, Reader& r) {
+    const Node& n = Content(raw);
+    if (!n.isArray()) Mismatch(Name(), n);
+    v.clear();
+    v.reserve(n.items().size());
+    for (const Node& item : n.items()) {
+      T x{};
+      Traits<T>::Read(item, x, r);
+      v.push_back(std::move(x));
+    }
+  }
+};
+
+template <class T>
+struct Traits<List<T>> {
+  static std::string Name() {
+    return GenericName("System.Collections.Generic.List`1", {Traits<T>::Name() + ", " + Traits<T>::Assembly()});
+  }
+  static std::string Assembly() { return kCoreAssembly; }
+  static constexpr TypeRegistry::Category category = TypeRegistry::Category::Collection;
+  static Node Write(const List<T>& v, Writer& w) { return Traits<std::vector<T>>::Write(v, w); }
+  static void Read(const Node& n, List<T>& v, Reader& r) { Traits<std::vector<T>>::Read(n, v, r); }
+};
+
+template <class K, class V>
+struct Traits<std::map<K, V>> {
+  static_assert(std::is_same_v<K, std::string> || std::is_integral_v<K> || std::is_enum_v<K>,
+                "dictionary keys are texts, integers or enums");
+  static std::string Name() {
+    return GenericName("System.Collections.Generic.Dictionary`2", {Traits<K>::Name() + ", " + Traits<K>::Assembly(),
+                                                                   Traits<V>::Name() + ", " + Traits<V>::Assembly()});
+  }
+  static std::string Assembly() { return kCoreAssembly; }
+  static constexpr TypeRegistry::Category category = TypeRegistry::Category::Collection;
+  static std::string KeyText(const K& k) {
+    if constexpr (std::is_same_v<K, std::string>)
+      return k;
+    else if constexpr (std::is_enum_v<K>) {
+      const std::string* n = EnumMemberName(k);
+      return n ? *n : std::to_string(static_cast<long long>(k));
+    } else
+      return std::to_string(k);
+  }
+  static K KeyOf(const std::string& s) {
+    if constexpr (std::is_same_v<K, std::string>)
+      return s;
+    else if constexpr (std::is_enum_v<K>) {
+      K k{};
+      if (!EnumFromName(s, k)) throw ConversionError("\"" + s + "\" is no member of " + Traits<K>::Name());
+      return k;
+    } else {
+      char* end = nullptr;
+      errno = 0;
+      const long long x = std::strtoll(s.c_str(), &end, 10);
+      if (s.empty() || *end != '\0' || errno != 0) throw ConversionError("\"" + s + "\" is not a number key");
+      return static_cast<K>(x);
+    }
+  }
+  // A text-keyed map is an object keyed by its own keys, like a record.
+  static constexpr bool objectForm = std::is_same_v<K, std::string>;
+  static Node Write(const std::map<K, V>& m, Writer& w) {
+    Node o = Node::Object();
+    bool tagLike = false;
+    for (const auto& [k, v] : m) {
+      std::string key = KeyText(k);
+      tagLike = tagLike || IsTagName(key);
+      o.Add(std::move(key), Traits<V>::Write(v, w));
+    }
+    if (!tagLike) return o;
+    // A key that reads like one of the serializer's own tags would be taken for
+    // it: such a map goes into the wrapped form, whose content is all entries.
+    Node wrapped = Node::Object();
+    wrapped.Add("$content", std::move(o));
+    wrapped.Add("$type", Node::String(Name()));
+    return wrapped;
+  }
+  static void Read(const Node& n, std::map<K, V>& m, Reader& r) {
+    if (!n.isObject()) Mismatch(Name(), n);
+    if (const Node* c = n.Find("$content")) {
+      if (!c->isObject()) Mismatch(Name(), *c);
+      ReadEntries(*c, m, r, true);
+    } else {
+      ReadEntries(n, m, r, false);
+    }
+  }
+  // The entries of an object; without `allKeys` the tags of the plain form
+  // ("$type", and the "$id" other writers give every object) are passed over.
+  static void ReadEntries(const Node& n, std::map<K, V>& m, Reader& r, bool allKeys) {
+    if (!n.isObject()) Mismatch(Name(), n);
+    m.clear();
+    for (const auto& [k, v] : n.members()) {
+      if (!allKeys && (k == "$type" || k == "$id")) continue;
+      V x{};
+      Traits<V>::Read(v, x, r);
+      m.emplace(KeyOf(k), std::move(x));
+    }
+  }
+};
+
+// Untagged JSON read as a plain object: nested maps, lists and values as they stand.
+template <>
+struct Traits<Node> {
+  static std::string Name() { return "System.Object"; }
+  static std::string Assembly() { return kCoreAssembly; }
+  static constexpr TypeRegistry::Category category = TypeRegistry::Category::Primitive;
+  static Node Write(const Node& v, Writer&) { return v; }
+  static void Read(const Node& n, Node& v, Reader&) { v = n; }
+};
+
+// ---- the front ----
+
+template <class T, class = void>
+struct HasObjectForm : std::false_type {};
+template <class T>
+struct HasObjectForm<T, std::enable_if_t<Traits<T>::objectForm>> : std::true_type {};
+
+// Makes T's full type name known to dynamic reads (a reader that asks for a type
+// can read it even when this process never wrote one).
+template <class T>
+void MakeKnown() {
+  // Once per type: reads and writes of the profile ask for it every time.
+  static std::atomic<bool> known{false};
+  if (known.load(std::memory_order_acquire)) return;
+  const std::string name = Traits<T>::Name();
+  if (name.empty()) return;
+  TypeRegistry::Add(name, Traits<T>::category);
+  known.store(true, std::memory_order_release);
+}
+
+// The tree of a value declared as a plain object (so it carries its type).
+template <class T>
+Node ToTaggedNode(const T& value) {
+  MakeKnown<T>();
+  Writer probe;
+  Node body = Traits<T>::Write(value, probe);
+  if (!probe.referenced().empty()) {
+    // Only now is it known which shared records are referred back to.
+    Writer w(probe.referenced());
+    body = Traits<T>::Write(value, w);
+  }
+  if (body.isObject() && Traits<T>::category == TypeRegistry::Category::Record) {
+    body.Remove("$type");
+    body.Add("$type", Node::String(Traits<T>::Name()));
+    return body;
+  }
+  if constexpr (HasObjectForm<T>::value) {
+    // Already wrapped when a key would be taken for a tag.
+    if (body.isObject() && !body.Find("$content")) {
+      body.Add("$type", Node::String(Traits<T>::Name()));
+      return body;
+    }
+    if (body.isObject()) return body;
+  }
+  Node wrapped = Node::Object();
+  wrapped.Add("$content", std::move(body));
+  wrapped.Add("$type", Node::String(Traits<T>::Name()));
+  return wrapped;
+}
+
+template <class T>
+std::string Serialize(const T& value) {
+  return Write(ToTaggedNode(value));
+}
+
+// Reads a value of type T from a tree (tagged or not); throws ConversionError.
+template <class T>
+T FromNode(const Node& n) {
+  Reader r;
+  T v{};
+  if (auto tag = TypeTag(n);
+      !tag.empty() && Traits<T>::category != TypeRegistry::Category::Record && tag != Traits<T>::Name())
+    throw ConversionError("a " + std::string(tag) + " where a " + Traits<T>::Name() + " was expected");
+  Traits<T>::Read(n, v, r);
+  return v;
+}
+
+// Parses and reads; throws ParseError or ConversionError.
+template <class T>
+T Deserialize(std::string_view text) {
+  return FromNode<T>(Parse(text));
+}
+
+// A value read as a plain object: its type name (empty for untagged JSON) and its
+// JSON form without the type tags.
+struct Boxed {
+  std::string type;
+  Node content;
+};
+// Throws ParseError, or ConversionError for a "$type" that names no known type.
+Boxed DeserializeObject(std::string_view text);
+
+// Reads a value of type T from what DeserializeObject gave; throws ConversionError.
+template <class T>
+T FromBoxed(const Boxed& b) {
+  if constexpr (HasObjectForm<T>::value) {
+    // The tags are gone already: every member of a typed map's content is an entry.
+    if (!b.type.empty()) {
+      Reader r;
+      T v{};
+      Traits<T>::ReadEntries(b.content, v, r, true);
+      return v;
+    }
+  }
+  return FromNode<T>(b.content);
+}
+
+}  // namespace old_json
+
