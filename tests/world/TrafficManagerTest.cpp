@@ -80,3 +80,12 @@ TEST_F(Manager, ProblemFixerTurnsOldLinksIntoNodeLinks) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(Manager, ABrokenMapStopsTheStartUpWithTheMapNamed) {
+  TrafficManager* m = Make("city/City", "");
+  EXPECT_FALSE(m->LoadRoadGraphs());
+  EXPECT_TRUE(log.Contains(engine::log::Level::Error, "SerializedMapForVehicle (city/City)"));
+  EXPECT_FALSE(m->GraphsLoaded());
+}
+}  // namespace
