@@ -10,6 +10,7 @@
 #include "engine/math/Math.h"
 #include "engine/object/SceneObject.h"
 #include "engine/runtime/Runtime.h"
+#include "tests/testing/Testing.h"
 #include "world/RoadGraph.h"
 
 namespace {
@@ -89,7 +90,9 @@ TEST(RoadMapText, IdAfterOtherKeysAndEmptyLinkSlotsAreAccepted) {
   const char* text = R"([{"Point":{"x":0,"y":0,"z":0},"RoadLinks":[{"Link":{"Point":{"x":5,"y":0,"z":0},)"
                      R"("RoadLinks":[{"Link":{"$ref":"0"},"SpacerLineWidth":1}],"LineCount":2,"$id":"2"}},)"
                      R"({"Link":null,"SpacerLineWidth":0}],"LineCount":1,"$id":"0"},{"$ref":"2"}])";
+  testing_support::LogCapture log;
   RoadMap map = ReadRoadMap(text, "SerializedMapForVehicle");
+  EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "SerializedMapForVehicle: 1 empty road link slot(s) dropped"));
   ASSERT_EQ(map.size(), 2u);
   ASSERT_EQ(map[0]->RoadLinks.size(), 1u);
   EXPECT_EQ(map[0]->RoadLinks[0].Link.get(), map[1]);
