@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "field \"Places[2].Position\": the place is off the grid"},
         BadCase{"TwoPlacesOneName", [](Json& j) { j["Places"][1]["Name"] = j["Places"][0]["Name"]; },
                 "field \"Places[1].Name\""},
-        BadCase{"UnknownKey", [](Json& j) { j["Sectors"] = 3; }, "field \"Sectors\": no such field"}),
+        BadCase{"UnknownKey", [](Json& j) { j["Sectors"] = 3; }, "unknown CityDescription key \"Sectors\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
