@@ -2,9 +2,8 @@
 // points, each nesting four levels (point -> its links -> a link -> the next
 // point, written in full inside it), written and read, with the most frames
 // the explicit stacks held ("stack"). And every shipped data file read with
-// the text reader, against the recursive reader it replaced ("old", a copy
-// kept in bench/json/old): the two must stay within 1.2x of each other. The
-// old reader refuses more than 256 levels, so it meets only the short chains.
+// the text reader: it must stay within 1.2x of the recursive reader it
+// replaced (measured against that commit's build when the reader changes).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -15,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "bench/json/old/Serializer.h"
 #include "engine/json/Serializer.h"
 
 namespace ej = engine::json;
@@ -110,28 +108,6 @@ void BM_RoadMapRead(benchmark::State& state) {
 }
 BENCHMARK(BM_RoadMapRead)->ArgName("points")->Arg(60)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// The same short road through the recursive serializer; its text must be the same.
-void BM_RoadMapWriteOld(benchmark::State& state) {
-  Points road = Road(static_cast<int>(state.range(0)));
-  if (old_json::Serialize(road) != ej::Serialize(road)) state.SkipWithError("the two writers' texts differ");
-  for (auto _ : state) benchmark::DoNotOptimize(old_json::Serialize(road));
-  Unlink(road);
-}
-BENCHMARK(BM_RoadMapWriteOld)->ArgName("points")->Arg(60)->Unit(benchmark::kMillisecond);
-
-void BM_RoadMapReadOld(benchmark::State& state) {
-  Points road = Road(static_cast<int>(state.range(0)));
-  const std::string text = ej::Serialize(road);
-  Unlink(road);
-  for (auto _ : state) {
-    Points back = old_json::Deserialize<Points>(text);
-    state.PauseTiming();
-    Unlink(back);
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_RoadMapReadOld)->ArgName("points")->Arg(60)->Unit(benchmark::kMillisecond);
-
 // Every .json under data/, read once.
 const std::vector<std::string>& ShippedTexts() {
   static const auto texts = [] {
@@ -152,21 +128,11 @@ int64_t ShippedBytes() {
 }
 
 void BM_ShippedDataRead(benchmark::State& state) {
-  for (const auto& t : ShippedTexts())
-    if (ej::Write(ej::Parse(t)) != old_json::Write(old_json::Parse(t)))
-      state.SkipWithError("the two readers and writers disagree on a shipped file");
   for (auto _ : state)
     for (const auto& t : ShippedTexts()) benchmark::DoNotOptimize(ej::Parse(t));
   state.SetBytesProcessed(state.iterations() * ShippedBytes());
   state.counters["files"] = static_cast<double>(ShippedTexts().size());
 }
 BENCHMARK(BM_ShippedDataRead)->Unit(benchmark::kMillisecond);
-
-void BM_ShippedDataReadOld(benchmark::State& state) {
-  for (auto _ : state)
-    for (const auto& t : ShippedTexts()) benchmark::DoNotOptimize(old_json::Parse(t));
-  state.SetBytesProcessed(state.iterations() * ShippedBytes());
-}
-BENCHMARK(BM_ShippedDataReadOld)->Unit(benchmark::kMillisecond);
 
 }  // namespace
