@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -179,7 +180,10 @@ TEST_F(SceneBakeTest, ABackgroundLoadBakesWhileTheFramesGoOnAndItsProgressCounts
   auto op = SceneManager::LoadSceneAsync("Yard");
   std::vector<float> progress;
   int framesBaking = 0, frames = 0;
-  while (!op->isDone && frames < 2000) {
+  // Frames take microseconds here while the bake's threads share a loaded
+  // machine: the wait is bounded in time, not in frames.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!op->isDone && std::chrono::steady_clock::now() < giveUp) {
     rt.Step();
     ++frames;
     progress.push_back(op->progress);
