@@ -16,6 +16,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Templates.h"
 #include "tests/testing/GameScreenshot.h"
+#include "tests/testing/UnderDisplay.h"
 
 namespace {
 
@@ -23,15 +24,6 @@ using namespace aiming_test;
 using testing_support::Rgb;
 
 constexpr const char* UnderDisplay = "BAYSIDE_AIM_SHOT_UNDER_DISPLAY";
-
-void RunUnderDisplay() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
-  const std::string cmd = std::string(UnderDisplay) +
-                          "=1 ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 640x480x24\" /proc/" +
-                          std::to_string(::getpid()) + "/exe --gtest_filter=" + filter + " > /dev/null 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd << " (run it by hand for the details)";
-}
 
 struct Frame {
   std::vector<std::uint8_t> rgba;
@@ -64,7 +56,7 @@ Frame Capture() {
 TEST(AimScreenshot, WindowedTheCrosshairTurnsRedOnADummyAndALaserDrawsItsBeam) {
   if (!std::getenv(UnderDisplay)) {
     if (!testing_support::OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-    RunUnderDisplay();
+    testing_support::RunUnderDisplay(UnderDisplay);
     return;
   }
   testing_support::TempPrefs prefs;

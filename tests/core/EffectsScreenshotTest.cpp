@@ -22,6 +22,7 @@
 #include "engine/scene/Templates.h"
 #include "tests/player/TempPrefs.h"
 #include "tests/testing/GameScreenshot.h"
+#include "tests/testing/UnderDisplay.h"
 
 namespace {
 
@@ -29,15 +30,6 @@ using engine::Vector3;
 using testing_support::Rgb;
 
 constexpr const char* UnderDisplay = "BAYSIDE_EFFECTS_SHOT_UNDER_DISPLAY";
-
-void RunUnderDisplay() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
-  const std::string cmd = std::string(UnderDisplay) +
-                          "=1 ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 640x480x24\" /proc/" +
-                          std::to_string(::getpid()) + "/exe --gtest_filter=" + filter + " > /dev/null 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd << " (run it by hand for the details)";
-}
 
 struct Frame {
   std::vector<std::uint8_t> rgba;
@@ -75,7 +67,7 @@ class EffectsScreenshot : public ::testing::Test {
   // True in the run under the display; the outer run starts that one and reports its result.
   static bool Windowed() {
     if (std::getenv(UnderDisplay)) return true;
-    if (testing_support::OnPath("xvfb-run")) RunUnderDisplay();
+    if (testing_support::OnPath("xvfb-run")) testing_support::RunUnderDisplay(UnderDisplay);
     return false;
   }
   void Start() {

@@ -22,6 +22,7 @@
 #include "engine/render/StaticBatching.h"
 #include "engine/runtime/Runtime.h"
 #include "tests/testing/GameScreenshot.h"
+#include "tests/testing/UnderDisplay.h"
 
 using namespace engine;
 using namespace engine::render;
@@ -29,15 +30,6 @@ using namespace engine::render;
 namespace {
 
 constexpr const char* UnderDisplay = "BAYSIDE_BATCHING_UNDER_DISPLAY";
-
-void RunUnderDisplay() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
-  const std::string cmd = std::string(UnderDisplay) +
-                          "=1 ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 640x480x24\" /proc/" +
-                          std::to_string(::getpid()) + "/exe --gtest_filter=" + filter + " > /dev/null 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd << " (run it by hand for the details)";
-}
 
 // A box with a material of its own, as scene data gives every renderer.
 MeshRenderer* Box(World& w, Transform* parent, const Vector3& at, const Color& color,
@@ -261,7 +253,7 @@ class WindowedBatching : public Batching {
 TEST_F(WindowedBatching, InstancesAndBatchesDrawInTheirMembersColours) {
   if (!std::getenv(UnderDisplay)) {
     if (!testing_support::OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-    RunUnderDisplay();
+    testing_support::RunUnderDisplay(UnderDisplay);
     return;
   }
   ASSERT_NE(Device::Current(), nullptr) << "no window under the virtual display";

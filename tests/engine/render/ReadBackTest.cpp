@@ -14,6 +14,7 @@
 #include "engine/render/Image.h"
 #include "engine/runtime/Runtime.h"
 #include "tests/testing/GameScreenshot.h"
+#include "tests/testing/UnderDisplay.h"
 
 using namespace engine;
 
@@ -32,15 +33,6 @@ Camera* TargetCamera(World& world, const char* name, const Color& clear, int w, 
 }
 
 // Runs the current test again under xvfb-run, with the marker set; true when it passed.
-void RunUnderDisplay() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
-  const std::string cmd = std::string(UnderDisplay) +
-                          "=1 ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 640x480x24\" /proc/" +
-                          std::to_string(::getpid()) + "/exe --gtest_filter=" + filter + " > /dev/null 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd << " (run it by hand for the details)";
-}
-
 TEST(ReadBack, HeadlessATargetReadsAsItsTransparentPixelsAndOtherTexturesAreRefused) {
   auto target = render::Texture::CreateRenderTarget(8, 4, "Minimap");
   std::vector<std::uint8_t> rgba(3, 7);
@@ -61,7 +53,7 @@ TEST(ReadBack, HeadlessATargetReadsAsItsTransparentPixelsAndOtherTexturesAreRefu
 TEST(ReadBack, WindowedEachCameraTargetReadsBackWhatItsCameraDrew) {
   if (!std::getenv(UnderDisplay)) {
     if (!testing_support::OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-    RunUnderDisplay();
+    testing_support::RunUnderDisplay(UnderDisplay);
     return;
   }
   RuntimeOptions options;
