@@ -14,12 +14,15 @@
 
 namespace {
 
-// Every .json under data/, read once: name and text.
+// Every .json under data/ that the data parse reads, once: name and text. The
+// road maps are object graphs nested as deep as their chains, read by the
+// object-graph reader (bench_roads measures them).
 const std::vector<std::pair<std::string, std::string>>& ShippedTexts() {
   static const auto texts = [] {
     std::vector<std::pair<std::string, std::string>> out;
+    const auto roads = std::filesystem::path(BAYSIDE_DATA_DIR) / "roads";
     for (const auto& e : std::filesystem::recursive_directory_iterator(BAYSIDE_DATA_DIR))
-      if (e.is_regular_file() && e.path().extension() == ".json") {
+      if (e.is_regular_file() && e.path().extension() == ".json" && e.path().parent_path() != roads) {
         std::ifstream in(e.path(), std::ios::binary);
         out.emplace_back(e.path().string(), std::string(std::istreambuf_iterator<char>(in), {}));
       }
