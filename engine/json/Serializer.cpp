@@ -207,6 +207,10 @@ void Reader::Finish() {
       throw ConversionError(Path(l.place) + "\"$ref\": \"" + l.id + "\" names a record of another type");
     l.assign(l.slot, it->second.first);
   }
+  EndRun();
+}
+
+void Reader::EndRun() noexcept {
   later_.clear();
   places_.clear();
   made_.clear();
@@ -219,8 +223,6 @@ void Reader::Finish() {
 
 void Reader::Abandon() noexcept {
   tasks_.clear();
-  later_.clear();
-  places_.clear();
   // Every record made is still held here: emptying each one's members frees
   // nothing but leaves, so a long chain never unwinds recursively.
   for (auto& [p, info] : made_)
@@ -230,12 +232,7 @@ void Reader::Abandon() noexcept {
       } catch (...) {
       }
     }
-  made_.clear();
-  running_ = false;
-  current_ = -1;
-  inline_ = 0;
-  record_ = nullptr;
-  member_ = nullptr;
+  EndRun();
 }
 
 std::string GenericName(const std::string& name, std::initializer_list<std::string> qualifiedArgs) {

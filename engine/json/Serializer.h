@@ -507,6 +507,8 @@ class Reader {
   void Body(const RecordInfo& info, void* self, const Node& n);
   void Finish();
   void Abandon() noexcept;
+  // Clears what one read kept (its late references, places and records made).
+  void EndRun() noexcept;
   // "Game.A.Links: Game.B.Target: " for a place.
   std::string Path(int place) const;
 
